@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Fotomanta on Debian 12.
+#   ./build.sh run    build and open the program
+#   ./build.sh test   build and run every test
+#   ./build.sh bench  build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc)
+build_dir=build
+
+# Debian packages the build, the tests and the benchmarks need.
+packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DFOTOMANTA_WERROR="${FOTOMANTA_WERROR:-OFF}" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+    run)
+        install_missing
+        configure_and_build "$build_dir"
+        if [ -x "$build_dir/bin/fotomanta" ]; then
+            exec "$build_dir/bin/fotomanta"
+        fi
+        echo "Built into $build_dir/bin/. The window is not built yet; use $build_dir/bin/fotomanta-cli --help."
+        ;;
+    test)
+        install_missing
+        configure_and_build "$build_dir"
+        (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+        ;;
+    bench)
+        install_missing
+        configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
+        for b in build-release/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done
+        ;;
+    *)
+        echo "usage: $0 run|test|bench" >&2
+        exit 2
+        ;;
+esac

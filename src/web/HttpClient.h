@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/ByteBuffer.h"
+
+namespace fotomanta {
+
+// The program's one HTTP/1.1 client: plain TCP, blocking GET requests, redirects followed,
+// cookies kept. Its current address, open connection, cookies and response charset carry over
+// from one call to the next. Every failure is raised as fotomanta::Error.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Fetches `address` and returns its body decoded by the response charset.
+    std::u16string FetchPageText(const std::u16string& address);
+    // Fetches `address` and writes its body into `buffer` from the buffer's position.
+    void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace fotomanta
