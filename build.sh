@@ -3,6 +3,7 @@
 #   ./build.sh run    build and open the program
 #   ./build.sh test   build and run every test
 #   ./build.sh bench  build and run the benchmarks
+#   ./build.sh fuzz TARGET [SECONDS]   run one fuzz target (default 60 s); ./build.sh fuzz lists them
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -45,14 +46,32 @@ case "${1:-}" in
         install_missing
         configure_and_build "$build_dir"
         (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+        # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+        configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
         ;;
     bench)
         install_missing
         configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
         for b in build-release/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done
         ;;
+    fuzz)
+        install_missing
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF >/dev/null
+        target=${2:-}
+        if [ -z "$target" ]; then
+            ls tests/fuzz/corpus
+            exit 0
+        fi
+        cmake --build build-fuzz -j "$jobs" --target "$target"
+        # New inputs go to the first folder (the working corpus); the committed seeds stay as they are.
+        mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
+        "build-fuzz/fuzz/$target" -max_total_time="${3:-60}" -print_final_stats=1 \
+            -artifact_prefix=build-fuzz/artifacts/ "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target"
+        ;;
     *)
-        echo "usage: $0 run|test|bench" >&2
+        echo "usage: $0 run|test|bench|fuzz" >&2
         exit 2
         ;;
 esac

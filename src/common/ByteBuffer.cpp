@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "common/Failure.h"
 
@@ -74,8 +75,12 @@ void ByteBuffer::EnsureCapacity(std::int64_t needed) {
     // Grow geometrically so that many small writes cost amortised constant time.
     const std::int64_t grown = std::min<std::int64_t>(kMaxBytes, std::int64_t{m_capacity} + m_capacity / 2);
     const auto capacity = static_cast<std::int32_t>(std::max(needed, grown));
-    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(capacity)]);
-    if (!data) ThrowOutOfMemory();
+    std::unique_ptr<std::uint8_t[]> data;
+    try {
+        data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory();
+    }
     if (m_size > 0) std::memcpy(data.get(), m_data.get(), static_cast<std::size_t>(m_size));
     m_data = std::move(data);
     m_capacity = capacity;

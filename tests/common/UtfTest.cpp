@@ -5,6 +5,14 @@
 namespace fotomanta {
 namespace {
 
+// Names each parameterised case after its `name` field.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info& testInfo) const {
+        return testInfo.param.name;
+    }
+};
+
 struct Utf16Case {
     const char* name;
     std::u16string utf16;
@@ -28,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf16Case{"high_at_end", std::u16string{u'x', char16_t(0xDBFF)}, "x\xEF\xBF\xBD"},
                     Utf16Case{"reversed_pair", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
                               "\xEF\xBF\xBD\xEF\xBF\xBD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct Utf8Case {
     const char* name;
@@ -51,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
                     Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                     Utf8Case{"above_unicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Utf, RoundTripKeepsValidText) {
     const std::u16string text = u"\u4e3b\u56fe09-05-07 http://img01/a.jpg \U0001F600";
