@@ -193,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"a 201 with a Location is not followed", "", 0, {{
                          "HTTP/1.1 201 Created\r\nLocation: /next\r\nContent-Length: 4\r\n\r\nmade"}},
                      "made", 4, "", 1}),
-    [](const testing::TestParamInfo<DeliveryCase>& info) {
+    [](const testing::TestParamInfo<DeliveryCase>& param) {
         std::string name;
-        for (const char* c = info.param.name; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = param.param.name; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
