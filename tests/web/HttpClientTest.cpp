@@ -112,5 +112,56 @@ TEST(HttpClientTest, FailuresCarryTheirMessages) {
               "Socket Error # 11001\r\nHost not found.");
 }
 
+TEST(HttpClientTest, KeepAliveAndReconnectsCountedByAcceptedConnections) {
+    struct Case {
+        const char* name;
+        std::vector<Reply> replies;
+        int expectedConnections;
+    };
+    const Case cases[] = {
+        {"two pictures without Connection: close share one connection", {{Ok("1")}, {Ok("2")}}, 1},
+        {"Connection: close opens a new one", {{Ok("1", "Connection: close\r\n")}, {Ok("2")}}, 2},
+        {"a relative redirect stays on the connection", {{"HTTP/1.1 302 Found\r\nLocation: 2.jpg\r\n"
+                                                          "Content-Length: 3\r\n\r\nxyz"}, {Ok("2")}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(ScriptedServer::Replies(c.replies));
+        HttpClient client;
+        ByteBuffer buffer;
+        client.FetchIntoBuffer(U16(server.Url("/p/1.jpg")), buffer);
+        buffer.SetPosition(0);
+        if (server.Requests().size() < 2) client.FetchIntoBuffer(U16(server.Url("/p/2.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "2");
+        EXPECT_EQ(server.Connections(), c.expectedConnections);
+        ASSERT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests()[1].head.substr(0, 21), "GET /p/2.jpg HTTP/1.1");
+    }
+}
+
+TEST(HttpClientTest, ResetAndHttpsAndUnknownProtocol) {
+    ScriptedServer server(ScriptedServer::Replies({
+        {"HTTP/1.1 200 OK\r\n\r\npartial", Reply::Then::Reset},
+        {"HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1/\r\nContent-Length: 0\r\n\r\n"},
+        {Ok("relative")},
+        {Ok("page")},
+    }));
+    HttpClient client;
+    ByteBuffer buffer;
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"dir/page.html"); }), "Unknown Protocol");
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(FailureOf([&] { client.FetchIntoBuffer(U16(server.Url("/a/1.jpg")), buffer); }),
+              "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"https://127.0.0.1/"); }), "IOHandler value is not valid");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16(server.Url("/a/moved"))); }), "IOHandler value is not valid");
+    // After the https attempt the current address is https; an absolute http one brings it back.
+    buffer.SetPosition(0);
+    client.FetchIntoBuffer(U16(server.Url("/a/")), buffer);
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"dir/page.html"); }), "(no failure)");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests.back().head.substr(0, requests.back().head.find("\r\n")), "GET /a/dir/page.html HTTP/1.1");
+}
+
 }  // namespace
 }  // namespace fotomanta
