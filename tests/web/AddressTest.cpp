@@ -9,14 +9,14 @@ namespace fotomanta {
 namespace {
 
 std::string Show(const Address& a) {
-    return Utf16ToUtf8(a.scheme + u" | " + a.host + u" | " + a.port + u" | " + a.directory + u" | " + a.document +
-                       u" | " + a.query);
+    return Utf16ToUtf8(a.scheme + u" | " + a.host + u" | " + a.port + u" | " + a.directory + u" | " +
+                       a.document + u" | " + a.query);
 }
 
 Address Parts(std::u16string scheme, std::u16string host, std::u16string port, std::u16string directory,
               std::u16string document, std::u16string query) {
-    return {std::move(scheme), std::move(host), std::move(port), std::move(directory), std::move(document),
-            std::move(query)};
+    return {std::move(scheme),    std::move(host),     std::move(port),
+            std::move(directory), std::move(document), std::move(query)};
 }
 
 const Address kCurrent = Parts(u"http", u"shop.test", u"8080", u"/item/sub/", u"page.html", u"id=1");

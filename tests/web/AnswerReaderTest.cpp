@@ -14,9 +14,15 @@ TEST(AnswerReaderTest, StatusCodeIsTheNumberBetweenTheFirstTwoSpaces) {
         int code;
     };
     const Case cases[] = {
-        {"HTTP/1.1 200 OK", 200},       {"HTTP/1.0 404 Not Found", 404}, {"HTTP/1.1 302", 302},
-        {"HTTP/1.1  301  Moved", -1},   {"HTTP/1.1 2x0 Odd", -1},        {"HTTP/1.1", -1},
-        {"HTTP/1.1 \t204\t x", 204},    {"", -1},                        {"HTTP/1.1 99999999999 Big", -1},
+        {"HTTP/1.1 200 OK", 200},
+        {"HTTP/1.0 404 Not Found", 404},
+        {"HTTP/1.1 302", 302},
+        {"HTTP/1.1  301  Moved", -1},
+        {"HTTP/1.1 2x0 Odd", -1},
+        {"HTTP/1.1", -1},
+        {"HTTP/1.1 \t204\t x", 204},
+        {"", -1},
+        {"HTTP/1.1 99999999999 Big", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -56,8 +62,8 @@ TEST_P(AnswerReaderPieces, ReadsHeaderLinesWithContinuationsAndFirstOccurrence) 
 }
 
 TEST_P(AnswerReaderPieces, HeaderCutByTheCloseCountsAsWhole) {
-    InMemoryByteSource source("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: cl", InMemoryByteSource::Ending::Close,
-                              GetParam());
+    InMemoryByteSource source("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: cl",
+                              InMemoryByteSource::Ending::Close, GetParam());
     AnswerReader reader(source);
     const AnswerHead head = reader.ReadHead();
     ASSERT_EQ(head.headers.size(), 1u);
@@ -67,7 +73,8 @@ TEST_P(AnswerReaderPieces, HeaderCutByTheCloseCountsAsWhole) {
 
 TEST_P(AnswerReaderPieces, LinesUpTo16384BytesPassAndLongerOnesFail) {
     const std::string longest(AnswerReader::kMaxLineLength, 'x');
-    InMemoryByteSource fits(longest + "\r\n" + longest + "\n", InMemoryByteSource::Ending::Close, GetParam() * 1000);
+    InMemoryByteSource fits(longest + "\r\n" + longest + "\n", InMemoryByteSource::Ending::Close,
+                            GetParam() * 1000);
     AnswerReader reader(fits);
     EXPECT_EQ(reader.ReadLine(), longest);
     EXPECT_EQ(reader.ReadLine(), longest);

@@ -47,7 +47,8 @@ std::uint16_t FreeLoopbackPort() {
 
 ChildServer::ChildServer(std::vector<std::string> argv, std::uint16_t port) {
     std::vector<char*> args;
-    for (auto& arg : argv) args.push_back(arg.data());
+    for (auto& arg : argv)
+        args.push_back(arg.data());
     args.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid == 0) {
@@ -58,7 +59,8 @@ ChildServer::ChildServer(std::vector<std::string> argv, std::uint16_t port) {
         ::execv(args[0], args.data());
         ::_exit(127);
     }
-    if (m_pid < 0) return;
+    if (m_pid < 0)
+        return;
     const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (Accepts(port)) {
@@ -75,7 +77,8 @@ ChildServer::ChildServer(std::vector<std::string> argv, std::uint16_t port) {
 }
 
 ChildServer::~ChildServer() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0)
+        return;
     ::kill(m_pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kStopPatience;
     int status = 0;

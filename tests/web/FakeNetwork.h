@@ -12,7 +12,8 @@ namespace fotomanta::test {
 // What a scripted server sends for one request, and how it goes on after the answer.
 struct Exchange {
     std::string answer;
-    InMemoryByteSource::Ending then = InMemoryByteSource::Ending::Silent;  // Silent: keeps the connection open
+    InMemoryByteSource::Ending then =
+        InMemoryByteSource::Ending::Silent;  // Silent: keeps the connection open
 };
 
 // In-memory connections for the client: each Open takes the next scripted connection, each
@@ -46,7 +47,8 @@ private:
             m_network.m_requests.push_back({m_index, std::string(bytes.begin(), bytes.end())});
             auto& script = m_network.m_scripts.at(m_index);
             if (m_next < script.size()) {
-                m_source = std::make_unique<InMemoryByteSource>(script[m_next].answer, script[m_next].then, 7);
+                m_source =
+                    std::make_unique<InMemoryByteSource>(script[m_next].answer, script[m_next].then, 7);
                 ++m_next;
             } else {
                 // Nothing more scripted: the server closes.
@@ -54,7 +56,8 @@ private:
             }
         }
         std::size_t Read(std::span<std::uint8_t> room) override {
-            if (!m_source) throw std::logic_error("read before any request");
+            if (!m_source)
+                throw std::logic_error("read before any request");
             return m_source->Read(room);
         }
         bool WaitReadable(std::chrono::milliseconds timeout) override {
@@ -73,7 +76,8 @@ private:
         explicit FakeConnector(FakeNetwork& network) : m_network(network) {}
         std::unique_ptr<Connection> Open(const std::string& host, std::uint16_t port) override {
             const std::size_t index = m_network.m_opened.size();
-            if (index >= m_network.m_scripts.size()) throw std::logic_error("no connection scripted for " + host);
+            if (index >= m_network.m_scripts.size())
+                throw std::logic_error("no connection scripted for " + host);
             m_network.m_opened.push_back({host, port});
             return std::make_unique<FakeConnection>(m_network, index);
         }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Failure.h"
 #include "FakeNetwork.h"
+#include "common/Failure.h"
 
 namespace fotomanta {
 namespace {
@@ -20,8 +20,8 @@ using Ending = InMemoryByteSource::Ending;
 constexpr char16_t kPage[] = u"http://shop.test/item/page.html";
 
 std::string Ok(std::string_view body, std::string_view extraHeaders = "") {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + std::string(extraHeaders) +
-           "\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           std::string(extraHeaders) + "\r\n" + std::string(body);
 }
 
 std::string Redirect(std::string_view location, std::string_view status = "302 Found") {
@@ -34,7 +34,9 @@ std::string Contents(const ByteBuffer& buffer) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::string RequestLine(const std::string& head) { return head.substr(0, head.find("\r\n")); }
+std::string RequestLine(const std::string& head) {
+    return head.substr(0, head.find("\r\n"));
+}
 
 void Prepare(ByteBuffer& buffer, std::string_view content, std::int32_t position) {
     buffer.Write({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
@@ -62,7 +64,9 @@ struct DeliveryCase {
     std::size_t expectedRequests = 1;
 };
 
-void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DeliveryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DeliveryTest : public testing::TestWithParam<DeliveryCase> {};
 
@@ -86,18 +90,26 @@ const std::string kEarlier = "EARLIER-PICTURE";  // 15 bytes
 INSTANTIATE_TEST_SUITE_P(
     Answers, DeliveryTest,
     testing::Values(
-        DeliveryCase{"content length over a longer earlier picture", kEarlier, 0, {{Ok("new")}}, "new", 3, ""},
-        DeliveryCase{"content length from a later entry position", kEarlier, 4, {{Ok("new")}}, "EARLnew", 7, ""},
-        DeliveryCase{"entry position behind the size: the gap reads as zeros", "AB", 4, {{Ok("new")}},
-                     std::string("AB\0\0new", 7), 7, ""},
-        DeliveryCase{"chunked, sizes with extension and in upper case",
-                     kEarlier,
-                     0,
-                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3;ext=1\r\nabc\r\nA \r\n0123456789\r\n"
-                       "0\r\nTrailer: x\r\n\r\n"}},
-                     "abc0123456789",
-                     13,
+        DeliveryCase{
+            "content length over a longer earlier picture", kEarlier, 0, {{Ok("new")}}, "new", 3, ""},
+        DeliveryCase{
+            "content length from a later entry position", kEarlier, 4, {{Ok("new")}}, "EARLnew", 7, ""},
+        DeliveryCase{"entry position behind the size: the gap reads as zeros",
+                     "AB",
+                     4,
+                     {{Ok("new")}},
+                     std::string("AB\0\0new", 7),
+                     7,
                      ""},
+        DeliveryCase{
+            "chunked, sizes with extension and in upper case",
+            kEarlier,
+            0,
+            {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3;ext=1\r\nabc\r\nA \r\n0123456789\r\n"
+              "0\r\nTrailer: x\r\n\r\n"}},
+            "abc0123456789",
+            13,
+            ""},
         DeliveryCase{"until the server closes",
                      kEarlier,
                      0,
@@ -112,12 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      0,
                      ""},
-        DeliveryCase{"content length 0 leaves the buffer untouched", kEarlier, 0,
-                     {{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}, kEarlier, 0, ""},
-        DeliveryCase{"204 without a body leaves the buffer untouched", kEarlier, 0,
-                     {{"HTTP/1.1 204 No Content\r\n\r\n"}}, kEarlier, 0, ""},
-        DeliveryCase{"204 with a body drops it", kEarlier, 0,
-                     {{"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\nbody"}}, kEarlier, 0, ""},
+        DeliveryCase{"content length 0 leaves the buffer untouched",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}},
+                     kEarlier,
+                     0,
+                     ""},
+        DeliveryCase{"204 without a body leaves the buffer untouched",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 204 No Content\r\n\r\n"}},
+                     kEarlier,
+                     0,
+                     ""},
+        DeliveryCase{"204 with a body drops it",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\nbody"}},
+                     kEarlier,
+                     0,
+                     ""},
         DeliveryCase{"content length cut short keeps what came, no failure",
                      kEarlier,
                      0,
@@ -125,13 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "short",
                      5,
                      ""},
-        DeliveryCase{"chunked cut short keeps what came and fails",
-                     kEarlier,
-                     0,
-                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n10\r\nxy", Ending::Close}},
-                     "abcxy",
-                     5,
-                     "Connection Closed Gracefully."},
+        DeliveryCase{
+            "chunked cut short keeps what came and fails",
+            kEarlier,
+            0,
+            {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n10\r\nxy", Ending::Close}},
+            "abcxy",
+            5,
+            "Connection Closed Gracefully."},
         DeliveryCase{"a reset in the body keeps what came and fails",
                      kEarlier,
                      0,
@@ -139,22 +167,54 @@ INSTANTIATE_TEST_SUITE_P(
                      "part",
                      4,
                      "Socket Error # 10054\r\nConnection reset by peer."},
-        DeliveryCase{"404 fails with its status line and delivers nothing", kEarlier, 0,
-                     {{"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!"}}, kEarlier, 0,
+        DeliveryCase{"404 fails with its status line and delivers nothing",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!"}},
+                     kEarlier,
+                     0,
                      "HTTP/1.1 404 Not Found"},
-        DeliveryCase{"304 is no redirect but a failure", kEarlier, 0,
-                     {{"HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n"}}, kEarlier, 0,
+        DeliveryCase{"304 is no redirect but a failure",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n"}},
+                     kEarlier,
+                     0,
                      "HTTP/1.1 304 Not Modified"},
-        DeliveryCase{"a status line without a number fails as it stands", kEarlier, 0,
-                     {{"HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n"}}, kEarlier, 0, "HTTP/1.1 OK"},
-        DeliveryCase{"100 Continue is followed by the real answer", "", 0,
-                     {{"HTTP/1.1 100 Continue\r\n\r\n" + Ok("after")}}, "after", 5, ""},
-        DeliveryCase{"no status line at all", kEarlier, 0, {{"", Ending::Close}}, kEarlier, 0,
+        DeliveryCase{"a status line without a number fails as it stands",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n"}},
+                     kEarlier,
+                     0,
+                     "HTTP/1.1 OK"},
+        DeliveryCase{"100 Continue is followed by the real answer",
+                     "",
+                     0,
+                     {{"HTTP/1.1 100 Continue\r\n\r\n" + Ok("after")}},
+                     "after",
+                     5,
+                     ""},
+        DeliveryCase{"no status line at all",
+                     kEarlier,
+                     0,
+                     {{"", Ending::Close}},
+                     kEarlier,
+                     0,
                      "Connection Closed Gracefully."},
-        DeliveryCase{"half a status line", kEarlier, 0, {{"HTTP/1.1 20", Ending::Close}}, kEarlier, 0,
+        DeliveryCase{"half a status line",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 20", Ending::Close}},
+                     kEarlier,
+                     0,
                      "Connection Closed Gracefully."},
-        DeliveryCase{"a header line longer than 16384 bytes", kEarlier, 0,
-                     {{"HTTP/1.1 200 OK\r\nX: " + std::string(16384, 'a') + "\r\n\r\n"}}, kEarlier, 0,
+        DeliveryCase{"a header line longer than 16384 bytes",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 200 OK\r\nX: " + std::string(16384, 'a') + "\r\n\r\n"}},
+                     kEarlier,
+                     0,
                      "Max line length exceeded."},
         DeliveryCase{"a declared length beyond the 32-bit buffer fails before anything is written",
                      kEarlier,
@@ -185,17 +245,35 @@ INSTANTIATE_TEST_SUITE_P(
                      4,
                      "",
                      2},
-        DeliveryCase{"a 200 with a Location is followed", "", 0, {{Ok("skip", "Location: /next\r\n")}, {Ok("real")}},
-                     "real", 4, "", 2},
-        DeliveryCase{"a 404 with a Location is followed", "", 0,
-                     {{"HTTP/1.1 404 Not Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"}, {Ok("real")}},
-                     "real", 4, "", 2},
-        DeliveryCase{"a 201 with a Location is not followed", "", 0, {{
-                         "HTTP/1.1 201 Created\r\nLocation: /next\r\nContent-Length: 4\r\n\r\nmade"}},
-                     "made", 4, "", 1}),
+        DeliveryCase{"a 200 with a Location is followed",
+                     "",
+                     0,
+                     {{Ok("skip", "Location: /next\r\n")}, {Ok("real")}},
+                     "real",
+                     4,
+                     "",
+                     2},
+        DeliveryCase{
+            "a 404 with a Location is followed",
+            "",
+            0,
+            {{"HTTP/1.1 404 Not Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"}, {Ok("real")}},
+            "real",
+            4,
+            "",
+            2},
+        DeliveryCase{"a 201 with a Location is not followed",
+                     "",
+                     0,
+                     {{"HTTP/1.1 201 Created\r\nLocation: /next\r\nContent-Length: 4\r\n\r\nmade"}},
+                     "made",
+                     4,
+                     "",
+                     1}),
     [](const testing::TestParamInfo<DeliveryCase>& param) {
         std::string name;
-        for (const char* c = param.param.name; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = param.param.name; *c != 0; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
@@ -214,7 +292,8 @@ TEST(HttpSessionTest, RedirectLimitFollowsFourteenAndEndsOnTheFifteenthWithoutCo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Exchange> exchanges;
-        for (int i = 1; i <= c.redirects; ++i) exchanges.push_back({Redirect("/r" + std::to_string(i))});
+        for (int i = 1; i <= c.redirects; ++i)
+            exchanges.push_back({Redirect("/r" + std::to_string(i))});
         exchanges.push_back({Ok("picture")});
         FakeNetwork network;
         network.AddConnection(exchanges);
@@ -290,17 +369,29 @@ TEST(HttpSessionTest, ConnectionIsReusedOnlyWhileKeepAliveHoldsForTheSameHostAnd
         {"host compared without case", {Ok("1")}, u"http://SHOP.test:80/2.jpg", 1},
         {"Connection: close", {Ok("1", "Connection: Close \r\n")}, u"http://shop.test/2.jpg", 2},
         {"Proxy-Connection: close", {Ok("1", "Proxy-Connection: close\r\n")}, u"http://shop.test/2.jpg", 2},
-        {"HTTP/1.0 without close keeps it too", {"HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n1"},
-         u"http://shop.test/2.jpg", 1},
+        {"HTTP/1.0 without close keeps it too",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n1"},
+         u"http://shop.test/2.jpg",
+         1},
         {"the server closed after the answer", {Ok("1"), Ending::Close}, u"http://shop.test/2.jpg", 2},
-        {"a body read to the close", {"HTTP/1.1 200 OK\r\n\r\n1", Ending::Close}, u"http://shop.test/2.jpg", 2},
+        {"a body read to the close",
+         {"HTTP/1.1 200 OK\r\n\r\n1", Ending::Close},
+         u"http://shop.test/2.jpg",
+         2},
         {"another port", {Ok("1")}, u"http://shop.test:8080/2.jpg", 2},
         {"another host", {Ok("1")}, u"http://img.test/2.jpg", 2},
-        {"a failure answer that allows keep-alive", {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
-         u"http://shop.test/2.jpg", 1},
-        {"a 204 whose body does not begin", {"HTTP/1.1 204 No Content\r\n\r\n"}, u"http://shop.test/2.jpg", 1},
-        {"a 204 whose declared body does not begin", {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"},
-         u"http://shop.test/2.jpg", 2},
+        {"a failure answer that allows keep-alive",
+         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         1},
+        {"a 204 whose body does not begin",
+         {"HTTP/1.1 204 No Content\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         1},
+        {"a 204 whose declared body does not begin",
+         {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,9 @@ void WriteFile(const fs::path& path, std::string_view content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string Contents(const ByteBuffer& buffer) { return {buffer.Bytes().begin(), buffer.Bytes().end()}; }
+std::string Contents(const ByteBuffer& buffer) {
+    return {buffer.Bytes().begin(), buffer.Bytes().end()};
+}
 
 std::string FailureOf(const std::function<void()>& action) {
     try {
@@ -42,7 +44,8 @@ std::string FailureOf(const std::function<void()>& action) {
 class NginxTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kNginx)) GTEST_SKIP() << kNginx << " is not installed";
+        if (!fs::exists(kNginx))
+            GTEST_SKIP() << kNginx << " is not installed";
         m_port = test::FreeLoopbackPort();
         const fs::path root = m_dir.Path();
         WriteFile(root / "www/pictures/1.jpg", "first picture bytes");
@@ -50,18 +53,29 @@ protected:
         WriteFile(root / "www/next", "arrived");
         fs::create_directories(root / "temp");
         const std::string r = root.string();
-        WriteFile(root / "nginx.conf",
-                  "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + r + "/nginx.pid;\n"
-                  "error_log " + r + "/error.log;\nevents { worker_connections 32; }\n"
-                  "http {\n  access_log off;\n  client_body_temp_path " + r + "/temp/body;\n"
-                  "  proxy_temp_path " + r + "/temp/proxy;\n  fastcgi_temp_path " + r + "/temp/fastcgi;\n"
-                  "  uwsgi_temp_path " + r + "/temp/uwsgi;\n  scgi_temp_path " + r + "/temp/scgi;\n"
-                  "  server {\n    listen 127.0.0.1:" + std::to_string(m_port) + ";\n    root " + r + "/www;\n"
-                  "    add_header X-Connection $connection always;\n"
-                  "    location = /first { return 301 /second; }\n"
-                  "    location = /second { return 302 /next; }\n  }\n}\n");
+        WriteFile(root / "nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + r +
+                                           "/nginx.pid;\n"
+                                           "error_log " +
+                                           r +
+                                           "/error.log;\nevents { worker_connections 32; }\n"
+                                           "http {\n  access_log off;\n  client_body_temp_path " +
+                                           r +
+                                           "/temp/body;\n"
+                                           "  proxy_temp_path " +
+                                           r + "/temp/proxy;\n  fastcgi_temp_path " + r +
+                                           "/temp/fastcgi;\n"
+                                           "  uwsgi_temp_path " +
+                                           r + "/temp/uwsgi;\n  scgi_temp_path " + r +
+                                           "/temp/scgi;\n"
+                                           "  server {\n    listen 127.0.0.1:" +
+                                           std::to_string(m_port) + ";\n    root " + r +
+                                           "/www;\n"
+                                           "    add_header X-Connection $connection always;\n"
+                                           "    location = /first { return 301 /second; }\n"
+                                           "    location = /second { return 302 /next; }\n  }\n}\n");
         m_server = std::make_unique<ChildServer>(
-            std::vector<std::string>{kNginx, "-p", r, "-e", r + "/error.log", "-c", r + "/nginx.conf"}, m_port);
+            std::vector<std::string>{kNginx, "-p", r, "-e", r + "/error.log", "-c", r + "/nginx.conf"},
+            m_port);
         ASSERT_TRUE(m_server->Ready()) << "nginx did not start";
     }
 
@@ -100,14 +114,15 @@ TEST_F(NginxTest, FollowsARedirectChainAndFailsWithTheStatusLineOfA404) {
 }
 
 TEST(PythonHttpServerTest, ReconnectsAfterEveryAnswerOfAnHttp10Server) {
-    if (!fs::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
+    if (!fs::exists(kPython))
+        GTEST_SKIP() << kPython << " is not installed";
     test::TempDir dir;
     WriteFile(dir.Path() / "item.html", "<html>page</html>");
     WriteFile(dir.Path() / "img/1.jpg", "one");
     WriteFile(dir.Path() / "img/2.jpg", "picture two");
     const std::uint16_t port = test::FreeLoopbackPort();
-    ChildServer server({kPython, "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir.Path().string(),
-                        std::to_string(port)},
+    ChildServer server({kPython, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                        dir.Path().string(), std::to_string(port)},
                        port);
     ASSERT_TRUE(server.Ready()) << "python3 -m http.server did not start";
 
@@ -115,7 +130,8 @@ TEST(PythonHttpServerTest, ReconnectsAfterEveryAnswerOfAnHttp10Server) {
     HttpClient client;
     EXPECT_EQ(client.FetchPageText(Utf8ToUtf16(base + "/item.html")), u"<html>page</html>");
     ByteBuffer buffer;
-    for (const auto& [path, expected] : {std::pair{"/img/2.jpg", "picture two"}, std::pair{"/img/1.jpg", "one"}}) {
+    for (const auto& [path, expected] :
+         {std::pair{"/img/2.jpg", "picture two"}, std::pair{"/img/1.jpg", "one"}}) {
         // The server closes right after each answer; give its close the moment it needs to arrive,
         // as it has between two requests of a real run.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -16,8 +16,8 @@ TEST(RequestHeadTest, AddressTextGoesOutAsUsAscii) {
         {u"/plain/a.jpg", "/plain/a.jpg"},
         {u"/图片/1.jpg", "/?\?/1.jpg"},
         {u"/é", "/?"},
-        {u"/\U0001F600", "/?"},                      // one character, two code units
-        {std::u16string(u"/a\xD800z"), "/a?z"},      // an unpaired surrogate
+        {u"/\U0001F600", "/?"},                  // one character, two code units
+        {std::u16string(u"/a\xD800z"), "/a?z"},  // an unpaired surrogate
         {u"/a\r\nX-Injected: 1", "/a%0D%0AX-Injected: 1"},
         {std::u16string(u"/\0\t\x1F\x7F", 5), "/%00%09%1F%7F"},
         {u"/with space", "/with space"},
