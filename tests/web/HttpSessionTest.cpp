@@ -326,6 +326,18 @@ TEST(HttpSessionTest, RelativeRedirectKeepsHostPortAndDirectory) {
     EXPECT_EQ(network.OpenedConnections()[0].port, 8080);
 }
 
+TEST(HttpSessionTest, Ipv6LiteralIsResolvedWithoutBracketsAndSentWithThem) {
+    FakeNetwork network;
+    network.AddConnection({{Ok("v6")}});
+    HttpSession session(network.MakeConnector());
+    ByteBuffer buffer;
+    session.Fetch(u"http://img@[::1]:8080/a.jpg", buffer);
+    ASSERT_EQ(network.OpenedConnections().size(), 1u);
+    EXPECT_EQ(network.OpenedConnections()[0].host, "::1");
+    EXPECT_EQ(network.OpenedConnections()[0].port, 8080);
+    EXPECT_NE(network.Requests()[0].head.find("\r\nHost: [::1]:8080\r\n"), std::string::npos);
+}
+
 TEST(HttpSessionTest, HttpsFailsBeforeAnythingIsSentAlsoFromARedirect) {
     FakeNetwork network;
     network.AddConnection({{Redirect("HTTPS://shop.test/secure")}});
