@@ -72,8 +72,8 @@ protected:
     void Serve(const std::vector<std::string>& links, std::vector<Reply> pictures) {
         std::vector<Reply> replies{Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")};
         for (Reply& picture : pictures) replies.push_back(std::move(picture));
-        // The connection ends with the last answer, so the next run's client connects afresh.
-        replies.back().then = Reply::Then::Close;
+        // The connection ends with the last answer, and says so, so that the next run connects afresh.
+        replies.back() = test::Closing(std::move(replies.back()));
         site.Answer(std::move(replies));
     }
 
@@ -108,6 +108,7 @@ protected:
         return ReadFile(m_record);
     }
 
+public:
     test::TempDir dir;
     test::RunSite site;
     HttpClient http;
@@ -288,7 +289,7 @@ TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
     const std::string runFolder = RunFolder().string();
     const std::string missingRunFolder = (dir.Path() / "missing" / "主图09-05-07").string();
     const FailureCase cases[] = {
-        {"page not found", [](Button1ClickTest& t) { t.site.Answer({NotFound()}); }, {}, {}, "", 0, 8, 0, false, {}},
+        {"page not found", [](Button1ClickTest& t) { t.site.Answer({test::Closing(NotFound())}); }, {}, {}, "", 0, 8, 0, false, {}},
         {"list refuses the second entry", [](Button1ClickTest& t) { t.window.list.refuseAppend = 2; }, {}, {},
          "Unable to insert a line", 1, 8, 2, false, {}},
         {"save folder missing",
@@ -326,7 +327,9 @@ TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
         EXPECT_EQ(window.progress.Position(), c.position);
         EXPECT_FALSE(Asked());
         ASSERT_EQ(std::filesystem::exists(RunFolder()), c.folder);
-        if (c.folder) EXPECT_EQ(FilesIn(RunFolder()), c.files);
+        if (c.folder) {
+            EXPECT_EQ(FilesIn(RunFolder()), c.files);
+        }
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
     }
 }

@@ -43,4 +43,10 @@ Reply Redirect(std::string_view location) {
 
 Reply NotFound() { return {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"}; }
 
+Reply Closing(Reply reply) {
+    reply.bytes.insert(reply.bytes.find("\r\n") + 2, "Connection: close\r\n");
+    reply.then = Reply::Then::Close;
+    return reply;
+}
+
 }  // namespace fotomanta::test

@@ -41,5 +41,7 @@ Reply NoBody();
 Reply Redirect(std::string_view location);
 // A 404 answer.
 Reply NotFound();
+// `reply` announcing "Connection: close" and closing the connection after it.
+Reply Closing(Reply reply);
 
 }  // namespace fotomanta::test
