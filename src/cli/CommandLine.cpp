@@ -61,7 +61,8 @@ std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
             parsed.positional.push_back(argument);
         }
     }
-    if (!parsed.help && (parsed.positional.empty() || parsed.positional.size() > 2)) return std::nullopt;
+    if (!parsed.help && (parsed.positional.empty() || parsed.positional.size() > 2))
+        return std::nullopt;
     return parsed;
 }
 
@@ -102,7 +103,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         case RunResult::End::Reminder:
             return kExitUsage;
         case RunResult::End::Extracted:
-            for (const std::u16string& line : window.Links().Lines()) out << Utf16ToUtf8(line) << '\n';
+            for (const std::u16string& line : window.Links().Lines())
+                out << Utf16ToUtf8(line) << '\n';
             return kExitCompleted;
         case RunResult::End::Completed:
             out << Utf16ToUtf8(result.runFolder) << '\n';

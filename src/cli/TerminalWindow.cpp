@@ -36,7 +36,8 @@ int TerminalWindow::MessageBox(const std::u16string& text, const std::u16string&
 }
 
 void TerminalWindow::EndProgressLine() {
-    if (!m_barOpen) return;
+    if (!m_barOpen)
+        return;
     m_err << '\n' << std::flush;
     m_barOpen = false;
 }
@@ -48,8 +49,8 @@ void TerminalWindow::ShowProgress() {
     }
     const int filled = static_cast<int>(m_progress.Fraction() * kBarWidth);
     m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << m_progress.Position() << '/'
-          << m_progress.Max() << std::flush;
+          << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << m_progress.Position()
+          << '/' << m_progress.Max() << std::flush;
     m_barOpen = true;
 }
 

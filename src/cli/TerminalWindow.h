@@ -15,7 +15,8 @@ namespace fotomanta {
 // answered OK only when `answerOk` is set.
 class TerminalWindow : public RunWindow {
 public:
-    TerminalWindow(std::u16string address, std::u16string saveFolder, bool answerOk, bool drawBar, std::ostream& err);
+    TerminalWindow(std::u16string address, std::u16string saveFolder, bool answerOk, bool drawBar,
+                   std::ostream& err);
 
     std::u16string AddressText() override { return m_address; }
     std::u16string SaveFolderText() override { return m_saveFolder; }

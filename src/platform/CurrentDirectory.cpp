@@ -12,9 +12,11 @@ namespace fotomanta {
 std::u16string CurrentDirectory() {
     std::vector<char> buffer(256);
     for (;;) {
-        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return Utf8ToUtf16(buffer.data());
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr)
+            return Utf8ToUtf16(buffer.data());
         // ERANGE: the path is longer than the buffer; anything else (a removed folder) has no answer.
-        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return {};
         buffer.resize(buffer.size() * 2);
     }
 }

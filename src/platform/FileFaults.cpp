@@ -16,10 +16,16 @@ FileFaultScope::FileFaultScope(const FileFaults& faults) {
     g_saves = 0;
 }
 
-FileFaultScope::~FileFaultScope() { g_faults.reset(); }
+FileFaultScope::~FileFaultScope() {
+    g_faults.reset();
+}
 
-const FileFaults* ActiveFileFaults() noexcept { return g_faults ? &*g_faults : nullptr; }
+const FileFaults* ActiveFileFaults() noexcept {
+    return g_faults ? &*g_faults : nullptr;
+}
 
-int NextSaveOrdinal() noexcept { return g_faults ? ++g_saves : 0; }
+int NextSaveOrdinal() noexcept {
+    return g_faults ? ++g_saves : 0;
+}
 
 }  // namespace fotomanta

@@ -10,8 +10,10 @@ std::u16string FullPathName(std::u16string_view path) {
     std::u16string joined;
     if (path.empty() || path.front() != u'/') {
         joined = CurrentDirectory();
-        if (joined.empty()) return std::u16string(path);
-        if (joined.back() != u'/') joined.push_back(u'/');
+        if (joined.empty())
+            return std::u16string(path);
+        if (joined.back() != u'/')
+            joined.push_back(u'/');
     }
     joined.append(path);
 
@@ -23,11 +25,13 @@ std::u16string FullPathName(std::u16string_view path) {
         const std::size_t slash = rest.find(u'/');
         const std::u16string_view segment = rest.substr(0, slash);
         if (segment == u"..") {
-            if (!segments.empty()) segments.pop_back();
+            if (!segments.empty())
+                segments.pop_back();
         } else if (segment != u".") {
             segments.push_back(segment);
         }
-        if (slash == std::u16string_view::npos) break;
+        if (slash == std::u16string_view::npos)
+            break;
         rest.remove_prefix(slash + 1);
     }
 

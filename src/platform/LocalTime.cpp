@@ -7,7 +7,8 @@ namespace fotomanta {
 TimeOfDay LocalTime() {
     const time_t now = ::time(nullptr);
     struct tm parts {};
-    if (::localtime_r(&now, &parts) == nullptr) return {};
+    if (::localtime_r(&now, &parts) == nullptr)
+        return {};
     return {parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

@@ -59,7 +59,8 @@ void OpenFolder(void*, std::u16string_view folder) {
     // Fork twice so that the file manager is nobody's child here and leaves no zombie behind:
     // the middle process spawns it and ends at once, and is reaped right away.
     const pid_t middle = ::fork();
-    if (middle < 0) return;
+    if (middle < 0)
+        return;
     if (middle == 0) {
         ::setsid();
         pid_t opener;

@@ -24,7 +24,8 @@ constexpr std::u16string_view kSharingViolationText =
     u"The process cannot access the file because it is being used by another process.";
 
 std::u16string WithoutTrailingStops(std::u16string text) {
-    while (!text.empty() && (text.back() == u'.' || text.back() <= u' ')) text.pop_back();
+    while (!text.empty() && (text.back() == u'.' || text.back() <= u' '))
+        text.pop_back();
     return text;
 }
 
@@ -60,24 +61,24 @@ bool Truncate(int fd) {
 }
 
 // Writes as much of `bytes` as the file takes; a partial write goes on with the rest.
-std::size_t WriteAll(int fd, std::span<const std::uint8_t> bytes, std::int64_t limit, int limitErrno) {
+std::size_t WriteAll(int fd, std::span<const std::uint8_t> bytes, std::int64_t limit) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         std::size_t chunk = bytes.size() - written;
         if (limit >= 0) {
             const std::int64_t room = limit - static_cast<std::int64_t>(written);
-            if (room <= 0) {
-                errno = limitErrno;
+            if (room <= 0)
                 break;
-            }
             chunk = std::min(chunk, static_cast<std::size_t>(room));
         }
         const ssize_t result = ::write(fd, bytes.data() + written, chunk);
         if (result < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
-        if (result == 0) break;
+        if (result == 0)
+            break;
         written += static_cast<std::size_t>(result);
     }
     return written;
@@ -93,19 +94,23 @@ void SaveToFile(const ByteBuffer& buffer, std::u16string_view path) {
     }
 
     const FileDescriptor file = OpenForWriting(Utf16ToUtf8(path));
-    if (file.Get() < 0) ThrowCreateError(path, SystemErrorText(errno));
+    if (file.Get() < 0)
+        ThrowCreateError(path, SystemErrorText(errno));
     if (!LockExclusively(file.Get())) {
-        if (errno == EWOULDBLOCK) ThrowCreateError(path, std::u16string(kSharingViolationText));
+        if (errno == EWOULDBLOCK)
+            ThrowCreateError(path, std::u16string(kSharingViolationText));
         ThrowCreateError(path, SystemErrorText(errno));
     }
-    if (!Truncate(file.Get())) ThrowCreateError(path, SystemErrorText(errno));
+    if (!Truncate(file.Get()))
+        ThrowCreateError(path, SystemErrorText(errno));
 
     const auto bytes = buffer.Bytes();
-    if (bytes.empty()) return;
+    if (bytes.empty())
+        return;
     const bool limited = faults != nullptr && faults->shortWriteAt == ordinal;
-    const std::size_t written =
-        WriteAll(file.Get(), bytes, limited ? faults->writeLimit : -1, limited ? faults->writeErrno : 0);
-    if (written < bytes.size()) throw Error(u"Stream write error");
+    const std::size_t written = WriteAll(file.Get(), bytes, limited ? faults->writeLimit : -1);
+    if (written < bytes.size())
+        throw Error(u"Stream write error");
 }
 
 }  // namespace fotomanta

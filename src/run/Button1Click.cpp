@@ -34,7 +34,9 @@ std::u16string DecimalText(std::int32_t value) {
     return digits;
 }
 
-void StepProgress(RunWindow& window) { window.SetProgressPosition(window.ProgressPosition() + 1); }
+void StepProgress(RunWindow& window) {
+    window.SetProgressPosition(window.ProgressPosition() + 1);
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
 
     // 2. Only a text without any character ends the run with the reminder.
     if (window.AddressText().empty()) {
-        window.MessageBox(std::u16string(kReminderText), std::u16string(kReminderCaption), kOkCancelInformation);
+        window.MessageBox(std::u16string(kReminderText), std::u16string(kReminderCaption),
+                          kOkCancelInformation);
         window.FocusAddress();
         return {RunResult::End::Reminder, {}};
     }
@@ -66,7 +69,8 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
     // 6.
     pattern.emplace();
     ExtractImageLinks(*pattern, address, pageText, list);
-    if (options.stopAfterExtraction) return {RunResult::End::Extracted, {}};
+    if (options.stopAfterExtraction)
+        return {RunResult::End::Extracted, {}};
 
     // 7.
     window.SetProgressMax(list.Count());
@@ -76,7 +80,8 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
     const std::u16string stamp = FormatTimeStamp(options.localTime());
     const std::u16string runFolder =
         window.SaveFolderText() + std::u16string(kSeparator) + std::u16string(kRunFolderPrefix) + stamp;
-    if (const std::uint32_t refusal = CreateDirectory(runFolder); refusal != 0) throw InOutError(refusal, runFolder);
+    if (const std::uint32_t refusal = CreateDirectory(runFolder); refusal != 0)
+        throw InOutError(refusal, runFolder);
 
     // 10. and 11.
     buffer.emplace();
@@ -85,14 +90,15 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
         const std::u16string link = list.At(index);
         window.Http().FetchIntoBuffer(link, *buffer);
         buffer->SetPosition(0);
-        const std::u16string picturePath = runFolder + std::u16string(kSeparator) + DecimalText(index + 1) + u".jpg";
+        const std::u16string picturePath =
+            runFolder + std::u16string(kSeparator) + DecimalText(index + 1) + u".jpg";
         SaveToFile(*buffer, picturePath);
         StepProgress(window);
     }
 
     // 12. The save folder is read again and opened, not the run folder.
-    if (window.MessageBox(std::u16string(kCompletionText), std::u16string(kCompletionCaption), kOkCancelInformation) ==
-        kIdOk) {
+    if (window.MessageBox(std::u16string(kCompletionText), std::u16string(kCompletionCaption),
+                          kOkCancelInformation) == kIdOk) {
         OpenFolder(window.OwnerHandle(), window.SaveFolderText());
     }
 

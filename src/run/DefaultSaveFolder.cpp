@@ -5,7 +5,9 @@
 namespace fotomanta {
 namespace {
 
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDriveLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 }  // namespace
 
@@ -18,6 +20,8 @@ std::u16string WithoutDriveRootSeparator(std::u16string_view path) {
     return std::u16string(path);
 }
 
-std::u16string DefaultSaveFolder() { return WithoutDriveRootSeparator(CurrentDirectory()); }
+std::u16string DefaultSaveFolder() {
+    return WithoutDriveRootSeparator(CurrentDirectory());
+}
 
 }  // namespace fotomanta

@@ -4,7 +4,9 @@
 
 namespace fotomanta {
 
-void ProgressRange::SetPosition(std::int32_t position) noexcept { m_position = std::clamp(position, Min(), m_max); }
+void ProgressRange::SetPosition(std::int32_t position) noexcept {
+    m_position = std::clamp(position, Min(), m_max);
+}
 
 void ProgressRange::SetMax(std::int32_t max) noexcept {
     m_max = std::max(max, Min());
@@ -12,7 +14,8 @@ void ProgressRange::SetMax(std::int32_t max) noexcept {
 }
 
 double ProgressRange::Fraction() const noexcept {
-    if (m_max == Min()) return 0.0;
+    if (m_max == Min())
+        return 0.0;
     return static_cast<double>(m_position - Min()) / static_cast<double>(m_max - Min());
 }
 

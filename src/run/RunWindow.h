@@ -29,7 +29,8 @@ public:
     // Moves the keyboard focus to the address field.
     virtual void FocusAddress() = 0;
     // Shows a modal message box and gives the code of the button pressed (1 OK, 2 Cancel).
-    virtual int MessageBox(const std::u16string& text, const std::u16string& caption, std::uint32_t flags) = 0;
+    virtual int MessageBox(const std::u16string& text, const std::u16string& caption,
+                           std::uint32_t flags) = 0;
     // The window's native handle, as owner of the file manager started at the end; may be null.
     virtual void* OwnerHandle() = 0;
     // The window's one HTTP client.

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -30,8 +31,10 @@ int Reap(pid_t pid, std::chrono::milliseconds limit) {
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR) return -1;
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -66,15 +69,18 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
 
 }  // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
-                         std::chrono::milliseconds limit) {
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment, std::chrono::milliseconds limit) {
     std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    for (const std::string& extra : extraEnvironment) environment.push_back(extra);
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back(*e);
+    for (const std::string& extra : extraEnvironment)
+        environment.push_back(extra);
 
     int out[2];
     int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     const pid_t pid = Spawn(argv, environment, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
@@ -90,13 +96,18 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
             char chunk[4096];
             const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
             if (got > 0) {
@@ -109,20 +120,26 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
         }
     }
     for (const pollfd& fd : fds) {
-        if (fd.fd >= 0) ::close(fd.fd);
+        if (fd.fd >= 0)
+            ::close(fd.fd);
     }
-    result.exitCode = Reap(pid, std::chrono::milliseconds(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count())));
+    result.exitCode = Reap(pid, std::chrono::milliseconds(
+                                    std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now())
+                                                          .count())));
     return result;
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv) {
     std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back(*e);
     m_pid = Spawn(argv, environment, -1, -1);
 }
 
 BackgroundProgram::~BackgroundProgram() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0)
+        return;
     ::kill(m_pid, SIGTERM);
     Reap(m_pid, std::chrono::seconds(5));
 }

@@ -17,7 +17,8 @@ struct ProgramResult {
 
 // Runs `argv` with `extraEnvironment` ("NAME=value") added, no shell, stdin from /dev/null,
 // and collects its output; a program still running after `limit` is killed.
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment,
                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // A program running in the background, its output thrown away; killed and reaped on destruction.

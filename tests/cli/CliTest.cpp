@@ -23,7 +23,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::string LastLine(const std::string& text) {
     std::string trimmed = text;
-    if (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+    if (!trimmed.empty() && trimmed.back() == '\n')
+        trimmed.pop_back();
     const auto newline = trimmed.rfind('\n');
     return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
 }
@@ -34,8 +35,8 @@ protected:
     void SetUp() override {
         m_opener = m_tools.Path() / "opener.sh";
         m_record = m_tools.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " << m_record
-                                << ".part\nmv " << m_record << ".part " << m_record << "\n";
+        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+                                << m_record << ".part\nmv " << m_record << ".part " << m_record << "\n";
         std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
     }
 
@@ -47,9 +48,11 @@ protected:
     // Serves the item page listing `count` pictures, then `pictures`.
     void Serve(int count, std::vector<Reply> pictures) {
         std::vector<std::string> links;
-        for (int i = 1; i <= count; ++i) links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
+        for (int i = 1; i <= count; ++i)
+            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
         std::vector<Reply> replies{Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html")};
-        for (Reply& picture : pictures) replies.push_back(std::move(picture));
+        for (Reply& picture : pictures)
+            replies.push_back(std::move(picture));
         site.Answer(std::move(replies));
     }
 
@@ -117,7 +120,8 @@ TEST_F(CliTest, OpenAnswersOkAndOpensTheSaveFolder) {
     const auto result = Cli({"--open", site.ItemPage(), folder});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Opened(), "[" + folder + "]\n");
-    EXPECT_EQ(LastLine(result.out).rfind(folder + "/主图", 0), 0u) << "two separators in a row: " << result.out;
+    EXPECT_EQ(LastLine(result.out).rfind(folder + "/主图", 0), 0u)
+        << "two separators in a row: " << result.out;
 }
 
 TEST_F(CliTest, ListPrintsTheLinksAndWritesNothing) {
@@ -134,12 +138,14 @@ TEST_F(CliTest, FailureShowsItsMessageAsTheFailureDisplayDoes) {
         const char* name;
         std::vector<Reply> page;  // empty: the connection closes without an answer
         std::string saveFolder;
-        std::string lastLine;     // the message on stderr; a prefix when it ends in "*"
+        std::string lastLine;  // the message on stderr; a prefix when it ends in "*"
     };
     const std::string missing = (save.Path() / "missing").string();
     const Case cases[] = {
         {"page connection closed", {}, save.Path().string(), "Connection Closed Gracefully."},
-        {"save folder missing", {Ok(test::ItemPageWith({}, site.Picture("/d.jpg")), "text/html")}, missing,
+        {"save folder missing",
+         {Ok(test::ItemPageWith({}, site.Picture("/d.jpg")), "text/html")},
+         missing,
          "Invalid file name - " + missing + "/主图*"},
     };
     for (const Case& c : cases) {

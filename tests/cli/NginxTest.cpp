@@ -53,7 +53,8 @@ bool Accepts(std::uint16_t port) {
 class NginxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::access(kNginx, X_OK) != 0) GTEST_SKIP() << kNginx << " is not installed";
+        if (::access(kNginx, X_OK) != 0)
+            GTEST_SKIP() << kNginx << " is not installed";
         m_port = FreePort();
         const auto root = m_dir.Path() / "root";
         std::filesystem::create_directories(root / "p");
@@ -64,14 +65,18 @@ protected:
             << "error_log " << prefix << "/error.log;\nevents { worker_connections 16; }\n"
             << "http {\n  access_log off;\n  charset utf-8;\n"
             << "  types { text/html htm; image/jpeg jpg; }\n"
-            << "  client_body_temp_path " << prefix << "/temp/body;\n  proxy_temp_path " << prefix << "/temp/proxy;\n"
-            << "  fastcgi_temp_path " << prefix << "/temp/fastcgi;\n  uwsgi_temp_path " << prefix << "/temp/uwsgi;\n"
+            << "  client_body_temp_path " << prefix << "/temp/body;\n  proxy_temp_path " << prefix
+            << "/temp/proxy;\n"
+            << "  fastcgi_temp_path " << prefix << "/temp/fastcgi;\n  uwsgi_temp_path " << prefix
+            << "/temp/uwsgi;\n"
             << "  scgi_temp_path " << prefix << "/temp/scgi;\n"
-            << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << root.string() << ";\n  }\n}\n";
+            << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << root.string()
+            << ";\n  }\n}\n";
         m_nginx = std::make_unique<test::BackgroundProgram>(
             std::vector<std::string>{kNginx, "-p", prefix, "-c", prefix + "/nginx.conf"});
         ASSERT_TRUE(m_nginx->Started());
-        for (int i = 0; i < 500 && !Accepts(m_port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !Accepts(m_port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(Accepts(m_port)) << ReadFile(m_dir.Path() / "error.log");
     }
 
@@ -90,7 +95,8 @@ TEST_F(NginxTest, DownloadsEveryPictureOfTheItemPage) {
         std::ofstream(Root() / "p" / (std::to_string(i + 1) + ".jpg"), std::ios::binary) << pictures[i];
         links.push_back("http://img@" + Base() + "/p/" + std::to_string(i + 1) + ".jpg");
     }
-    std::ofstream(Root() / "item.taobao.htm") << test::ItemPageWith(links, "http://img@" + Base() + "/p/none.jpg");
+    std::ofstream(Root() / "item.taobao.htm")
+        << test::ItemPageWith(links, "http://img@" + Base() + "/p/none.jpg");
 
     test::TempDir save;
     const auto result =
@@ -108,8 +114,10 @@ TEST_F(NginxTest, DownloadsEveryPictureOfTheItemPage) {
 
 TEST_F(NginxTest, MissingPictureEndsTheRunWithFilesBeforeIt) {
     std::ofstream(Root() / "p" / "1.jpg", std::ios::binary) << "first";
-    const std::vector<std::string> links{"http://img@" + Base() + "/p/1.jpg", "http://img@" + Base() + "/p/2.jpg"};
-    std::ofstream(Root() / "item.taobao.htm") << test::ItemPageWith(links, "http://img@" + Base() + "/p/none.jpg");
+    const std::vector<std::string> links{"http://img@" + Base() + "/p/1.jpg",
+                                         "http://img@" + Base() + "/p/2.jpg"};
+    std::ofstream(Root() / "item.taobao.htm")
+        << test::ItemPageWith(links, "http://img@" + Base() + "/p/none.jpg");
 
     test::TempDir save;
     const auto result =

@@ -15,7 +15,9 @@
 namespace fotomanta {
 namespace {
 
-std::u16string U16(const std::filesystem::path& path) { return Utf8ToUtf16(path.string()); }
+std::u16string U16(const std::filesystem::path& path) {
+    return Utf8ToUtf16(path.string());
+}
 
 TEST(CreateDirectoryTest, CreatesOneLevelWithTheUmaskApplied) {
     test::TempDir dir;
@@ -58,7 +60,8 @@ TEST(CreateDirectoryTest, InjectedRefusalsMapToTheClosestCodes) {
         int errnoValue;
         std::uint32_t code;
     };
-    for (const Case c : {Case{EACCES, 5}, Case{EPERM, 5}, Case{EROFS, 19}, Case{ENOSPC, 112}, Case{EIO, 1117}}) {
+    for (const Case c :
+         {Case{EACCES, 5}, Case{EPERM, 5}, Case{EROFS, 19}, Case{ENOSPC, 112}, Case{EIO, 1117}}) {
         SCOPED_TRACE(c.errnoValue);
         FileFaults faults;
         faults.directoryErrno = c.errnoValue;

@@ -28,7 +28,9 @@ protected:
     std::string m_cwd;
 };
 
-TEST_F(InTempFolder, CurrentDirectoryIsTheFullPath) { EXPECT_EQ(Utf16ToUtf8(CurrentDirectory()), m_cwd); }
+TEST_F(InTempFolder, CurrentDirectoryIsTheFullPath) {
+    EXPECT_EQ(Utf16ToUtf8(CurrentDirectory()), m_cwd);
+}
 
 TEST_F(InTempFolder, ExpandsLexically) {
     const std::string parent = std::filesystem::path(m_cwd).parent_path().string();

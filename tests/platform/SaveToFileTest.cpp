@@ -20,7 +20,9 @@
 namespace fotomanta {
 namespace {
 
-std::u16string U16(const std::filesystem::path& path) { return Utf8ToUtf16(path.string()); }
+std::u16string U16(const std::filesystem::path& path) {
+    return Utf8ToUtf16(path.string());
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,7 +83,8 @@ TEST(SaveToFileTest, InjectedCreateFailureHitsTheChosenCall) {
     FileFaultScope scope(faults);
     SaveToFile(BufferOf("one"), U16(dir.Path() / "1.jpg"));
     const std::string message = FailureOf([&] { SaveToFile(BufferOf("two"), U16(dir.Path() / "2.jpg")); });
-    EXPECT_EQ(message, "Cannot create file \"" + (dir.Path() / "2.jpg").string() + "\". Read-only file system");
+    EXPECT_EQ(message,
+              "Cannot create file \"" + (dir.Path() / "2.jpg").string() + "\". Read-only file system");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "2.jpg"));
     EXPECT_EQ(ReadFile(dir.Path() / "1.jpg"), "one");
 }
@@ -96,8 +99,9 @@ TEST(SaveToFileTest, FileHeldByAnotherProgramIsASharingViolationAndStaysIntact) 
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     const std::string message = FailureOf([&] { SaveToFile(BufferOf("ours"), U16(path)); });
     ::close(other);
-    EXPECT_EQ(message, "Cannot create file \"" + path.string() +
-                           "\". The process cannot access the file because it is being used by another process");
+    EXPECT_EQ(message,
+              "Cannot create file \"" + path.string() +
+                  "\". The process cannot access the file because it is being used by another process");
     EXPECT_EQ(ReadFile(path), "theirs");
 }
 
@@ -107,7 +111,8 @@ TEST(SaveToFileTest, ShortWriteIsAStreamWriteErrorAndKeepsWhatWasWritten) {
     faults.shortWriteAt = 1;
     faults.writeLimit = 4;
     FileFaultScope scope(faults);
-    const std::string message = FailureOf([&] { SaveToFile(BufferOf("0123456789"), U16(dir.Path() / "1.jpg")); });
+    const std::string message =
+        FailureOf([&] { SaveToFile(BufferOf("0123456789"), U16(dir.Path() / "1.jpg")); });
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(ReadFile(dir.Path() / "1.jpg"), "0123");
 }

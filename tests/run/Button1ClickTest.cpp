@@ -54,8 +54,8 @@ protected:
         // The opener records its arguments instead of starting a file manager.
         m_opener = m_openerDir.Path() / "opener.sh";
         m_record = m_openerDir.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " << m_record
-                                << ".part\nmv " << m_record << ".part " << m_record << "\n";
+        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+                                << m_record << ".part\nmv " << m_record << ".part " << m_record << "\n";
         std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
         ::setenv("FOTOMANTA_OPENER", m_opener.c_str(), 1);
     }
@@ -64,14 +64,17 @@ protected:
     // `count` picture addresses on the site: /1.jpg, /2.jpg, ...
     std::vector<std::string> Links(int count) const {
         std::vector<std::string> links;
-        for (int i = 1; i <= count; ++i) links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
+        for (int i = 1; i <= count; ++i)
+            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
         return links;
     }
 
     // Serves the item page listing `links`, then `pictures` in order.
     void Serve(const std::vector<std::string>& links, std::vector<Reply> pictures) {
-        std::vector<Reply> replies{Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")};
-        for (Reply& picture : pictures) replies.push_back(std::move(picture));
+        std::vector<Reply> replies{
+            Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")};
+        for (Reply& picture : pictures)
+            replies.push_back(std::move(picture));
         // The connection ends with the last answer, and says so, so that the next run connects afresh.
         replies.back() = test::Closing(std::move(replies.back()));
         site.Answer(std::move(replies));
@@ -98,7 +101,9 @@ protected:
         return dir.Path() / ("主图" + stamp);
     }
 
-    bool Asked() const { return std::find(window.log.begin(), window.log.end(), kCompletionBox) != window.log.end(); }
+    bool Asked() const {
+        return std::find(window.log.begin(), window.log.end(), kCompletionBox) != window.log.end();
+    }
 
     // What the opener was started with, waiting at most five seconds for it.
     std::string Opened() const {
@@ -129,8 +134,8 @@ TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
         window.answer = answer;
         const RunResult result = Run();
         EXPECT_EQ(result.end, RunResult::End::Reminder);
-        const std::vector<std::string> expected{"Clear", "AddressText", "MessageBox 提醒|请先添加淘宝地址!!|65",
-                                                "FocusAddress"};
+        const std::vector<std::string> expected{"Clear", "AddressText",
+                                                "MessageBox 提醒|请先添加淘宝地址!!|65", "FocusAddress"};
         EXPECT_EQ(window.log, expected);
         EXPECT_EQ(window.list.Count(), 0);
         EXPECT_EQ(window.progress.Max(), 8);
@@ -144,11 +149,27 @@ TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
     Serve(Links(2), {Ok("one"), Ok("two")});
     window.answer = 1;
     const RunResult result = Run();
-    const std::vector<std::string> expected{
-        "Clear", "AddressText", "AddressText", "AddressText", "Http", "SetProgressPosition 2",
-        "Append", "Append", "SetProgressMax 2", "ProgressPosition", "SetProgressPosition 3", "SaveFolderText",
-        "Http", "ProgressPosition", "SetProgressPosition 3", "Http", "ProgressPosition", "SetProgressPosition 3",
-        kCompletionBox, "SaveFolderText", "OwnerHandle"};
+    const std::vector<std::string> expected{"Clear",
+                                            "AddressText",
+                                            "AddressText",
+                                            "AddressText",
+                                            "Http",
+                                            "SetProgressPosition 2",
+                                            "Append",
+                                            "Append",
+                                            "SetProgressMax 2",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            "SaveFolderText",
+                                            "Http",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            "Http",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            kCompletionBox,
+                                            "SaveFolderText",
+                                            "OwnerHandle"};
     EXPECT_EQ(window.log, expected);
     EXPECT_EQ(result.end, RunResult::End::Completed);
     EXPECT_EQ(Utf16ToUtf8(result.runFolder), RunFolder().string());
@@ -215,11 +236,11 @@ TEST_F(Button1ClickTest, EachFileHoldsTheBufferAfterItsFetch) {
     Serve(links, {NoBody(), Ok(std::string("a longer\0picture", 16)), Ok("short"), NoBody(),
                   Redirect(site.Picture("/moved.jpg")), NoBody()});
     Run();
-    const Files expected{{"1.jpg", ""},                // bodiless first answer: nothing before it
+    const Files expected{{"1.jpg", ""},  // bodiless first answer: nothing before it
                          {"2.jpg", std::string("a longer\0picture", 16)},
-                         {"3.jpg", "short"},           // nothing of the longer one behind it
-                         {"4.jpg", "short"},           // bodiless: repeats the previous file
-                         {"5.jpg", ""}};               // the redirection emptied the buffer
+                         {"3.jpg", "short"},  // nothing of the longer one behind it
+                         {"4.jpg", "short"},  // bodiless: repeats the previous file
+                         {"5.jpg", ""}};      // the redirection emptied the buffer
     EXPECT_EQ(FilesIn(RunFolder()), expected);
 }
 
@@ -255,9 +276,9 @@ TEST_F(Button1ClickTest, BlankAddressIsNotEmpty) {
 struct FailureCase {
     const char* name;
     std::function<void(Button1ClickTest&)> setUp;  // may change the window
-    std::vector<Reply> pictures;                    // answers after the page, which lists four pictures
+    std::vector<Reply> pictures;                   // answers after the page, which lists four pictures
     FileFaults faults;
-    std::string message;                            // "" accepts any non-empty message
+    std::string message;  // "" accepts any non-empty message
     std::int32_t entries;
     std::int32_t max;
     std::int32_t position;
@@ -289,21 +310,88 @@ TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
     const std::string runFolder = RunFolder().string();
     const std::string missingRunFolder = (dir.Path() / "missing" / "主图09-05-07").string();
     const FailureCase cases[] = {
-        {"page not found", [](Button1ClickTest& t) { t.site.Answer({test::Closing(NotFound())}); }, {}, {}, "", 0, 8, 0, false, {}},
-        {"list refuses the second entry", [](Button1ClickTest& t) { t.window.list.refuseAppend = 2; }, {}, {},
-         "Unable to insert a line", 1, 8, 2, false, {}},
+        {"page not found",
+         [](Button1ClickTest& t) { t.site.Answer({test::Closing(NotFound())}); },
+         {},
+         {},
+         "",
+         0,
+         8,
+         0,
+         false,
+         {}},
+        {"list refuses the second entry",
+         [](Button1ClickTest& t) { t.window.list.refuseAppend = 2; },
+         {},
+         {},
+         "Unable to insert a line",
+         1,
+         8,
+         2,
+         false,
+         {}},
         {"save folder missing",
-         [](Button1ClickTest& t) { t.window.saveFolder = Utf8ToUtf16((t.dir.Path() / "missing").string()); }, {}, {},
-         "Invalid file name - " + missingRunFolder, 4, 4, 3, false, {}},
+         [](Button1ClickTest& t) { t.window.saveFolder = Utf8ToUtf16((t.dir.Path() / "missing").string()); },
+         {},
+         {},
+         "Invalid file name - " + missingRunFolder,
+         4,
+         4,
+         3,
+         false,
+         {}},
         {"save folder read-only", nullptr, {}, DirectoryFault(EROFS), "I/O error 19", 4, 4, 3, false, {}},
-        {"save folder refuses access", nullptr, {}, DirectoryFault(EACCES), "File access denied", 4, 4, 3, false, {}},
-        {"disk full for the folder", nullptr, {}, DirectoryFault(ENOSPC), "I/O error 112", 4, 4, 3, false, {}},
+        {"save folder refuses access",
+         nullptr,
+         {},
+         DirectoryFault(EACCES),
+         "File access denied",
+         4,
+         4,
+         3,
+         false,
+         {}},
+        {"disk full for the folder",
+         nullptr,
+         {},
+         DirectoryFault(ENOSPC),
+         "I/O error 112",
+         4,
+         4,
+         3,
+         false,
+         {}},
         {"first picture not found", nullptr, {NotFound()}, {}, "", 4, 4, 3, true, {}},
-        {"second picture not found", nullptr, {Ok("first"), NotFound()}, {}, "", 4, 4, 4, true, {{"1.jpg", "first"}}},
-        {"second file cannot be created", nullptr, {Ok("first"), Ok("second")}, CreateFault(2, EACCES),
-         "Cannot create file \"" + runFolder + "/2.jpg\". Permission denied", 4, 4, 4, true, {{"1.jpg", "first"}}},
-        {"second file written short (disk full)", nullptr, {Ok("first"), Ok("second")}, ShortWrite(2, 3),
-         "Stream write error", 4, 4, 4, true, {{"1.jpg", "first"}, {"2.jpg", "sec"}}},
+        {"second picture not found",
+         nullptr,
+         {Ok("first"), NotFound()},
+         {},
+         "",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}}},
+        {"second file cannot be created",
+         nullptr,
+         {Ok("first"), Ok("second")},
+         CreateFault(2, EACCES),
+         "Cannot create file \"" + runFolder + "/2.jpg\". Permission denied",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}}},
+        {"second file written short (disk full)",
+         nullptr,
+         {Ok("first"), Ok("second")},
+         ShortWrite(2, 3),
+         "Stream write error",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}, {"2.jpg", "sec"}}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +401,8 @@ TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
         window.log.clear();
         std::filesystem::remove_all(RunFolder());
         Serve(Links(4), c.pictures);
-        if (c.setUp) c.setUp(*this);
+        if (c.setUp)
+            c.setUp(*this);
 
         FileFaultScope faults(c.faults);
         const std::string message = FailureOfRun();

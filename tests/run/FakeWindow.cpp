@@ -11,7 +11,8 @@ void RecordingList::Clear() {
 
 bool RecordingList::Insert(std::u16string_view line) {
     m_log.push_back("Append");
-    if (++m_appends == refuseAppend) return false;
+    if (++m_appends == refuseAppend)
+        return false;
     return VectorImageLinkList::Insert(line);
 }
 
@@ -25,7 +26,9 @@ std::u16string FakeWindow::SaveFolderText() {
     return saveFolder;
 }
 
-ImageLinkList& FakeWindow::LinkList() { return list; }
+ImageLinkList& FakeWindow::LinkList() {
+    return list;
+}
 
 void FakeWindow::SetProgressPosition(std::int32_t position) {
     log.push_back("SetProgressPosition " + std::to_string(position));
@@ -43,10 +46,13 @@ void FakeWindow::SetProgressMax(std::int32_t max) {
     progress.SetMax(max);
 }
 
-void FakeWindow::FocusAddress() { log.push_back("FocusAddress"); }
+void FakeWindow::FocusAddress() {
+    log.push_back("FocusAddress");
+}
 
 int FakeWindow::MessageBox(const std::u16string& text, const std::u16string& caption, std::uint32_t flags) {
-    log.push_back("MessageBox " + Utf16ToUtf8(caption) + "|" + Utf16ToUtf8(text) + "|" + std::to_string(flags));
+    log.push_back("MessageBox " + Utf16ToUtf8(caption) + "|" + Utf16ToUtf8(text) + "|" +
+                  std::to_string(flags));
     return answer;
 }
 

@@ -23,8 +23,13 @@ TEST(DefaultSaveFolderTest, DriveRootsLoseTheirSeparatorOnly) {
         std::u16string shown;
     };
     const Case cases[] = {
-        {u"C:\\", u"C:"},        {u"e:\\", u"e:"},   {u"/ab", u"/ab"},       {u"/", u"/"},
-        {u"/home/user/", u"/home/user/"}, {u"D:\\Pictures", u"D:\\Pictures"}, {u"ab/", u"ab/"},
+        {u"C:\\", u"C:"},
+        {u"e:\\", u"e:"},
+        {u"/ab", u"/ab"},
+        {u"/", u"/"},
+        {u"/home/user/", u"/home/user/"},
+        {u"D:\\Pictures", u"D:\\Pictures"},
+        {u"ab/", u"ab/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.path));
