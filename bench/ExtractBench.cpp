@@ -1,0 +1,146 @@
+// Extraction throughput, from UTF-16 page text in to the link list out, against a bare PCRE2 search loop
+// over the same text already in UTF-8. Both count the UTF-16 page's bytes, so their rates compare directly.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "common/Utf.h"
+#include "extract/ExtractImageLinks.h"
+#include "extract/VectorImageLinkList.h"
+
+namespace fotomanta {
+namespace {
+
+constexpr std::u16string_view kAddress = u"http://detail.tmall.com/item.htm?id=1";
+constexpr std::size_t kUnitSize = 1 << 19;  // 1x is 512 Ki code units, 1 MiB of UTF-16
+
+std::u16string Repeat(std::u16string_view line, std::size_t units) {
+    std::u16string page;
+    page.reserve(units + line.size());
+    while (page.size() < units) {
+        page += line;
+    }
+    return page;
+}
+
+// A thumbnail list with one absolute address per line, each with a suffix behind its first jpg.
+std::u16string DensePage(std::size_t units) {
+    return Repeat(
+        u"<li><a href=\"#\"><img src=\"http://img01.taobaocdn.com/bao/uploaded/i1/T1qGqkXaJDXXcDkhM4_052926.jpg"
+        u"_160x160.jpg\" alt=\"撞色连衣裙 冬\"></a></li>\r\n",
+        units);
+}
+
+// The same markup with protocol-relative addresses, as newer pages have: plenty of "h" and "jpg", no link.
+std::u16string EmptyPage(std::size_t units) {
+    return Repeat(
+        u"<li><a href=\"#\"><img src=\"//img.alicdn.com/bao/uploaded/i1/T1qGqkXaJDXXcDkhM4_052926.jpg"
+        u"_160x160.jpg\" alt=\"撞色连衣裙 冬 https\"></a></li>\r\n",
+        units);
+}
+
+std::u16string RealPage(const std::string& name) {
+    std::ifstream in(std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/" + name, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (name.find("gbk") == std::string::npos) {
+        return Utf8ToUtf16(bytes);
+    }
+    std::u16string text;  // no known charset: each byte one code unit
+    for (const char byte : bytes) {
+        text.push_back(static_cast<unsigned char>(byte));
+    }
+    return text;
+}
+
+const std::u16string& Page(const std::string& name) {
+    static std::map<std::string, std::u16string> pages;
+    auto found = pages.find(name);
+    if (found == pages.end()) {
+        std::u16string page;
+        if (name == "dense-1x") page = DensePage(kUnitSize);
+        else if (name == "dense-10x") page = DensePage(10 * kUnitSize);
+        else if (name == "none-1x") page = EmptyPage(kUnitSize);
+        else if (name == "none-10x") page = EmptyPage(10 * kUnitSize);
+        else page = RealPage(name);
+        found = pages.emplace(name, std::move(page)).first;
+    }
+    return found->second;
+}
+
+std::int64_t PageBytes(const std::u16string& page) {
+    return static_cast<std::int64_t>(page.size() * sizeof(char16_t));
+}
+
+void Extract(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = Page(name);
+    const ImageLinkPattern pattern;
+    std::int32_t entries = 0;
+    for (auto _ : state) {
+        VectorImageLinkList list;
+        ExtractImageLinks(pattern, kAddress, page, list);
+        entries = list.Count();
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(page));
+    state.counters["entries"] = entries;
+}
+
+void BarePcre2(benchmark::State& state, const std::string& name) {
+    const std::string subject = Utf16ToUtf8(Page(name));
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(ImageLinkPattern::kText.data()),
+                                     ImageLinkPattern::kText.size(), PCRE2_UTF, &errorCode, &errorOffset, context);
+    pcre2_match_data* matchData = pcre2_match_data_create_from_pattern(code, nullptr);
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        entries = 0;
+        PCRE2_SIZE offset = 0;
+        while (pcre2_match(code, bytes, subject.size(), offset, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, matchData,
+                           nullptr) >= 0) {
+            offset = pcre2_get_ovector_pointer(matchData)[1];
+            ++entries;
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(Page(name)));
+    state.counters["entries"] = static_cast<double>(entries);
+    pcre2_match_data_free(matchData);
+    pcre2_code_free(code);
+    pcre2_compile_context_free(context);
+}
+
+const char* const kPages[] = {"dense-1x",
+                              "dense-10x",
+                              "none-1x",
+                              "none-10x",
+                              "taobao-2011-search-results.html",
+                              "taobao-2017-amz-goggles.html",
+                              "taobao-2020-keyboard-case.html",
+                              "tmall-2017-nike-kobe.html",
+                              "tmall-2020-iphone11-utf8.html",
+                              "tmall-2020-iphone11-gbk.html"};
+
+const bool kRegistered = [] {
+    for (const char* name : kPages) {
+        benchmark::RegisterBenchmark((std::string("Extract/") + name).c_str(), Extract, std::string(name))
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BarePcre2/") + name).c_str(), BarePcre2, std::string(name))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace fotomanta
+
+BENCHMARK_MAIN();
