@@ -1,0 +1,74 @@
+#include "platform/OpenFolder.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "support/TempDir.h"
+
+namespace fotomanta {
+namespace {
+
+// Points FOTOMANTA_OPENER at a script that writes each of its arguments on a line of its own.
+class OpenFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_script = m_dir.Path() / "opener.sh";
+        m_record = m_dir.Path() / "argv.txt";
+        std::ofstream(m_script) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+                                << m_record.string() << ".part\nmv " << m_record.string() << ".part "
+                                << m_record.string() << "\n";
+        std::filesystem::permissions(m_script, std::filesystem::perms::owner_all);
+        ::setenv("FOTOMANTA_OPENER", m_script.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("FOTOMANTA_OPENER"); }
+
+    // What the script recorded, waiting at most five seconds for it.
+    std::string Recorded() {
+        for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(m_record);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    test::TempDir m_dir;
+    std::filesystem::path m_script;
+    std::filesystem::path m_record;
+};
+
+TEST_F(OpenFolderTest, PassesTheFolderAsOneArgumentWithoutAShell) {
+    const std::u16string folder = u"/保存 位置/$(touch x); a\"b";
+    OpenFolder(nullptr, folder);
+    EXPECT_EQ(Recorded(), "[/保存 位置/$(touch x); a\"b]\n");
+}
+
+TEST_F(OpenFolderTest, EmptyFolderIsAnEmptyArgument) {
+    OpenFolder(nullptr, u"");
+    EXPECT_EQ(Recorded(), "[]\n");
+}
+
+TEST_F(OpenFolderTest, LeavesNoChildBehind) {
+    OpenFolder(nullptr, u"/tmp");
+    Recorded();
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(OpenFolderTest, MissingProgramGoesUnnoticed) {
+    ::setenv("FOTOMANTA_OPENER", "/nonexistent/opener", 1);
+    OpenFolder(nullptr, u"/tmp");
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace fotomanta

@@ -1,0 +1,427 @@
+#include "run/Button1Click.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <thread>
+
+#include "FakeWindow.h"
+#include "RunSite.h"
+#include "common/Failure.h"
+#include "common/Utf.h"
+#include "platform/FileFaults.h"
+#include "support/TempDir.h"
+#include "web/HttpClient.h"
+
+namespace fotomanta {
+namespace {
+
+using test::NoBody;
+using test::NotFound;
+using test::Ok;
+using test::Redirect;
+using test::Reply;
+using Files = std::map<std::string, std::string>;
+
+const std::string kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|65";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file of a folder with its content.
+Files FilesIn(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+class Button1ClickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.address = Utf8ToUtf16(site.ItemPage());
+        window.saveFolder = Utf8ToUtf16(dir.Path().string());
+        // The opener records its arguments instead of starting a file manager.
+        m_opener = m_openerDir.Path() / "opener.sh";
+        m_record = m_openerDir.Path() / "argv.txt";
+        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
+                                << m_record << ".part\nmv " << m_record << ".part " << m_record << "\n";
+        std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
+        ::setenv("FOTOMANTA_OPENER", m_opener.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("FOTOMANTA_OPENER"); }
+
+    // `count` picture addresses on the site: /1.jpg, /2.jpg, ...
+    std::vector<std::string> Links(int count) const {
+        std::vector<std::string> links;
+        for (int i = 1; i <= count; ++i)
+            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
+        return links;
+    }
+
+    // Serves the item page listing `links`, then `pictures` in order.
+    void Serve(const std::vector<std::string>& links, std::vector<Reply> pictures) {
+        std::vector<Reply> replies{
+            Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")};
+        for (Reply& picture : pictures)
+            replies.push_back(std::move(picture));
+        // The connection ends with the last answer, and says so, so that the next run connects afresh.
+        replies.back() = test::Closing(std::move(replies.back()));
+        site.Answer(std::move(replies));
+    }
+
+    // One run whose clock reads `at`.
+    RunResult Run(TimeOfDay at = {9, 5, 7}) {
+        RunOptions options;
+        options.localTime = [at] { return at; };
+        return Button1Click(window, options);
+    }
+
+    // The message of the failure that ends the run, or "" when it ends normally.
+    std::string FailureOfRun(TimeOfDay at = {9, 5, 7}) {
+        try {
+            Run(at);
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path RunFolder(const std::string& stamp = "09-05-07") const {
+        return dir.Path() / ("主图" + stamp);
+    }
+
+    bool Asked() const {
+        return std::find(window.log.begin(), window.log.end(), kCompletionBox) != window.log.end();
+    }
+
+    // What the opener was started with, waiting at most five seconds for it.
+    std::string Opened() const {
+        for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ReadFile(m_record);
+    }
+
+public:
+    test::TempDir dir;
+    test::RunSite site;
+    HttpClient http;
+    test::FakeWindow window{http};
+
+private:
+    test::TempDir m_openerDir;
+    std::filesystem::path m_opener;
+    std::filesystem::path m_record;
+};
+
+TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        window.list.Append(u"http://img/left-over.jpg");
+        window.log.clear();
+        window.address.clear();
+        window.answer = answer;
+        const RunResult result = Run();
+        EXPECT_EQ(result.end, RunResult::End::Reminder);
+        const std::vector<std::string> expected{"Clear", "AddressText",
+                                                "MessageBox 提醒|请先添加淘宝地址!!|65", "FocusAddress"};
+        EXPECT_EQ(window.log, expected);
+        EXPECT_EQ(window.list.Count(), 0);
+        EXPECT_EQ(window.progress.Max(), 8);
+        EXPECT_EQ(window.progress.Position(), 0);
+    }
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
+    Serve(Links(2), {Ok("one"), Ok("two")});
+    window.answer = 1;
+    const RunResult result = Run();
+    const std::vector<std::string> expected{"Clear",
+                                            "AddressText",
+                                            "AddressText",
+                                            "AddressText",
+                                            "Http",
+                                            "SetProgressPosition 2",
+                                            "Append",
+                                            "Append",
+                                            "SetProgressMax 2",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            "SaveFolderText",
+                                            "Http",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            "Http",
+                                            "ProgressPosition",
+                                            "SetProgressPosition 3",
+                                            kCompletionBox,
+                                            "SaveFolderText",
+                                            "OwnerHandle"};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(result.end, RunResult::End::Completed);
+    EXPECT_EQ(Utf16ToUtf8(result.runFolder), RunFolder().string());
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "one"}, {"2.jpg", "two"}}));
+    EXPECT_EQ(Opened(), "[" + dir.Path().string() + "]\n") << "the save folder, not the run folder";
+}
+
+TEST_F(Button1ClickTest, CancelAtTheEndOpensNothing) {
+    Serve(Links(1), {Ok("one")});
+    window.answer = 2;
+    Run();
+    ASSERT_FALSE(window.log.empty());
+    EXPECT_EQ(window.log.back(), kCompletionBox) << "nothing is read or started after Cancel";
+}
+
+TEST_F(Button1ClickTest, FirstRunWithFivePicturesHoldsTheBarAtItsMaximum) {
+    Serve(Links(5), {Ok("1"), Ok("2"), Ok("3"), Ok("4"), Ok("5")});
+    Run();
+    EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 3, 4, 5, 5, 5, 5}));
+    EXPECT_EQ(window.progress.Max(), 5);
+}
+
+TEST_F(Button1ClickTest, PageWithoutLinksStillMakesTheFolderAndAsks) {
+    Serve({}, {});
+    window.answer = 1;
+    const RunResult result = Run();
+    EXPECT_EQ(result.end, RunResult::End::Completed);
+    EXPECT_EQ(window.progress.Max(), 0);
+    EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 0}));
+    EXPECT_TRUE(std::filesystem::is_directory(RunFolder()));
+    EXPECT_TRUE(std::filesystem::is_empty(RunFolder()));
+    EXPECT_TRUE(Asked());
+    EXPECT_EQ(Opened(), "[" + dir.Path().string() + "]\n");
+    EXPECT_EQ(site.Requests().size(), 1u);
+}
+
+TEST_F(Button1ClickTest, LaterRunStartsFromThePreviousValues) {
+    Serve(Links(1), {Ok("a")});
+    Run({9, 5, 7});
+    ASSERT_EQ(window.progress.Max(), 1);
+    window.positions.clear();
+    Serve(Links(3), {Ok("b"), Ok("c"), Ok("d")});
+    Run({9, 5, 8});
+    // 2 is held at the old maximum 1, then the new maximum 3 lets it rise.
+    EXPECT_EQ(window.positions, (std::vector<std::int32_t>{1, 2, 3, 3, 3}));
+    EXPECT_EQ(FilesIn(RunFolder("09-05-08")), (Files{{"1.jpg", "b"}, {"2.jpg", "c"}, {"3.jpg", "d"}}));
+}
+
+TEST_F(Button1ClickTest, ElevenPicturesAreNamedWithoutLeadingZeros) {
+    std::vector<Reply> pictures;
+    Files expected;
+    for (int n = 1; n <= 11; ++n) {
+        pictures.push_back(Ok("picture " + std::to_string(n)));
+        expected[std::to_string(n) + ".jpg"] = "picture " + std::to_string(n);
+    }
+    Serve(Links(11), std::move(pictures));
+    Run({21, 5, 7});
+    EXPECT_EQ(FilesIn(RunFolder("21-05-07")), expected);
+}
+
+TEST_F(Button1ClickTest, EachFileHoldsTheBufferAfterItsFetch) {
+    // The same address five times: fetched and saved five times.
+    const std::vector<std::string> links(5, site.Picture("/same.jpg"));
+    Serve(links, {NoBody(), Ok(std::string("a longer\0picture", 16)), Ok("short"), NoBody(),
+                  Redirect(site.Picture("/moved.jpg")), NoBody()});
+    Run();
+    const Files expected{{"1.jpg", ""},  // bodiless first answer: nothing before it
+                         {"2.jpg", std::string("a longer\0picture", 16)},
+                         {"3.jpg", "short"},  // nothing of the longer one behind it
+                         {"4.jpg", "short"},  // bodiless: repeats the previous file
+                         {"5.jpg", ""}};      // the redirection emptied the buffer
+    EXPECT_EQ(FilesIn(RunFolder()), expected);
+}
+
+TEST_F(Button1ClickTest, SaveFolderEndingInASeparatorGivesTwoInARow) {
+    window.saveFolder += u"/";
+    Serve(Links(1), {Ok("x")});
+    const RunResult result = Run();
+    EXPECT_EQ(Utf16ToUtf8(result.runFolder), dir.Path().string() + "//主图09-05-07");
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "x"}}));
+}
+
+TEST_F(Button1ClickTest, SecondRunInTheSameSecondFindsTheFolderTaken) {
+    Serve(Links(4), {Ok("1"), Ok("2"), Ok("3"), Ok("4")});
+    Run();
+    window.positions.clear();
+    Serve(Links(4), {Ok("new")});
+    EXPECT_EQ(FailureOfRun(), "I/O error 183");
+    EXPECT_EQ(window.list.Count(), 4);
+    EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(site.Requests().size(), 6u) << "no picture is fetched";
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "1"}, {"2.jpg", "2"}, {"3.jpg", "3"}, {"4.jpg", "4"}}));
+}
+
+TEST_F(Button1ClickTest, BlankAddressIsNotEmpty) {
+    window.address = u"   ";
+    EXPECT_THROW(Run(), Error);
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "AddressText"), 3);
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "Http"), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A failure ends the run where it arises and leaves behind what was done before it.
+struct FailureCase {
+    const char* name;
+    std::function<void(Button1ClickTest&)> setUp;  // may change the window
+    std::vector<Reply> pictures;                   // answers after the page, which lists four pictures
+    FileFaults faults;
+    std::string message;  // "" accepts any non-empty message
+    std::int32_t entries;
+    std::int32_t max;
+    std::int32_t position;
+    bool folder;
+    Files files;
+};
+
+FileFaults DirectoryFault(int errnoValue) {
+    FileFaults faults;
+    faults.directoryErrno = errnoValue;
+    return faults;
+}
+
+FileFaults CreateFault(int at, int errnoValue) {
+    FileFaults faults;
+    faults.createAt = at;
+    faults.createErrno = errnoValue;
+    return faults;
+}
+
+FileFaults ShortWrite(int at, std::int64_t limit) {
+    FileFaults faults;
+    faults.shortWriteAt = at;
+    faults.writeLimit = limit;
+    return faults;
+}
+
+TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
+    const std::string runFolder = RunFolder().string();
+    const std::string missingRunFolder = (dir.Path() / "missing" / "主图09-05-07").string();
+    const FailureCase cases[] = {
+        {"page not found",
+         [](Button1ClickTest& t) { t.site.Answer({test::Closing(NotFound())}); },
+         {},
+         {},
+         "",
+         0,
+         8,
+         0,
+         false,
+         {}},
+        {"list refuses the second entry",
+         [](Button1ClickTest& t) { t.window.list.refuseAppend = 2; },
+         {},
+         {},
+         "Unable to insert a line",
+         1,
+         8,
+         2,
+         false,
+         {}},
+        {"save folder missing",
+         [](Button1ClickTest& t) { t.window.saveFolder = Utf8ToUtf16((t.dir.Path() / "missing").string()); },
+         {},
+         {},
+         "Invalid file name - " + missingRunFolder,
+         4,
+         4,
+         3,
+         false,
+         {}},
+        {"save folder read-only", nullptr, {}, DirectoryFault(EROFS), "I/O error 19", 4, 4, 3, false, {}},
+        {"save folder refuses access",
+         nullptr,
+         {},
+         DirectoryFault(EACCES),
+         "File access denied",
+         4,
+         4,
+         3,
+         false,
+         {}},
+        {"disk full for the folder",
+         nullptr,
+         {},
+         DirectoryFault(ENOSPC),
+         "I/O error 112",
+         4,
+         4,
+         3,
+         false,
+         {}},
+        {"first picture not found", nullptr, {NotFound()}, {}, "", 4, 4, 3, true, {}},
+        {"second picture not found",
+         nullptr,
+         {Ok("first"), NotFound()},
+         {},
+         "",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}}},
+        {"second file cannot be created",
+         nullptr,
+         {Ok("first"), Ok("second")},
+         CreateFault(2, EACCES),
+         "Cannot create file \"" + runFolder + "/2.jpg\". Permission denied",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}}},
+        {"second file written short (disk full)",
+         nullptr,
+         {Ok("first"), Ok("second")},
+         ShortWrite(2, 3),
+         "Stream write error",
+         4,
+         4,
+         4,
+         true,
+         {{"1.jpg", "first"}, {"2.jpg", "sec"}}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.saveFolder = Utf8ToUtf16(dir.Path().string());
+        window.list.refuseAppend = 0;
+        window.progress = ProgressRange();
+        window.log.clear();
+        std::filesystem::remove_all(RunFolder());
+        Serve(Links(4), c.pictures);
+        if (c.setUp)
+            c.setUp(*this);
+
+        FileFaultScope faults(c.faults);
+        const std::string message = FailureOfRun();
+        if (c.message.empty()) {
+            EXPECT_FALSE(message.empty());
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
+        EXPECT_EQ(window.list.Count(), c.entries);
+        EXPECT_EQ(window.progress.Max(), c.max);
+        EXPECT_EQ(window.progress.Position(), c.position);
+        EXPECT_FALSE(Asked());
+        ASSERT_EQ(std::filesystem::exists(RunFolder()), c.folder);
+        if (c.folder) {
+            EXPECT_EQ(FilesIn(RunFolder()), c.files);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+    }
+}
+
+}  // namespace
+}  // namespace fotomanta
