@@ -5,6 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "common/Utf.h"
 #include "extract/ExtractImageLinks.h"
 #include "extract/VectorImageLinkList.h"
 
@@ -38,11 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fotomanta::VectorImageLinkList list;
     fotomanta::ExtractImageLinks(pattern, address, page, list);
 
+    // The page as the search sees it: unpaired surrogates already U+FFFD.
+    const std::u16string searched = fotomanta::Utf8ToUtf16(fotomanta::Utf16ToUtf8(page));
     for (const std::u16string& entry : list.Lines()) {
         // A stored entry is a whole match, cut at a U+0000 only if it held one.
         FUZZ_CHECK(entry.starts_with(u"http://img"));
         FUZZ_CHECK(entry.find(u'\0') == std::u16string::npos);
-        const bool cutAtNul = page.find(entry + u'\0') != std::u16string::npos;
+        const bool cutAtNul = searched.find(entry + u'\0') != std::u16string::npos;
         FUZZ_CHECK(cutAtNul || (entry.size() >= 14 && entry.ends_with(u"jpg")));
         for (const char16_t c : entry) FUZZ_CHECK(!IsNewline(c));
         FUZZ_CHECK(entry.size() <= page.size());
