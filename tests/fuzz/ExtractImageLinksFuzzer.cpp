@@ -1,0 +1,54 @@
+// Runs the whole extraction on arbitrary page text. The first input line is the item page address;
+// the rest is the page, one code unit per byte, except that 0xFE followed by two bytes stands for
+// any UTF-16 code unit (so unpaired surrogates and line separators occur too).
+#include <string>
+
+#include "FuzzCheck.h"
+#include "FuzzInput.h"
+#include "common/Utf.h"
+#include "extract/ExtractImageLinks.h"
+#include "extract/VectorImageLinkList.h"
+
+namespace {
+
+std::u16string PageText(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0xFE && i + 2 < bytes.size()) {
+            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                                 static_cast<unsigned char>(bytes[i + 2])));
+            i += 2;
+        } else {
+            text.push_back(byte);
+        }
+    }
+    return text;
+}
+
+bool IsNewline(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fotomanta::ImageLinkPattern pattern;
+    const auto input = fotomanta::fuzz::SplitAtFirstLine(data, size);
+    const std::u16string address(input.head.begin(), input.head.end());
+    const std::u16string page = PageText(input.rest);
+    fotomanta::VectorImageLinkList list;
+    fotomanta::ExtractImageLinks(pattern, address, page, list);
+
+    // The page as the search sees it: unpaired surrogates already U+FFFD.
+    const std::u16string searched = fotomanta::Utf8ToUtf16(fotomanta::Utf16ToUtf8(page));
+    for (const std::u16string& entry : list.Lines()) {
+        // A stored entry is a whole match, cut at a U+0000 only if it held one.
+        FUZZ_CHECK(entry.starts_with(u"http://img"));
+        FUZZ_CHECK(entry.find(u'\0') == std::u16string::npos);
+        const bool cutAtNul = searched.find(entry + u'\0') != std::u16string::npos;
+        FUZZ_CHECK(cutAtNul || (entry.size() >= 14 && entry.ends_with(u"jpg")));
+        for (const char16_t c : entry) FUZZ_CHECK(!IsNewline(c));
+        FUZZ_CHECK(entry.size() <= page.size());
+    }
+    return 0;
+}
