@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/ByteBuffer.h"
+#include "web/Address.h"
+#include "web/AnswerHead.h"
+#include "web/AnswerReader.h"
+#include "web/BodyFraming.h"
+#include "web/Connector.h"
+#include "web/CookieStore.h"
+
+namespace fotomanta {
+
+// What the HTTP client keeps from one operation to the next (current address, at most one open
+// connection, the last answer, cookies, response charset) and the GET operation itself, over
+// any Connector.
+class HttpSession {
+public:
+    explicit HttpSession(std::unique_ptr<Connector> connector);
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // GETs `address`, following redirects, and writes the final body into `destination` from
+    // its position on. Raises fotomanta::Error when the final answer is no success.
+    void Fetch(const std::u16string& address, ByteBuffer& destination);
+
+    // The charset of the last answer whose Content-Type named one; empty before that.
+    const std::string& ResponseCharset() const { return m_charset; }
+    // The address of the last request.
+    const Address& CurrentAddress() const { return m_current; }
+    // The status line and header of the last answer read.
+    const AnswerHead& LastAnswer() const { return m_lastAnswer; }
+
+private:
+    struct OpenConnection;
+
+    void UseConnectionFor(const Address& address);
+    void CloseConnection();
+    AnswerHead ReadAnswer();
+    CookieOrigin OriginOf(const Address& address) const;
+    bool DropBodyBegunWithin(const BodyFraming& framing, std::chrono::milliseconds wait);
+
+    std::unique_ptr<Connector> m_connector;
+    std::unique_ptr<OpenConnection> m_connection;
+    bool m_keepAlive = false;  // the last answer was read whole and allows the connection to stay
+    Address m_current;
+    AnswerHead m_lastAnswer;
+    std::string m_charset;
+    CookieStore m_cookies;
+};
+
+}  // namespace fotomanta

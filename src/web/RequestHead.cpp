@@ -1,0 +1,74 @@
+#include "web/RequestHead.h"
+
+#include "web/HeaderFolding.h"
+
+namespace fotomanta {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendHeader(std::string& head, std::string_view name, std::string_view value) {
+    std::string line(name);
+    line += ": ";
+    line += value;
+    head += FoldHeaderLine(line);
+    head += kLineEnd;
+}
+
+}  // namespace
+
+std::string ToRequestAscii(std::u16string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string wire;
+    wire.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x20 || c == 0x7F) {
+            // Addresses come from pages and servers; a raw CR or LF would split the request.
+            wire += '%';
+            wire += kHex[c >> 4];
+            wire += kHex[c & 0xF];
+        } else if (c < 0x80) {
+            wire += static_cast<char>(c);
+        } else {
+            // One "?" per character: a surrogate pair is one character.
+            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+            wire += '?';
+        }
+    }
+    return wire;
+}
+
+std::string RequestTarget(const Address& address) {
+    std::string target = ToRequestAscii(address.directory) + ToRequestAscii(address.document);
+    if (!address.query.empty()) target += "?" + ToRequestAscii(address.query);
+    return target;
+}
+
+std::string HostHeaderValue(const Address& address) {
+    if (address.port == u"80") return ToRequestAscii(address.host);
+    return ToRequestAscii(address.host) + ":" + ToRequestAscii(address.port);
+}
+
+std::string BuildRequestHead(const Address& address, std::string_view cookieList) {
+    std::string head = "GET " + RequestTarget(address) + " HTTP/1.1";
+    head += kLineEnd;
+    // A GET has no body, yet this client has always announced one as text/html.
+    AppendHeader(head, "Content-Type", "text/html");
+    AppendHeader(head, "Host", HostHeaderValue(address));
+    AppendHeader(head, "Accept", "text/html, */*");
+    AppendHeader(head, "Accept-Encoding", "identity");
+    AppendHeader(head, "User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    if (!cookieList.empty()) {
+        AppendHeader(head, "Cookie", cookieList);
+        // RFC 2965, section 3.3.4: tell the server that this client understands Set-Cookie2.
+        AppendHeader(head, "Cookie2", "$Version=\"1\"");
+    }
+    head += kLineEnd;
+    return head;
+}
+
+}  // namespace fotomanta

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "web/Address.h"
+
+namespace fotomanta {
+
+// Address text as it goes on the wire: every character without a US-ASCII counterpart becomes
+// "?", and a control character becomes %XX so that it cannot end a line of the request.
+std::string ToRequestAscii(std::u16string_view text);
+
+// The request target: directory path, document, and "?" with the query when it is not empty.
+std::string RequestTarget(const Address& address);
+
+// The Host header value: the host alone for port "80", otherwise host, ":" and port.
+std::string HostHeaderValue(const Address& address);
+
+// The whole GET request head, up to and including its empty line; `cookieList` may be empty.
+std::string BuildRequestHead(const Address& address, std::string_view cookieList);
+
+}  // namespace fotomanta

@@ -1,0 +1,3 @@
+#include "web/Address.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,116 @@
+// The client over real sockets against the scripted server on 127.0.0.1.
+#include "web/HttpClient.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/Failure.h"
+#include "common/Utf.h"
+#include "support/ScriptedServer.h"
+
+namespace fotomanta {
+namespace {
+
+using test::Reply;
+using test::ScriptedServer;
+
+std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
+
+std::string Contents(const ByteBuffer& buffer) {
+    const auto bytes = buffer.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
+
+std::string Ok(std::string_view body, std::string_view extraHeaders = "") {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + std::string(extraHeaders) +
+           "\r\n" + std::string(body);
+}
+
+// A port on 127.0.0.1 that nothing listens on: bound once by us, then released.
+std::uint16_t UnusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(HttpClientTest, SendsTheExactRequestHead) {
+    ScriptedServer server(ScriptedServer::Replies({{Ok("hello")}}));
+    HttpClient client;
+    EXPECT_EQ(client.FetchPageText(U16(server.Url("/dir/page.html?id=7#top"))), u"hello");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].head,
+              "GET /dir/page.html?id=7#top HTTP/1.1\r\n"
+              "Content-Type: text/html\r\n"
+              "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
+              "Accept: text/html, */*\r\n"
+              "Accept-Encoding: identity\r\n"
+              "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+              "\r\n");
+}
+
+TEST(HttpClientTest, UserInformationIsSplitOffAndAChineseCharacterGoesOutAsQuestionMark) {
+    ScriptedServer server(ScriptedServer::Replies({{Ok("x")}}));
+    HttpClient client;
+    ByteBuffer buffer;
+    client.FetchIntoBuffer(U16("http://img@127.0.0.1:" + std::to_string(server.Port()) + "/图/1.jpg"), buffer);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].head.substr(0, server.Requests()[0].head.find("\r\n")), "GET /?/1.jpg HTTP/1.1");
+}
+
+TEST(HttpClientTest, SecondPictureShorterThanTheFirstLeavesOnlyItsBytes) {
+    struct Case {
+        const char* name;
+        Reply second;
+    };
+    const Case cases[] = {
+        {"content length", {Ok("abc")}},
+        {"chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1\r\nc\r\n0\r\n\r\n"}},
+        {"until close", {"HTTP/1.1 200 OK\r\n\r\nabc", Reply::Then::Close}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(ScriptedServer::Replies({{Ok("first picture")}, c.second}));
+        HttpClient client;
+        ByteBuffer buffer;
+        client.FetchIntoBuffer(U16(server.Url("/1.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "first picture");
+        buffer.SetPosition(0);
+        client.FetchIntoBuffer(U16(server.Url("/2.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "abc");
+        EXPECT_EQ(buffer.Position(), 3);
+        EXPECT_EQ(server.Connections(), 1);
+    }
+}
+
+TEST(HttpClientTest, FailuresCarryTheirMessages) {
+    HttpClient client;
+    ScriptedServer server(ScriptedServer::Replies({{"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"}}));
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16(server.Url("/missing"))); }), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/")); }),
+              "Socket Error # 10061\r\nConnection refused.");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"http://nonexistent.invalid/"); }),
+              "Socket Error # 11001\r\nHost not found.");
+}
+
+}  // namespace
+}  // namespace fotomanta
