@@ -17,25 +17,30 @@ struct CodeMapping {
 
 // errno values of socket calls and the Windows Sockets codes that name the same condition.
 constexpr CodeMapping kCodes[] = {
-    {EINTR, 10004},        {EBADF, 10009},         {EACCES, 10013},       {EFAULT, 10014},
-    {EINVAL, 10022},       {EMFILE, 10024},        {EWOULDBLOCK, 10035},  {EINPROGRESS, 10036},
-    {EALREADY, 10037},     {ENOTSOCK, 10038},      {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},
-    {EPROTOTYPE, 10041},   {ENOPROTOOPT, 10042},   {EPROTONOSUPPORT, 10043},
-    {EOPNOTSUPP, 10045},   {EAFNOSUPPORT, 10047},  {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},
-    {ENETDOWN, 10050},     {ENETUNREACH, 10051},   {ENETRESET, 10052},    {ECONNABORTED, 10053},
-    {ECONNRESET, 10054},   {EPIPE, 10054},         {ENOBUFS, 10055},      {ENOMEM, 10055},
-    {EISCONN, 10056},      {ENOTCONN, 10057},      {ESHUTDOWN, 10058},    {ETIMEDOUT, 10060},
-    {ECONNREFUSED, 10061}, {EHOSTDOWN, 10064},     {EHOSTUNREACH, 10065},
+    {EINTR, 10004},        {EBADF, 10009},        {EACCES, 10013},          {EFAULT, 10014},
+    {EINVAL, 10022},       {EMFILE, 10024},       {EWOULDBLOCK, 10035},     {EINPROGRESS, 10036},
+    {EALREADY, 10037},     {ENOTSOCK, 10038},     {EDESTADDRREQ, 10039},    {EMSGSIZE, 10040},
+    {EPROTOTYPE, 10041},   {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043}, {EOPNOTSUPP, 10045},
+    {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},
+    {ENETUNREACH, 10051},  {ENETRESET, 10052},    {ECONNABORTED, 10053},    {ECONNRESET, 10054},
+    {EPIPE, 10054},        {ENOBUFS, 10055},      {ENOMEM, 10055},          {EISCONN, 10056},
+    {ENOTCONN, 10057},     {ESHUTDOWN, 10058},    {ETIMEDOUT, 10060},       {ECONNREFUSED, 10061},
+    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
 };
 
 // The texts that the messages of these codes always carry, whatever this platform calls them.
 const char16_t* FixedText(int code) {
     switch (code) {
-        case 10054: return u"Connection reset by peer.";
-        case 10060: return u"Connection timed out.";
-        case 10061: return u"Connection refused.";
-        case kHostNotFound: return u"Host not found.";
-        default: return nullptr;
+        case 10054:
+            return u"Connection reset by peer.";
+        case 10060:
+            return u"Connection timed out.";
+        case 10061:
+            return u"Connection refused.";
+        case kHostNotFound:
+            return u"Host not found.";
+        default:
+            return nullptr;
     }
 }
 
@@ -43,7 +48,8 @@ const char16_t* FixedText(int code) {
 
 int WindowsSocketsCode(int errnoValue) {
     for (const auto& mapping : kCodes) {
-        if (mapping.errnoValue == errnoValue) return mapping.code;
+        if (mapping.errnoValue == errnoValue)
+            return mapping.code;
     }
     // No Windows Sockets counterpart: the errno value itself is the most honest code to show.
     return errnoValue;
@@ -51,7 +57,8 @@ int WindowsSocketsCode(int errnoValue) {
 
 std::u16string SocketErrorMessage(int code, const std::u16string& text) {
     std::u16string message = u"Socket Error # ";
-    for (char c : std::to_string(code)) message += static_cast<char16_t>(c);
+    for (char c : std::to_string(code))
+        message += static_cast<char16_t>(c);
     return message + u"\r\n" + text;
 }
 
@@ -61,6 +68,8 @@ void ThrowSocketError(int errnoValue) {
     throw Error(SocketErrorMessage(code, fixed ? std::u16string(fixed) : SystemErrorText(errnoValue)));
 }
 
-void ThrowHostNotFound() { throw Error(SocketErrorMessage(kHostNotFound, FixedText(kHostNotFound))); }
+void ThrowHostNotFound() {
+    throw Error(SocketErrorMessage(kHostNotFound, FixedText(kHostNotFound)));
+}
 
 }  // namespace fotomanta

@@ -8,7 +8,9 @@
 namespace fotomanta {
 namespace {
 
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+char16_t LowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
 
 void SplitPath(std::u16string_view path, bool absolute, Address& address) {
     const auto lastSlash = path.rfind(u'/');
@@ -20,12 +22,14 @@ void SplitPath(std::u16string_view path, bool absolute, Address& address) {
         address.directory = path.substr(0, lastSlash + 1);
         address.document = path.substr(lastSlash + 1);
     }
-    if (const auto hash = address.document.find(u'#'); hash != std::u16string::npos) address.document.resize(hash);
+    if (const auto hash = address.document.find(u'#'); hash != std::u16string::npos)
+        address.document.resize(hash);
 }
 
 void SplitAuthority(std::u16string_view authority, Address& address) {
     // User information in front of "@" is never sent.
-    if (const auto at = authority.rfind(u'@'); at != std::u16string_view::npos) authority.remove_prefix(at + 1);
+    if (const auto at = authority.rfind(u'@'); at != std::u16string_view::npos)
+        authority.remove_prefix(at + 1);
     std::size_t hostEnd = 0;
     if (!authority.empty() && authority.front() == u'[') {
         // An IPv6 literal holds colons of its own; its port follows the closing bracket.
@@ -34,7 +38,8 @@ void SplitAuthority(std::u16string_view authority, Address& address) {
     }
     const auto colon = authority.find(u':', hostEnd);
     address.host = authority.substr(0, colon);
-    if (colon != std::u16string_view::npos) address.port = authority.substr(colon + 1);
+    if (colon != std::u16string_view::npos)
+        address.port = authority.substr(colon + 1);
 }
 
 // Drops a ".." segment together with the segment before it and collapses runs of "/".
@@ -43,10 +48,12 @@ std::u16string NormalizeDirectory(std::u16string_view directory) {
     std::size_t start = 0;
     while (start <= directory.size()) {
         auto end = directory.find(u'/', start);
-        if (end == std::u16string_view::npos) end = directory.size();
+        if (end == std::u16string_view::npos)
+            end = directory.size();
         const auto segment = directory.substr(start, end - start);
         if (segment == u"..") {
-            if (!segments.empty()) segments.pop_back();
+            if (!segments.empty())
+                segments.pop_back();
         } else if (!segment.empty()) {
             segments.push_back(segment);
         }
@@ -116,7 +123,8 @@ Address ResolveAgainst(std::u16string_view text, const Address& current) {
     } else {
         resolved.port = current.port;
     }
-    if (resolved.port.empty()) throw Error(u"Unknown Protocol");
+    if (resolved.port.empty())
+        throw Error(u"Unknown Protocol");
     return resolved;
 }
 

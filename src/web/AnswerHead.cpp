@@ -6,13 +6,16 @@
 namespace fotomanta {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
@@ -23,7 +26,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string AnswerHead::Value(std::string_view name) const {
     for (const auto& [headerName, value] : headers) {
-        if (EqualsIgnoringCase(headerName, name)) return value;
+        if (EqualsIgnoringCase(headerName, name))
+            return value;
     }
     return {};
 }
@@ -31,7 +35,8 @@ std::string AnswerHead::Value(std::string_view name) const {
 std::vector<std::string> AnswerHead::Values(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& [headerName, value] : headers) {
-        if (EqualsIgnoringCase(headerName, name)) values.push_back(value);
+        if (EqualsIgnoringCase(headerName, name))
+            values.push_back(value);
     }
     return values;
 }
@@ -44,12 +49,14 @@ bool AnswerHead::AllowsKeepAlive() const {
 
 int StatusCodeOf(std::string_view statusLine) {
     const auto firstSpace = statusLine.find(' ');
-    if (firstSpace == std::string_view::npos) return -1;
+    if (firstSpace == std::string_view::npos)
+        return -1;
     auto code = statusLine.substr(firstSpace + 1);
     code = TrimBlanks(code.substr(0, code.find(' ')));
     int value = -1;
     const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
-    if (code.empty() || error != std::errc() || end != code.data() + code.size()) return -1;
+    if (code.empty() || error != std::errc() || end != code.data() + code.size())
+        return -1;
     return value;
 }
 

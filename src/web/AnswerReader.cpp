@@ -17,7 +17,8 @@ constexpr std::int64_t kMostPerRead = 256 * 1024;
 std::string AsciiLine(const std::uint8_t* bytes, std::size_t count) {
     std::string line(count, '?');
     for (std::size_t i = 0; i < count; ++i) {
-        if (bytes[i] < 0x80) line[i] = static_cast<char>(bytes[i]);
+        if (bytes[i] < 0x80)
+            line[i] = static_cast<char>(bytes[i]);
     }
     return line;
 }
@@ -28,7 +29,8 @@ AnswerReader::AnswerReader(ByteSource& source)
     : m_source(source), m_buffer(std::make_unique<std::uint8_t[]>(kBufferSize)) {}
 
 bool AnswerReader::Fill() {
-    if (m_ended) return false;
+    if (m_ended)
+        return false;
     if (m_begin > 0) {
         std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
         m_end -= m_begin;
@@ -47,39 +49,47 @@ std::optional<std::string> AnswerReader::ReadLine() {
     std::size_t searched = m_begin;
     for (;;) {
         const auto* start = m_buffer.get();
-        const auto* found = static_cast<const std::uint8_t*>(std::memchr(start + searched, '\n', m_end - searched));
+        const auto* found =
+            static_cast<const std::uint8_t*>(std::memchr(start + searched, '\n', m_end - searched));
         if (found != nullptr) {
             std::size_t length = static_cast<std::size_t>(found - start) - m_begin;
             const std::size_t consumed = length + 1;
-            if (length > 0 && start[m_begin + length - 1] == '\r') --length;
-            if (length > kMaxLineLength) throw Error(u"Max line length exceeded.");
+            if (length > 0 && start[m_begin + length - 1] == '\r')
+                --length;
+            if (length > kMaxLineLength)
+                throw Error(u"Max line length exceeded.");
             std::string line = AsciiLine(start + m_begin, length);
             m_begin += consumed;
             return line;
         }
         // Room for the longest line and its CR LF; anything longer can fail before it is complete.
-        if (m_end - m_begin > kMaxLineLength + 1) throw Error(u"Max line length exceeded.");
+        if (m_end - m_begin > kMaxLineLength + 1)
+            throw Error(u"Max line length exceeded.");
         searched = m_end - m_begin;
-        if (!Fill()) return std::nullopt;
+        if (!Fill())
+            return std::nullopt;
         searched += m_begin;  // Fill moved the unread bytes to the front
     }
 }
 
 std::string AnswerReader::ReadStatusLine() {
     auto line = ReadLine();
-    if (!line) throw Error(u"Connection Closed Gracefully.");
+    if (!line)
+        throw Error(u"Connection Closed Gracefully.");
     return std::move(*line);
 }
 
 void AnswerReader::ReadHeaders(AnswerHead& head) {
     while (auto line = ReadLine()) {
-        if (line->empty()) return;
+        if (line->empty())
+            return;
         if (line->front() == ' ' || line->front() == '\t') {
             // RFC 2616, section 2.2: a continuation line adds to the header before it.
             if (!head.headers.empty()) {
                 auto& value = head.headers.back().second;
                 const auto more = TrimBlanks(*line);
-                if (!value.empty() && !more.empty()) value += ' ';
+                if (!value.empty() && !more.empty())
+                    value += ' ';
                 value += more;
             }
             continue;
@@ -103,8 +113,10 @@ AnswerHead AnswerReader::ReadHead() {
 }
 
 std::size_t AnswerReader::TakeBuffered(ByteBuffer* destination, std::int64_t count) {
-    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(m_end - m_begin)));
-    if (take > 0 && destination != nullptr) destination->Write({m_buffer.get() + m_begin, take});
+    const auto take =
+        static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(m_end - m_begin)));
+    if (take > 0 && destination != nullptr)
+        destination->Write({m_buffer.get() + m_begin, take});
     m_begin += take;
     return take;
 }
@@ -121,9 +133,11 @@ std::int64_t AnswerReader::ReadBytes(ByteBuffer* destination, std::int64_t count
             destination->CommitWrite(static_cast<std::int32_t>(got));
         } else {
             m_begin = m_end = 0;
-            got = m_source.Read({m_buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(want, kBufferSize))});
+            got = m_source.Read(
+                {m_buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(want, kBufferSize))});
         }
-        if (got == 0) m_ended = true;
+        if (got == 0)
+            m_ended = true;
         done += static_cast<std::int64_t>(got);
     }
     return done;
@@ -131,7 +145,8 @@ std::int64_t AnswerReader::ReadBytes(ByteBuffer* destination, std::int64_t count
 
 void AnswerReader::ReadToEnd(ByteBuffer* destination) {
     TakeBuffered(destination, static_cast<std::int64_t>(m_end - m_begin));
-    while (!m_ended) ReadBytes(destination, kMostPerRead);
+    while (!m_ended)
+        ReadBytes(destination, kMostPerRead);
 }
 
 bool AnswerReader::WaitForData(std::chrono::milliseconds timeout) {

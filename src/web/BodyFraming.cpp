@@ -1,8 +1,8 @@
 #include "web/BodyFraming.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -16,14 +16,18 @@ constexpr std::int64_t kMaxBufferBytes = std::numeric_limits<std::int32_t>::max(
 // bytes actually arrive, so a hostile length costs nothing the body does not bring.
 constexpr std::int64_t kMostReservedAhead = 64 * 1024 * 1024;
 
-[[noreturn]] void ThrowCutShort() { throw Error(u"Connection Closed Gracefully."); }
+[[noreturn]] void ThrowCutShort() {
+    throw Error(u"Connection Closed Gracefully.");
+}
 
 // Prepares the destination for a stretch of `length` bytes: cuts what lies behind the position
 // and makes room in one step.
 void BeginStretch(ByteBuffer* destination, std::int64_t length) {
-    if (destination == nullptr) return;
+    if (destination == nullptr)
+        return;
     const std::int64_t position = destination->Position();
-    if (length > kMaxBufferBytes - position) throw Error(u"Answer body too large for the byte buffer.");
+    if (length > kMaxBufferBytes - position)
+        throw Error(u"Answer body too large for the byte buffer.");
     destination->SetSize(destination->Position());
     destination->Reserve(static_cast<std::int32_t>(position + std::min(length, kMostReservedAhead)));
 }
@@ -40,11 +44,14 @@ std::int64_t ChunkSizeOf(std::string_view line) {
     line = line.substr(0, line.find_first_of(" ;"));
     std::uint64_t size = 0;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
-    if (line.empty() || end != line.data() + line.size()) return 0;
-    if (error == std::errc::result_out_of_range || size > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
+    if (line.empty() || end != line.data() + line.size())
+        return 0;
+    if (error == std::errc::result_out_of_range ||
+        size > std::uint64_t{std::numeric_limits<std::int64_t>::max()}) {
         return std::numeric_limits<std::int64_t>::max();
     }
-    if (error != std::errc()) return 0;
+    if (error != std::errc())
+        return 0;
     return static_cast<std::int64_t>(size);
 }
 
@@ -52,16 +59,19 @@ void ReadStretch(AnswerReader& reader, ByteBuffer* destination, std::int64_t len
     BeginStretch(destination, length);
     const std::int64_t got = reader.ReadBytes(destination, length);
     CutBehindPosition(destination);
-    if (got < length && cutShortFails) ThrowCutShort();
+    if (got < length && cutShortFails)
+        ThrowCutShort();
 }
 
 }  // namespace
 
 BodyFraming FramingOf(const AnswerHead& head) {
     std::string transferEncoding = head.Value("Transfer-Encoding");
-    std::ranges::transform(transferEncoding, transferEncoding.begin(),
-                           [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    if (transferEncoding.find("chunked") != std::string::npos) return {BodyFraming::Kind::Chunked, 0};
+    std::ranges::transform(transferEncoding, transferEncoding.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    if (transferEncoding.find("chunked") != std::string::npos)
+        return {BodyFraming::Kind::Chunked, 0};
 
     const std::string text(TrimBlanks(head.Value("Content-Length")));
     std::int64_t length = 0;
@@ -71,34 +81,43 @@ BodyFraming FramingOf(const AnswerHead& head) {
         // Longer than any 64-bit length: no buffer can take it, and saying so beats reading to the close.
         return {BodyFraming::Kind::Length, std::numeric_limits<std::int64_t>::max()};
     }
-    if (!allDigits || error != std::errc() || length < 0) return {BodyFraming::Kind::UntilClose, 0};
-    if (length == 0) return {BodyFraming::Kind::None, 0};
+    if (!allDigits || error != std::errc() || length < 0)
+        return {BodyFraming::Kind::UntilClose, 0};
+    if (length == 0)
+        return {BodyFraming::Kind::None, 0};
     return {BodyFraming::Kind::Length, length};
 }
 
 void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination) {
     for (;;) {
         const auto sizeLine = reader.ReadLine();
-        if (!sizeLine) ThrowCutShort();
+        if (!sizeLine)
+            ThrowCutShort();
         const std::int64_t size = ChunkSizeOf(*sizeLine);
-        if (size == 0) break;
+        if (size == 0)
+            break;
         ReadStretch(reader, destination, size, true);
-        if (!reader.ReadLine()) ThrowCutShort();  // the CR LF behind the chunk data
+        if (!reader.ReadLine())
+            ThrowCutShort();  // the CR LF behind the chunk data
     }
     // The trailer (RFC 2616, section 3.6.1) ends with an empty line; a server that closes instead
     // has still sent the whole body.
     while (auto line = reader.ReadLine()) {
-        if (line->empty()) break;
+        if (line->empty())
+            break;
     }
 }
 
 void ReadBody(AnswerReader& reader, const BodyFraming& framing, ByteBuffer* destination) {
     try {
         switch (framing.kind) {
-            case BodyFraming::Kind::None: return;
-            case BodyFraming::Kind::Chunked: return ReadChunkedBody(reader, destination);
+            case BodyFraming::Kind::None:
+                return;
+            case BodyFraming::Kind::Chunked:
+                return ReadChunkedBody(reader, destination);
             // A server that closes before the declared length has arrived leaves a shorter body, no failure.
-            case BodyFraming::Kind::Length: return ReadStretch(reader, destination, framing.length, false);
+            case BodyFraming::Kind::Length:
+                return ReadStretch(reader, destination, framing.length, false);
             case BodyFraming::Kind::UntilClose:
                 reader.ReadToEnd(destination);
                 return CutBehindPosition(destination);

@@ -18,7 +18,8 @@ constexpr std::chrono::milliseconds kNoContentBodyWait{100};
 std::string HostForResolver(const std::u16string& host) {
     std::string name = ToRequestAscii(host);
     // The brackets of an IPv6 literal belong to the address syntax, not to the address.
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
     return name;
 }
 
@@ -26,15 +27,19 @@ std::uint16_t PortNumber(const std::u16string& portText) {
     const std::string text = ToRequestAscii(portText);
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 65535) return 80;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 65535)
+        return 80;
     return static_cast<std::uint16_t>(value);
 }
 
-std::u16string AsciiToUtf16(std::string_view text) { return {text.begin(), text.end()}; }
+std::u16string AsciiToUtf16(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 bool IsRedirect(const AnswerHead& head) {
     const int code = head.statusCode;
-    if (code >= 300 && code <= 399 && code != 304) return true;
+    if (code >= 300 && code <= 399 && code != 304)
+        return true;
     // A Location makes any answer but 201 Created a redirect, even a 200 or a 404.
     return !TrimBlanks(head.Value("Location")).empty() && code != 201;
 }
@@ -63,7 +68,8 @@ void HttpSession::CloseConnection() {
 void HttpSession::UseConnectionFor(const Address& address) {
     const std::string host = HostForResolver(address.host);
     const std::uint16_t port = PortNumber(address.port);
-    if (m_connection && m_keepAlive && EqualsIgnoringCase(m_connection->host, host) && m_connection->port == port) {
+    if (m_connection && m_keepAlive && EqualsIgnoringCase(m_connection->host, host) &&
+        m_connection->port == port) {
         // Anything waiting on an idle connection is the server's close (or stray bytes that
         // would be taken for the next answer): either way it cannot carry another request.
         auto& reader = m_connection->reader;
@@ -91,13 +97,16 @@ AnswerHead HttpSession::ReadAnswer() {
         if (auto charset = CharsetParameter(m_lastAnswer.Value("Content-Type")); !charset.empty()) {
             m_charset = std::move(charset);
         }
-        if (m_lastAnswer.statusCode != 100) return m_lastAnswer;
+        if (m_lastAnswer.statusCode != 100)
+            return m_lastAnswer;
     }
 }
 
 bool HttpSession::DropBodyBegunWithin(const BodyFraming& framing, std::chrono::milliseconds wait) {
-    if (framing.kind == BodyFraming::Kind::None) return true;
-    if (!m_connection->reader.WaitForData(wait)) return false;
+    if (framing.kind == BodyFraming::Kind::None)
+        return true;
+    if (!m_connection->reader.WaitForData(wait))
+        return false;
     ReadBody(m_connection->reader, framing, nullptr);
     return true;
 }
@@ -108,7 +117,8 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
     struct CloseUnlessKept {
         HttpSession& session;
         ~CloseUnlessKept() {
-            if (!session.m_keepAlive) session.CloseConnection();
+            if (!session.m_keepAlive)
+                session.CloseConnection();
         }
     } closeUnlessKept{*this};
 
@@ -116,7 +126,8 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
     for (int redirects = 0;;) {
         const Address target = ResolveAgainst(next, m_current);
         m_current = target;
-        if (EqualsIgnoringCase(target.scheme, u"https")) throw Error(u"IOHandler value is not valid");
+        if (EqualsIgnoringCase(target.scheme, u"https"))
+            throw Error(u"IOHandler value is not valid");
 
         UseConnectionFor(target);
         // Until this exchange has been read whole, the connection is in no state to be reused.
@@ -135,7 +146,8 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
             ++redirects;
             bodyRead = DropBodyBegunWithin(framing, kRedirectBodyWait);
             m_keepAlive = bodyRead && answerAllowsKeepAlive && !reader.EndOfStream();
-            if (redirects >= kRedirectLimit) return;
+            if (redirects >= kRedirectLimit)
+                return;
             destination.SetPosition(entryPosition);
             destination.SetSize(entryPosition);
             next = AsciiToUtf16(TrimBlanks(answer.Value("Location")));
@@ -152,7 +164,8 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
             ReadBody(reader, framing, nullptr);
         }
         m_keepAlive = bodyRead && answerAllowsKeepAlive && !reader.EndOfStream();
-        if (code >= 200 && code <= 299) return;
+        if (code >= 200 && code <= 299)
+            return;
         throw Error(AsciiToUtf16(answer.statusLine));
     }
 }

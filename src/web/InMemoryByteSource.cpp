@@ -19,9 +19,12 @@ std::size_t InMemoryByteSource::Read(std::span<std::uint8_t> room) {
         return count;
     }
     switch (m_ending) {
-        case Ending::Close: return 0;
-        case Ending::Reset: throw Error(SocketErrorMessage(10054, u"Connection reset by peer."));
-        case Ending::Silent: break;
+        case Ending::Close:
+            return 0;
+        case Ending::Reset:
+            throw Error(SocketErrorMessage(10054, u"Connection reset by peer."));
+        case Ending::Silent:
+            break;
     }
     // A real peer would keep the reader waiting for ever; a scripted one must not hang the test.
     throw Error(u"Read from a silent scripted peer");

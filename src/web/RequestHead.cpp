@@ -7,8 +7,12 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendHeader(std::string& head, std::string_view name, std::string_view value) {
     std::string line(name);
@@ -35,7 +39,8 @@ std::string ToRequestAscii(std::u16string_view text) {
             wire += static_cast<char>(c);
         } else {
             // One "?" per character: a surrogate pair is one character.
-            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+                ++i;
             wire += '?';
         }
     }
@@ -44,12 +49,14 @@ std::string ToRequestAscii(std::u16string_view text) {
 
 std::string RequestTarget(const Address& address) {
     std::string target = ToRequestAscii(address.directory) + ToRequestAscii(address.document);
-    if (!address.query.empty()) target += "?" + ToRequestAscii(address.query);
+    if (!address.query.empty())
+        target += "?" + ToRequestAscii(address.query);
     return target;
 }
 
 std::string HostHeaderValue(const Address& address) {
-    if (address.port == u"80") return ToRequestAscii(address.host);
+    if (address.port == u"80")
+        return ToRequestAscii(address.host);
     return ToRequestAscii(address.host) + ":" + ToRequestAscii(address.port);
 }
 

@@ -18,7 +18,9 @@ namespace {
 using test::Reply;
 using test::ScriptedServer;
 
-std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
+std::u16string U16(std::string_view text) {
+    return Utf8ToUtf16(text);
+}
 
 std::string Contents(const ByteBuffer& buffer) {
     const auto bytes = buffer.Bytes();
@@ -35,8 +37,8 @@ std::string FailureOf(const std::function<void()>& action) {
 }
 
 std::string Ok(std::string_view body, std::string_view extraHeaders = "") {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + std::string(extraHeaders) +
-           "\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           std::string(extraHeaders) + "\r\n" + std::string(body);
 }
 
 // A port on 127.0.0.1 that nothing listens on: bound once by us, then released.
@@ -61,20 +63,24 @@ TEST(HttpClientTest, SendsTheExactRequestHead) {
     EXPECT_EQ(requests[0].head,
               "GET /dir/page.html?id=7#top HTTP/1.1\r\n"
               "Content-Type: text/html\r\n"
-              "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
-              "Accept: text/html, */*\r\n"
-              "Accept-Encoding: identity\r\n"
-              "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-              "\r\n");
+              "Host: 127.0.0.1:" +
+                  std::to_string(server.Port()) +
+                  "\r\n"
+                  "Accept: text/html, */*\r\n"
+                  "Accept-Encoding: identity\r\n"
+                  "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                  "\r\n");
 }
 
 TEST(HttpClientTest, UserInformationIsSplitOffAndAChineseCharacterGoesOutAsQuestionMark) {
     ScriptedServer server(ScriptedServer::Replies({{Ok("x")}}));
     HttpClient client;
     ByteBuffer buffer;
-    client.FetchIntoBuffer(U16("http://img@127.0.0.1:" + std::to_string(server.Port()) + "/图/1.jpg"), buffer);
+    client.FetchIntoBuffer(U16("http://img@127.0.0.1:" + std::to_string(server.Port()) + "/图/1.jpg"),
+                           buffer);
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0].head.substr(0, server.Requests()[0].head.find("\r\n")), "GET /?/1.jpg HTTP/1.1");
+    EXPECT_EQ(server.Requests()[0].head.substr(0, server.Requests()[0].head.find("\r\n")),
+              "GET /?/1.jpg HTTP/1.1");
 }
 
 TEST(HttpClientTest, SecondPictureShorterThanTheFirstLeavesOnlyItsBytes) {
@@ -104,12 +110,74 @@ TEST(HttpClientTest, SecondPictureShorterThanTheFirstLeavesOnlyItsBytes) {
 
 TEST(HttpClientTest, FailuresCarryTheirMessages) {
     HttpClient client;
-    ScriptedServer server(ScriptedServer::Replies({{"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"}}));
-    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16(server.Url("/missing"))); }), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/")); }),
+    ScriptedServer server(
+        ScriptedServer::Replies({{"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"}}));
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16(server.Url("/missing"))); }),
+              "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(FailureOf([&] {
+                  client.FetchPageText(U16("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/"));
+              }),
               "Socket Error # 10061\r\nConnection refused.");
     EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"http://nonexistent.invalid/"); }),
               "Socket Error # 11001\r\nHost not found.");
+}
+
+TEST(HttpClientTest, KeepAliveAndReconnectsCountedByAcceptedConnections) {
+    struct Case {
+        const char* name;
+        std::vector<Reply> replies;
+        int expectedConnections;
+    };
+    const Case cases[] = {
+        {"two pictures without Connection: close share one connection", {{Ok("1")}, {Ok("2")}}, 1},
+        {"Connection: close opens a new one", {{Ok("1", "Connection: close\r\n")}, {Ok("2")}}, 2},
+        {"a relative redirect stays on the connection",
+         {{"HTTP/1.1 302 Found\r\nLocation: 2.jpg\r\n"
+           "Content-Length: 3\r\n\r\nxyz"},
+          {Ok("2")}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(ScriptedServer::Replies(c.replies));
+        HttpClient client;
+        ByteBuffer buffer;
+        client.FetchIntoBuffer(U16(server.Url("/p/1.jpg")), buffer);
+        buffer.SetPosition(0);
+        if (server.Requests().size() < 2)
+            client.FetchIntoBuffer(U16(server.Url("/p/2.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "2");
+        EXPECT_EQ(server.Connections(), c.expectedConnections);
+        ASSERT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests()[1].head.substr(0, 21), "GET /p/2.jpg HTTP/1.1");
+    }
+}
+
+TEST(HttpClientTest, ResetAndHttpsAndUnknownProtocol) {
+    ScriptedServer server(ScriptedServer::Replies({
+        {"HTTP/1.1 200 OK\r\n\r\npartial", Reply::Then::Reset},
+        {"HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1/\r\nContent-Length: 0\r\n\r\n"},
+        {Ok("relative")},
+        {Ok("page")},
+    }));
+    HttpClient client;
+    ByteBuffer buffer;
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"dir/page.html"); }), "Unknown Protocol");
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(FailureOf([&] { client.FetchIntoBuffer(U16(server.Url("/a/1.jpg")), buffer); }),
+              "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"https://127.0.0.1/"); }),
+              "IOHandler value is not valid");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(U16(server.Url("/a/moved"))); }),
+              "IOHandler value is not valid");
+    // After the https attempt the current address is https; an absolute http one brings it back.
+    buffer.SetPosition(0);
+    client.FetchIntoBuffer(U16(server.Url("/a/")), buffer);
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"dir/page.html"); }), "(no failure)");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests.back().head.substr(0, requests.back().head.find("\r\n")),
+              "GET /a/dir/page.html HTTP/1.1");
 }
 
 }  // namespace

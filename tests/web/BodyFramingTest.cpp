@@ -1,0 +1,69 @@
+#include "web/BodyFraming.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "common/Failure.h"
+#include "web/InMemoryByteSource.h"
+
+namespace fotomanta {
+namespace {
+
+using Kind = BodyFraming::Kind;
+
+TEST(BodyFramingTest, FramingFollowsTransferEncodingThenContentLength) {
+    struct Case {
+        const char* headers;
+        BodyFraming expected;
+    };
+    const Case cases[] = {
+        {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", {Kind::Chunked, 0}},
+        {"Transfer-Encoding: gzip, CHUNKED\r\n", {Kind::Chunked, 0}},
+        {"Content-Length: 5\r\n", {Kind::Length, 5}},
+        {"Content-Length: 5000000000\r\n", {Kind::Length, 5'000'000'000}},
+        {"Content-Length: 99999999999999999999999\r\n",
+         {Kind::Length, std::numeric_limits<std::int64_t>::max()}},
+        {"Content-Length: 0\r\n", {Kind::None, 0}},
+        {"Content-Length: -1\r\n", {Kind::UntilClose, 0}},
+        {"Content-Length: five\r\n", {Kind::UntilClose, 0}},
+        {"Content-Length: 5x\r\n", {Kind::UntilClose, 0}},
+        {"", {Kind::UntilClose, 0}},
+        {"Content-Length: 7\r\nContent-Length: 0\r\n", {Kind::Length, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headers);
+        InMemoryByteSource source("HTTP/1.1 200 OK\r\n" + std::string(c.headers) + "\r\n");
+        AnswerReader reader(source);
+        const BodyFraming framing = FramingOf(reader.ReadHead());
+        EXPECT_EQ(static_cast<int>(framing.kind), static_cast<int>(c.expected.kind));
+        EXPECT_EQ(framing.length, c.expected.length);
+    }
+}
+
+TEST(BodyFramingTest, ChunkSizeLinesThatDoNotReadAsHexEndTheBody) {
+    InMemoryByteSource source("2\r\nab\r\nzz\r\n3\r\nnot\r\n", InMemoryByteSource::Ending::Close, 1);
+    AnswerReader reader(source);
+    ByteBuffer body;
+    ReadChunkedBody(reader, &body);
+    EXPECT_EQ(std::string(body.Bytes().begin(), body.Bytes().end()), "ab");
+}
+
+TEST(BodyFramingTest, DroppedBodiesAreReadWithoutADestination) {
+    InMemoryByteSource source("4\r\nabcd\r\n0\r\n\r\nNEXT", InMemoryByteSource::Ending::Close, 3);
+    AnswerReader reader(source);
+    ReadBody(reader, {Kind::Chunked, 0}, nullptr);
+    EXPECT_EQ(reader.ReadLine(), std::nullopt);  // "NEXT" has no line end
+    EXPECT_TRUE(reader.EndOfStream());
+}
+
+TEST(BodyFramingTest, ChunkedBodyMayEndWithTheCloseAfterTheLastChunk) {
+    InMemoryByteSource source("1\r\na\r\n0\r\n", InMemoryByteSource::Ending::Close);
+    AnswerReader reader(source);
+    ByteBuffer body;
+    ReadBody(reader, {Kind::Chunked, 0}, &body);
+    EXPECT_EQ(body.Size(), 1);
+}
+
+}  // namespace
+}  // namespace fotomanta

@@ -1,0 +1,145 @@
+// The client against real servers on 127.0.0.1: nginx (HTTP/1.1, keep-alive) and Python's
+// http.server (HTTP/1.0, closes after every answer).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ChildServer.h"
+#include "common/Failure.h"
+#include "common/Utf.h"
+#include "support/TempDir.h"
+#include "web/HttpClient.h"
+#include "web/HttpSession.h"
+#include "web/SocketConnector.h"
+
+namespace fotomanta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildServer;
+
+constexpr const char* kNginx = "/usr/sbin/nginx";
+constexpr const char* kPython = "/usr/bin/python3";
+
+void WriteFile(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Contents(const ByteBuffer& buffer) {
+    return {buffer.Bytes().begin(), buffer.Bytes().end()};
+}
+
+std::string FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
+
+class NginxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kNginx))
+            GTEST_SKIP() << kNginx << " is not installed";
+        m_port = test::FreeLoopbackPort();
+        const fs::path root = m_dir.Path();
+        WriteFile(root / "www/pictures/1.jpg", "first picture bytes");
+        WriteFile(root / "www/pictures/2.jpg", "second");
+        WriteFile(root / "www/next", "arrived");
+        fs::create_directories(root / "temp");
+        const std::string r = root.string();
+        WriteFile(root / "nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + r +
+                                           "/nginx.pid;\n"
+                                           "error_log " +
+                                           r +
+                                           "/error.log;\nevents { worker_connections 32; }\n"
+                                           "http {\n  access_log off;\n  client_body_temp_path " +
+                                           r +
+                                           "/temp/body;\n"
+                                           "  proxy_temp_path " +
+                                           r + "/temp/proxy;\n  fastcgi_temp_path " + r +
+                                           "/temp/fastcgi;\n"
+                                           "  uwsgi_temp_path " +
+                                           r + "/temp/uwsgi;\n  scgi_temp_path " + r +
+                                           "/temp/scgi;\n"
+                                           "  server {\n    listen 127.0.0.1:" +
+                                           std::to_string(m_port) + ";\n    root " + r +
+                                           "/www;\n"
+                                           "    add_header X-Connection $connection always;\n"
+                                           "    location = /first { return 301 /second; }\n"
+                                           "    location = /second { return 302 /next; }\n  }\n}\n");
+        m_server = std::make_unique<ChildServer>(
+            std::vector<std::string>{kNginx, "-p", r, "-e", r + "/error.log", "-c", r + "/nginx.conf"},
+            m_port);
+        ASSERT_TRUE(m_server->Ready()) << "nginx did not start";
+    }
+
+    std::u16string Url(std::string_view path) const {
+        return Utf8ToUtf16("http://img@127.0.0.1:" + std::to_string(m_port) + std::string(path));
+    }
+
+    test::TempDir m_dir;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<ChildServer> m_server;
+};
+
+TEST_F(NginxTest, PicturesFromOneHostShareOneConnection) {
+    HttpSession session(std::make_unique<SocketConnector>());
+    ByteBuffer buffer;
+    session.Fetch(Url("/pictures/1.jpg"), buffer);
+    EXPECT_EQ(Contents(buffer), "first picture bytes");
+    const std::string firstConnection = session.LastAnswer().Value("X-Connection");
+
+    buffer.SetPosition(0);
+    session.Fetch(Url("/pictures/2.jpg"), buffer);
+    EXPECT_EQ(Contents(buffer), "second");
+    EXPECT_EQ(buffer.Position(), 6);
+    EXPECT_FALSE(firstConnection.empty());
+    EXPECT_EQ(session.LastAnswer().Value("X-Connection"), firstConnection);
+}
+
+TEST_F(NginxTest, FollowsARedirectChainAndFailsWithTheStatusLineOfA404) {
+    HttpClient client;
+    EXPECT_EQ(client.FetchPageText(Url("/first")), u"arrived");
+    EXPECT_EQ(FailureOf([&] { client.FetchPageText(Url("/missing.html")); }), "HTTP/1.1 404 Not Found");
+    // The client is still usable after the failure, on the connection the 404 left open.
+    ByteBuffer buffer;
+    client.FetchIntoBuffer(Url("/pictures/2.jpg"), buffer);
+    EXPECT_EQ(Contents(buffer), "second");
+}
+
+TEST(PythonHttpServerTest, ReconnectsAfterEveryAnswerOfAnHttp10Server) {
+    if (!fs::exists(kPython))
+        GTEST_SKIP() << kPython << " is not installed";
+    test::TempDir dir;
+    WriteFile(dir.Path() / "item.html", "<html>page</html>");
+    WriteFile(dir.Path() / "img/1.jpg", "one");
+    WriteFile(dir.Path() / "img/2.jpg", "picture two");
+    const std::uint16_t port = test::FreeLoopbackPort();
+    ChildServer server({kPython, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                        dir.Path().string(), std::to_string(port)},
+                       port);
+    ASSERT_TRUE(server.Ready()) << "python3 -m http.server did not start";
+
+    const std::string base = "http://img@127.0.0.1:" + std::to_string(port);
+    HttpClient client;
+    EXPECT_EQ(client.FetchPageText(Utf8ToUtf16(base + "/item.html")), u"<html>page</html>");
+    ByteBuffer buffer;
+    for (const auto& [path, expected] :
+         {std::pair{"/img/2.jpg", "picture two"}, std::pair{"/img/1.jpg", "one"}}) {
+        // The server closes right after each answer; give its close the moment it needs to arrive,
+        // as it has between two requests of a real run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        buffer.SetPosition(0);
+        client.FetchIntoBuffer(Utf8ToUtf16(base + path), buffer);
+        EXPECT_EQ(Contents(buffer), expected);
+    }
+}
+
+}  // namespace
+}  // namespace fotomanta
