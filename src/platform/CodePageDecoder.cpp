@@ -19,24 +19,24 @@ struct IconvName {
 // The iconv converter that stands in for each Windows code page. 936 is glibc's CP936, Windows'
 // GBK; its user-defined areas, which glibc rejects, are added below.
 constexpr std::array kIconvNames{
-    IconvName{437, "IBM437"},       IconvName{775, "IBM775"},        IconvName{850, "IBM850"},
-    IconvName{852, "IBM852"},       IconvName{855, "IBM855"},        IconvName{857, "IBM857"},
-    IconvName{858, "IBM858"},       IconvName{860, "IBM860"},        IconvName{861, "IBM861"},
-    IconvName{862, "IBM862"},       IconvName{863, "IBM863"},        IconvName{864, "IBM864"},
-    IconvName{865, "IBM865"},       IconvName{866, "IBM866"},        IconvName{869, "IBM869"},
-    IconvName{874, "CP874"},        IconvName{932, "CP932"},         IconvName{936, "CP936"},
-    IconvName{949, "CP949"},        IconvName{950, "CP950"},         IconvName{1200, "UTF-16LE"},
-    IconvName{1201, "UTF-16BE"},    IconvName{1250, "CP1250"},       IconvName{1251, "CP1251"},
-    IconvName{1252, "CP1252"},      IconvName{1253, "CP1253"},       IconvName{1254, "CP1254"},
-    IconvName{1255, "CP1255"},      IconvName{1256, "CP1256"},       IconvName{1257, "CP1257"},
-    IconvName{1258, "CP1258"},      IconvName{10000, "MACINTOSH"},   IconvName{12000, "UTF-32LE"},
-    IconvName{12001, "UTF-32BE"},   IconvName{20127, "ASCII"},       IconvName{20866, "KOI8-R"},
-    IconvName{20932, "EUC-JP"},     IconvName{21866, "KOI8-U"},      IconvName{28592, "ISO-8859-2"},
-    IconvName{28593, "ISO-8859-3"}, IconvName{28594, "ISO-8859-4"},  IconvName{28595, "ISO-8859-5"},
-    IconvName{28596, "ISO-8859-6"}, IconvName{28597, "ISO-8859-7"},  IconvName{28598, "ISO-8859-8"},
-    IconvName{28599, "ISO-8859-9"}, IconvName{28600, "ISO-8859-10"}, IconvName{28603, "ISO-8859-13"},
+    IconvName{437, "IBM437"},        IconvName{775, "IBM775"},        IconvName{850, "IBM850"},
+    IconvName{852, "IBM852"},        IconvName{855, "IBM855"},        IconvName{857, "IBM857"},
+    IconvName{858, "IBM858"},        IconvName{860, "IBM860"},        IconvName{861, "IBM861"},
+    IconvName{862, "IBM862"},        IconvName{863, "IBM863"},        IconvName{864, "IBM864"},
+    IconvName{865, "IBM865"},        IconvName{866, "IBM866"},        IconvName{869, "IBM869"},
+    IconvName{874, "CP874"},         IconvName{932, "CP932"},         IconvName{936, "CP936"},
+    IconvName{949, "CP949"},         IconvName{950, "CP950"},         IconvName{1200, "UTF-16LE"},
+    IconvName{1201, "UTF-16BE"},     IconvName{1250, "CP1250"},       IconvName{1251, "CP1251"},
+    IconvName{1252, "CP1252"},       IconvName{1253, "CP1253"},       IconvName{1254, "CP1254"},
+    IconvName{1255, "CP1255"},       IconvName{1256, "CP1256"},       IconvName{1257, "CP1257"},
+    IconvName{1258, "CP1258"},       IconvName{10000, "MACINTOSH"},   IconvName{12000, "UTF-32LE"},
+    IconvName{12001, "UTF-32BE"},    IconvName{20127, "ASCII"},       IconvName{20866, "KOI8-R"},
+    IconvName{20932, "EUC-JP"},      IconvName{21866, "KOI8-U"},      IconvName{28592, "ISO-8859-2"},
+    IconvName{28593, "ISO-8859-3"},  IconvName{28594, "ISO-8859-4"},  IconvName{28595, "ISO-8859-5"},
+    IconvName{28596, "ISO-8859-6"},  IconvName{28597, "ISO-8859-7"},  IconvName{28598, "ISO-8859-8"},
+    IconvName{28599, "ISO-8859-9"},  IconvName{28600, "ISO-8859-10"}, IconvName{28603, "ISO-8859-13"},
     IconvName{28604, "ISO-8859-14"}, IconvName{28605, "ISO-8859-15"}, IconvName{28606, "ISO-8859-16"},
-    IconvName{38598, "ISO-8859-8"}, IconvName{50220, "ISO-2022-JP"}, IconvName{50225, "ISO-2022-KR"},
+    IconvName{38598, "ISO-8859-8"},  IconvName{50220, "ISO-2022-JP"}, IconvName{50225, "ISO-2022-KR"},
     IconvName{65000, "UTF-7"},
 };
 
@@ -47,7 +47,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 const char* IconvNameFor(unsigned codePage) {
     for (const IconvName& entry : kIconvNames) {
-        if (entry.codePage == codePage) return entry.name;
+        if (entry.codePage == codePage)
+            return entry.name;
     }
     return nullptr;
 }
@@ -80,21 +81,27 @@ struct CodePageDecoder::Converter {
 };
 
 CodePageDecoder::CodePageDecoder(unsigned codePage) : m_codePage(codePage) {
-    if (codePage == kLatin1 || codePage == kUtf8) return;
+    if (codePage == kLatin1 || codePage == kUtf8)
+        return;
     const char* name = IconvNameFor(codePage);
-    if (name == nullptr) return;
+    if (name == nullptr)
+        return;
     // UTF-16LE on the output side: iconv writes no byte-order mark for an explicit byte order.
     iconv_t handle = iconv_open("UTF-16LE", name);
-    if (handle == reinterpret_cast<iconv_t>(-1)) return;
+    if (handle == reinterpret_cast<iconv_t>(-1))
+        return;
     m_converter = std::make_unique<Converter>(handle);
 }
 
 CodePageDecoder::~CodePageDecoder() = default;
 
-bool CodePageDecoder::Available() const { return m_codePage == kLatin1 || m_codePage == kUtf8 || m_converter; }
+bool CodePageDecoder::Available() const {
+    return m_codePage == kLatin1 || m_codePage == kUtf8 || m_converter;
+}
 
 std::u16string CodePageDecoder::Decode(std::span<const std::uint8_t> bytes) const {
-    if (m_codePage == kLatin1 || !Available()) return std::u16string(bytes.begin(), bytes.end());
+    if (m_codePage == kLatin1 || !Available())
+        return std::u16string(bytes.begin(), bytes.end());
     if (m_codePage == kUtf8) {
         // Windows replaces each maximal ill-formed subsequence, as the common decoder does.
         return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -133,7 +140,8 @@ std::u16string CodePageDecoder::Decode(std::span<const std::uint8_t> bytes) cons
             }
             continue;
         }
-        if (error == E2BIG) continue;
+        if (error == E2BIG)
+            continue;
         // EILSEQ (invalid) or EINVAL (cut off at the end): one byte is replaced and the rest is
         // read again, so an ASCII byte behind a bad lead byte is not swallowed.
         const auto* at = reinterpret_cast<const std::uint8_t*>(in);

@@ -36,7 +36,7 @@ private:
         std::string path;
         std::vector<std::string> ports;  // empty: any port
         bool secure = false;
-        bool version1 = false;  // from Set-cookie2, judged by RFC 2965
+        bool version1 = false;                    // from Set-cookie2, judged by RFC 2965
         std::optional<Clock::time_point> expiry;  // none: kept for the life of the store
     };
 

@@ -5,13 +5,18 @@ namespace {
 
 constexpr std::size_t kFoldWidth = 1024;
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The length of the piece that ends after the separator at `at` once its trailing blanks are gone.
 std::size_t PieceLength(std::string_view line, std::size_t at) {
     std::size_t length = at + 1;
-    while (length > 0 && IsBlank(line[length - 1])) --length;
+    while (length > 0 && IsBlank(line[length - 1]))
+        --length;
     return length;
 }
 
@@ -29,7 +34,8 @@ std::size_t FindCut(std::string_view line) {
             quoted = !quoted;
             continue;
         }
-        if (quoted || !IsSeparator(c) || PieceLength(line, i) == 0) continue;
+        if (quoted || !IsSeparator(c) || PieceLength(line, i) == 0)
+            continue;
         if (i < kFoldWidth) {
             lastBefore = i;
         } else if (lastBefore != std::string_view::npos) {
@@ -50,11 +56,14 @@ std::string FoldHeaderLine(std::string_view line) {
     std::string current(line);
     while (current.size() > kFoldWidth) {
         const std::size_t cut = FindCut(current);
-        if (cut == std::string::npos) break;
+        if (cut == std::string::npos)
+            break;
         std::size_t rest = cut + 1;
-        while (rest < current.size() && IsSeparator(current[rest])) ++rest;
+        while (rest < current.size() && IsSeparator(current[rest]))
+            ++rest;
         folded.append(current, 0, PieceLength(current, cut));
-        if (rest >= current.size()) return folded;
+        if (rest >= current.size())
+            return folded;
         folded += "\r\n";
         current = " " + current.substr(rest);
     }

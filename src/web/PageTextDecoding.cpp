@@ -6,20 +6,26 @@
 namespace fotomanta {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 bool IsCharsetName(std::string_view name) {
     constexpr std::string_view kCharset = "charset";
-    if (name.size() != kCharset.size()) return false;
+    if (name.size() != kCharset.size())
+        return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != kCharset[i]) return false;
+        if (c != kCharset[i])
+            return false;
     }
     return true;
 }
@@ -28,20 +34,25 @@ bool IsCharsetName(std::string_view name) {
 // backslash escapes, where ";" does not end the value) or a plain value up to the next ";".
 // Leaves `pos` at the ";" that ends the parameter, or at the end.
 std::string ReadParameterValue(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
     std::string value;
     if (pos < text.size() && text[pos] == '"') {
         ++pos;
         while (pos < text.size() && text[pos] != '"') {
-            if (text[pos] == '\\' && pos + 1 < text.size()) ++pos;
+            if (text[pos] == '\\' && pos + 1 < text.size())
+                ++pos;
             value.push_back(text[pos++]);
         }
-        if (pos < text.size()) ++pos;  // the closing quote
-        while (pos < text.size() && text[pos] != ';') ++pos;
+        if (pos < text.size())
+            ++pos;  // the closing quote
+        while (pos < text.size() && text[pos] != ';')
+            ++pos;
         return value;
     }
     const std::size_t start = pos;
-    while (pos < text.size() && text[pos] != ';') ++pos;
+    while (pos < text.size() && text[pos] != ';')
+        ++pos;
     return std::string(Trim(text.substr(start, pos - start)));
 }
 
@@ -49,16 +60,20 @@ std::string ReadParameterValue(std::string_view text, std::size_t& pos) {
 
 std::string CharsetParameter(std::string_view contentType) {
     std::size_t pos = contentType.find(';');
-    if (pos == std::string_view::npos) return {};
+    if (pos == std::string_view::npos)
+        return {};
     while (pos < contentType.size()) {
         ++pos;  // past the ";"
         const std::size_t nameStart = pos;
-        while (pos < contentType.size() && contentType[pos] != '=' && contentType[pos] != ';') ++pos;
+        while (pos < contentType.size() && contentType[pos] != '=' && contentType[pos] != ';')
+            ++pos;
         const std::string_view name = Trim(contentType.substr(nameStart, pos - nameStart));
-        if (pos >= contentType.size() || contentType[pos] == ';') continue;  // a parameter without "="
-        ++pos;  // past the "="
+        if (pos >= contentType.size() || contentType[pos] == ';')
+            continue;  // a parameter without "="
+        ++pos;         // past the "="
         std::string value = ReadParameterValue(contentType, pos);
-        if (IsCharsetName(name)) return value;
+        if (IsCharsetName(name))
+            return value;
     }
     return {};
 }
@@ -67,7 +82,8 @@ std::u16string DecodePageText(std::span<const std::uint8_t> bytes, std::string_v
     const std::optional<unsigned> codePage = CodePageForCharset(charset);
     if (codePage) {
         const CodePageDecoder decoder(*codePage);
-        if (decoder.Available()) return decoder.Decode(bytes);
+        if (decoder.Available())
+            return decoder.Decode(bytes);
     }
     // No charset, an unknown one, or one this system cannot supply: ISO-8859-1, byte for byte.
     return std::u16string(bytes.begin(), bytes.end());

@@ -31,26 +31,33 @@ TEST_P(CodePageDecoding, DecodesLikeWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodePageDecoding,
-    testing::Values(
-        CodePageCase{"gbk", 936, "\xD6\xD0\xCE\xC4", u"\u4e2d\u6587"},
-        CodePageCase{"shift_jis", 932, "\x82\xA0", u"\u3042"},
-        CodePageCase{"euc_jp", 20932, "\xA4\xA2", u"\u3042"},
-        CodePageCase{"iso_2022_jp", 50220, "\x1B$B$\"\x1B(B", u"\u3042"},
-        CodePageCase{"big5", 950, "\xA4\xA4", u"\u4e2d"},
-        CodePageCase{"uhc", 949, "\xB0\xA1", u"\uAC00"},
-        CodePageCase{"koi8_r", 20866, "\xC1", u"\u0430"},
-        CodePageCase{"latin1_byte_for_byte", 28591, std::string("\x00\x80\xFF", 3), std::u16string(u"\u0000\u0080\u00FF", 3)},
-        CodePageCase{"latin9_euro", 28605, "\xA4", u"\u20AC"},
-        CodePageCase{"ibm437", 437, "\xB0", u"\u2591"},
-        CodePageCase{"windows1252_undefined_byte", 1252, "a\x81" "b", u"a\uFFFDb"},
-        CodePageCase{"ascii_high_byte", 20127, "a\xE9", u"a\uFFFD"},
-        CodePageCase{"utf16le_bom_kept", 1200, std::string("\xFF\xFE" "A\0", 4), u"\uFEFFA"},
-        CodePageCase{"utf16be_bom_kept", 1201, std::string("\xFE\xFF\0A", 4), u"\uFEFFA"},
-        CodePageCase{"utf16le_pair", 1200, std::string("\x3D\xD8\x00\xDE", 4), u"\U0001F600"},
-        CodePageCase{"utf16le_odd_byte", 1200, std::string("A\0B", 3), u"A\uFFFD"},
-        CodePageCase{"utf8_bom_kept", 65001, "\xEF\xBB\xBFx", u"\uFEFFx"},
-        CodePageCase{"utf8_maximal_subpart", 65001, "\xE4\xB8z\xC0\xAF", u"\uFFFDz\uFFFD\uFFFD"},
-        CodePageCase{"empty", 936, "", u""}),
+    testing::Values(CodePageCase{"gbk", 936, "\xD6\xD0\xCE\xC4", u"\u4e2d\u6587"},
+                    CodePageCase{"shift_jis", 932, "\x82\xA0", u"\u3042"},
+                    CodePageCase{"euc_jp", 20932, "\xA4\xA2", u"\u3042"},
+                    CodePageCase{"iso_2022_jp", 50220, "\x1B$B$\"\x1B(B", u"\u3042"},
+                    CodePageCase{"big5", 950, "\xA4\xA4", u"\u4e2d"},
+                    CodePageCase{"uhc", 949, "\xB0\xA1", u"\uAC00"},
+                    CodePageCase{"koi8_r", 20866, "\xC1", u"\u0430"},
+                    CodePageCase{"latin1_byte_for_byte", 28591, std::string("\x00\x80\xFF", 3),
+                                 std::u16string(u"\u0000\u0080\u00FF", 3)},
+                    CodePageCase{"latin9_euro", 28605, "\xA4", u"\u20AC"},
+                    CodePageCase{"ibm437", 437, "\xB0", u"\u2591"},
+                    CodePageCase{"windows1252_undefined_byte", 1252,
+                                 "a\x81"
+                                 "b",
+                                 u"a\uFFFDb"},
+                    CodePageCase{"ascii_high_byte", 20127, "a\xE9", u"a\uFFFD"},
+                    CodePageCase{"utf16le_bom_kept", 1200,
+                                 std::string("\xFF\xFE"
+                                             "A\0",
+                                             4),
+                                 u"\uFEFFA"},
+                    CodePageCase{"utf16be_bom_kept", 1201, std::string("\xFE\xFF\0A", 4), u"\uFEFFA"},
+                    CodePageCase{"utf16le_pair", 1200, std::string("\x3D\xD8\x00\xDE", 4), u"\U0001F600"},
+                    CodePageCase{"utf16le_odd_byte", 1200, std::string("A\0B", 3), u"A\uFFFD"},
+                    CodePageCase{"utf8_bom_kept", 65001, "\xEF\xBB\xBFx", u"\uFEFFx"},
+                    CodePageCase{"utf8_maximal_subpart", 65001, "\xE4\xB8z\xC0\xAF", u"\uFFFDz\uFFFD\uFFFD"},
+                    CodePageCase{"empty", 936, "", u""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CodePageDecoder, UnknownCodePagesAreNotAvailable) {
@@ -65,7 +72,9 @@ TEST(CodePageDecoder, LongInputCrossesTheConverterChunks) {
     std::string bytes;
     std::u16string expected;
     for (int i = 0; i < 20000; ++i) {
-        bytes += "\xD6\xD0" "a";
+        bytes +=
+            "\xD6\xD0"
+            "a";
         expected += u"\u4e2da";
         if (i % 997 == 0) {
             bytes += "\xA4\x5B\xFF";

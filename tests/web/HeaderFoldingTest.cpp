@@ -10,12 +10,15 @@ namespace {
 // (outside double quotes), or when there is none, after the first one at position 1025 or behind.
 // So a separator at position 1025 itself still leaves a piece of 1024 characters once the blank
 // is trimmed. A line without any such separator goes out whole.
-std::string Xs(std::size_t n, char c = 'x') { return std::string(n, c); }
+std::string Xs(std::size_t n, char c = 'x') {
+    return std::string(n, c);
+}
 
 // A line of `length` x's with `put` placed at the given 1-based positions.
 std::string LineWith(std::size_t length, std::initializer_list<std::pair<std::size_t, char>> put) {
     std::string line = Xs(length);
-    for (const auto& [position, c] : put) line[position - 1] = c;
+    for (const auto& [position, c] : put)
+        line[position - 1] = c;
     return line;
 }
 
@@ -28,7 +31,9 @@ struct FoldCase {
 
 class HeaderFolding : public testing::TestWithParam<FoldCase> {};
 
-TEST_P(HeaderFolding, FoldsByteForByte) { EXPECT_EQ(FoldHeaderLine(GetParam().line), GetParam().expected); }
+TEST_P(HeaderFolding, FoldsByteForByte) {
+    EXPECT_EQ(FoldHeaderLine(GetParam().line), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, HeaderFolding,
@@ -53,22 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The run of separators straddles the limit: cut after position 1024, the blanks of the
         // piece trimmed, the separators behind the cut dropped.
-        FoldCase{"blank_run_across_the_limit", Xs(1020) + Xs(10, ' ') + Xs(10, 'z'), Xs(1020) + "\r\n " + Xs(10, 'z')},
+        FoldCase{"blank_run_across_the_limit", Xs(1020) + Xs(10, ' ') + Xs(10, 'z'),
+                 Xs(1020) + "\r\n " + Xs(10, 'z')},
         FoldCase{"mixed_run_keeps_commas_on_piece", Xs(1020) + " ,  , ,\t " + Xs(10, 'z'),
                  Xs(1020) + " ,\r\n " + Xs(10, 'z')},
         FoldCase{"cookie_pair_separator", Xs(1015) + "=1; b=2; c=3", Xs(1015) + "=1; b=2;\r\n c=3"},
         FoldCase{"trailing_separators_leave_no_empty_continuation", Xs(1024) + ",, ", Xs(1024) + ","}),
     [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Quotes, HeaderFolding,
-    testing::Values(
-        FoldCase{"separator_in_quotes_ignored", "a=\"" + Xs(500) + " " + Xs(600) + "\" " + Xs(10, 'y'),
-                 "a=\"" + Xs(500) + " " + Xs(600) + "\"\r\n " + Xs(10, 'y')},
-        FoldCase{"only_quoted_separators_whole", "a=\"" + Xs(600) + ", " + Xs(600) + "\"",
-                 "a=\"" + Xs(600) + ", " + Xs(600) + "\""},
-        FoldCase{"quote_closed_before_the_cut", "a=\"x y\"; " + Xs(1030), "a=\"x y\";\r\n " + Xs(1030)}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quotes, HeaderFolding,
+                         testing::Values(FoldCase{"separator_in_quotes_ignored",
+                                                  "a=\"" + Xs(500) + " " + Xs(600) + "\" " + Xs(10, 'y'),
+                                                  "a=\"" + Xs(500) + " " + Xs(600) + "\"\r\n " + Xs(10, 'y')},
+                                         FoldCase{"only_quoted_separators_whole",
+                                                  "a=\"" + Xs(600) + ", " + Xs(600) + "\"",
+                                                  "a=\"" + Xs(600) + ", " + Xs(600) + "\""},
+                                         FoldCase{"quote_closed_before_the_cut", "a=\"x y\"; " + Xs(1030),
+                                                  "a=\"x y\";\r\n " + Xs(1030)}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Continuations, HeaderFolding,
@@ -85,20 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeaderFolding, LongCookieLineUnfoldsToTheSameValue) {
     std::string line = "Cookie: ";
-    for (int i = 0; i < 300; ++i) line += (i ? "; c" : "c") + std::to_string(i) + "=" + Xs(static_cast<std::size_t>(i % 17));
+    for (int i = 0; i < 300; ++i)
+        line += (i ? "; c" : "c") + std::to_string(i) + "=" + Xs(static_cast<std::size_t>(i % 17));
     const std::string folded = FoldHeaderLine(line);
     std::size_t start = 0;
     std::string unfolded;
     while (true) {
         const std::size_t end = folded.find("\r\n", start);
-        const std::string piece = folded.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string piece =
+            folded.substr(start, end == std::string::npos ? std::string::npos : end - start);
         EXPECT_LE(piece.size(), 1024u);
         if (start > 0) {
             ASSERT_EQ(piece.substr(0, 1), " ");
             ASSERT_NE(piece.substr(1, 1), " ");
         }
         unfolded += piece;
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 2;
     }
     // Folding at "; " keeps ";" on the piece and the continuation's one space stands in for the

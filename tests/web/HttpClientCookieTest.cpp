@@ -15,19 +15,24 @@ namespace {
 using test::Reply;
 using test::ScriptedServer;
 
-std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
-
-std::string Answer(std::string_view statusLine, std::string_view headers, std::string_view body = "") {
-    return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
-           "\r\n\r\n" + std::string(body);
+std::u16string U16(std::string_view text) {
+    return Utf8ToUtf16(text);
 }
 
-std::string Ok(std::string_view body, std::string_view headers = "") { return Answer("HTTP/1.1 200 OK", headers, body); }
+std::string Answer(std::string_view statusLine, std::string_view headers, std::string_view body = "") {
+    return std::string(statusLine) + "\r\n" + std::string(headers) +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+std::string Ok(std::string_view body, std::string_view headers = "") {
+    return Answer("HTTP/1.1 200 OK", headers, body);
+}
 
 // The value of the Cookie header in a request head, its continuation lines included; npos-safe.
 std::string CookieHeaderOf(const std::string& head) {
     const std::size_t start = head.find("\r\nCookie: ");
-    if (start == std::string::npos) return "(none)";
+    if (start == std::string::npos)
+        return "(none)";
     std::size_t end = start + 2;
     do {
         end = head.find("\r\n", end) + 2;
@@ -46,8 +51,9 @@ TEST(HttpClientCookies, RedirectAnswerCookiesGoWithTheRedirectedRequest) {
     }));
     // The first answer also sets a Set-cookie2 cookie limited to this port.
     ScriptedServer server2(ScriptedServer::Replies({
-        {Answer("HTTP/1.1 301 Moved", "Location: /b/\r\nSet-Cookie2: t=2; Version=1; Port=\"1,2\"\r\n"
-                                      "Set-Cookie2: u=3; Version=1; Port\r\nSet-Cookie: u=old\r\n")},
+        {Answer("HTTP/1.1 301 Moved",
+                "Location: /b/\r\nSet-Cookie2: t=2; Version=1; Port=\"1,2\"\r\n"
+                "Set-Cookie2: u=3; Version=1; Port\r\nSet-Cookie: u=old\r\n")},
         {Ok("done")},
     }));
     HttpClient client;
@@ -71,7 +77,8 @@ TEST(HttpClientCookies, RedirectAnswerCookiesGoWithTheRedirectedRequest) {
 TEST(HttpClientCookies, CookiesOfEveryAnswerGoWithLaterOperations) {
     ScriptedServer server(ScriptedServer::Replies({
         {Answer("HTTP/1.1 404 Not Found", "Set-Cookie: err=1\r\n", "missing")},
-        {"HTTP/1.1 100 Continue\r\nSet-Cookie: interim=2\r\n\r\n" + Ok("page", "Set-Cookie: page=3; Path=/item/\r\n")},
+        {"HTTP/1.1 100 Continue\r\nSet-Cookie: interim=2\r\n\r\n" +
+         Ok("page", "Set-Cookie: page=3; Path=/item/\r\n")},
         {Ok("jpg", "Set-Cookie: gone=1; Max-Age=0\r\nSet-Cookie: err=; Secure\r\n")},
         {Ok("jpg")},
         {Ok("jpg")},
@@ -97,7 +104,8 @@ TEST(HttpClientCookies, LongCookieLineIsFoldedOnTheWire) {
     std::string setCookies;
     std::string list;
     for (int i = 10; i < 70; ++i) {
-        const std::string pair = "c" + std::to_string(i) + "=" + std::string(20, static_cast<char>('a' + i % 26));
+        const std::string pair =
+            "c" + std::to_string(i) + "=" + std::string(20, static_cast<char>('a' + i % 26));
         setCookies += "Set-Cookie: " + pair + "\r\n";
         list += (list.empty() ? "" : "; ") + pair;
     }
@@ -127,7 +135,8 @@ struct CharsetCase {
 class HttpClientCharset : public testing::TestWithParam<CharsetCase> {};
 
 TEST_P(HttpClientCharset, PageDecodedByTheAnswerCharset) {
-    ScriptedServer server(ScriptedServer::Replies({{Ok(kGbkPage, "Content-Type: " + GetParam().contentType + "\r\n")}}));
+    ScriptedServer server(
+        ScriptedServer::Replies({{Ok(kGbkPage, "Content-Type: " + GetParam().contentType + "\r\n")}}));
     HttpClient client;
     EXPECT_EQ(client.FetchPageText(U16(server.Url("/item.htm"))), GetParam().text);
 }
@@ -140,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CharsetCase{"gbk", "text/html; charset=GBK", kDecoded},
                     CharsetCase{"gbk_lower", "text/html;charset=gbk", kDecoded},
                     CharsetCase{"gbk_mixed_quoted", "text/html; Charset=\"GbK\"", kDecoded},
-                    CharsetCase{"gb2312_quoted_with_parameter", "text/html; q=1; charset=\"gb2312\"", kDecoded},
+                    CharsetCase{"gb2312_quoted_with_parameter", "text/html; q=1; charset=\"gb2312\"",
+                                kDecoded},
                     CharsetCase{"gb18030_as_latin1", "text/html; charset=GB18030", kLatin1},
                     CharsetCase{"none_as_latin1", "text/html", kLatin1}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -19,7 +19,8 @@ TEST_P(HttpDateReading, ReadsTheFormsCookiesUse) {
     const auto date = ParseHttpDate(c.text);
     ASSERT_EQ(date.has_value(), c.epochSeconds.has_value());
     if (date) {
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(date->time_since_epoch()).count(), *c.epochSeconds);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(date->time_since_epoch()).count(),
+                  *c.epochSeconds);
     }
 }
 
@@ -40,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"leap_day", "Tue, 29 Feb 2000 12:00:00 GMT", 951825600},
                     DateCase{"end_of_year", "Tue, 31 Dec 2030 23:59:59 GMT", 1924991999},
                     DateCase{"before_1970_is_the_epoch", "Sat, 01 Jan 1900 00:00:00 GMT", 0},
-                    DateCase{"empty", "", std::nullopt},
-                    DateCase{"words", "next tuesday", std::nullopt},
+                    DateCase{"empty", "", std::nullopt}, DateCase{"words", "next tuesday", std::nullopt},
                     DateCase{"no_time", "Sun, 06 Nov 1994", std::nullopt},
                     DateCase{"no_month", "Sun, 06 1994 08:49:37 GMT", std::nullopt},
                     DateCase{"no_year", "Sun, 06 Nov 08:49:37 GMT", std::nullopt},
