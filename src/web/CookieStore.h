@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,23 @@ public:
 
     // The Cookie header value for a request: "name=value" pairs joined by "; ", empty when none applies.
     std::string CookieList(const CookieOrigin& request, Clock::time_point now);
+
+private:
+    struct Cookie {
+        std::string name;
+        std::string value;
+        std::string domain;  // lower case; a leading "." for a Domain attribute, else the host alone
+        std::string path;
+        std::vector<std::string> ports;  // empty: any port
+        bool secure = false;
+        bool version1 = false;                    // from Set-cookie2, judged by RFC 2965
+        std::optional<Clock::time_point> expiry;  // none: kept for the life of the store
+    };
+
+    void Store(Cookie cookie);
+    void RemoveExpired(Clock::time_point now);
+
+    std::vector<Cookie> m_cookies;  // in order of first arrival; the order of the cookie list
 };
 
 }  // namespace fotomanta

@@ -1,11 +1,91 @@
 #include "web/PageTextDecoding.h"
 
+#include "platform/CodePageDecoder.h"
+#include "web/CharsetTable.h"
+
 namespace fotomanta {
+namespace {
 
-// Placeholder until charsets are built: no parameter is found and every page decodes as ISO-8859-1.
-std::string CharsetParameter(std::string_view) { return {}; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-std::u16string DecodePageText(std::span<const std::uint8_t> bytes, std::string_view) {
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsCharsetName(std::string_view name) {
+    constexpr std::string_view kCharset = "charset";
+    if (name.size() != kCharset.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != kCharset[i])
+            return false;
+    }
+    return true;
+}
+
+// Reads one parameter value from `pos`: a quoted string (RFC 2045 / RFC 2616 quoted-string, with
+// backslash escapes, where ";" does not end the value) or a plain value up to the next ";".
+// Leaves `pos` at the ";" that ends the parameter, or at the end.
+std::string ReadParameterValue(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    std::string value;
+    if (pos < text.size() && text[pos] == '"') {
+        ++pos;
+        while (pos < text.size() && text[pos] != '"') {
+            if (text[pos] == '\\' && pos + 1 < text.size())
+                ++pos;
+            value.push_back(text[pos++]);
+        }
+        if (pos < text.size())
+            ++pos;  // the closing quote
+        while (pos < text.size() && text[pos] != ';')
+            ++pos;
+        return value;
+    }
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ';')
+        ++pos;
+    return std::string(Trim(text.substr(start, pos - start)));
+}
+
+}  // namespace
+
+std::string CharsetParameter(std::string_view contentType) {
+    std::size_t pos = contentType.find(';');
+    if (pos == std::string_view::npos)
+        return {};
+    while (pos < contentType.size()) {
+        ++pos;  // past the ";"
+        const std::size_t nameStart = pos;
+        while (pos < contentType.size() && contentType[pos] != '=' && contentType[pos] != ';')
+            ++pos;
+        const std::string_view name = Trim(contentType.substr(nameStart, pos - nameStart));
+        if (pos >= contentType.size() || contentType[pos] == ';')
+            continue;  // a parameter without "="
+        ++pos;         // past the "="
+        std::string value = ReadParameterValue(contentType, pos);
+        if (IsCharsetName(name))
+            return value;
+    }
+    return {};
+}
+
+std::u16string DecodePageText(std::span<const std::uint8_t> bytes, std::string_view charset) {
+    const std::optional<unsigned> codePage = CodePageForCharset(charset);
+    if (codePage) {
+        const CodePageDecoder decoder(*codePage);
+        if (decoder.Available())
+            return decoder.Decode(bytes);
+    }
+    // No charset, an unknown one, or one this system cannot supply: ISO-8859-1, byte for byte.
     return std::u16string(bytes.begin(), bytes.end());
 }
 

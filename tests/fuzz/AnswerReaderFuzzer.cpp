@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     // The first byte picks how the bytes arrive: the piece size and how the stream ends.
-    const std::size_t piece = 1 + (data[0] & 0x3F) * 97;
+    const std::size_t piece = 1 + std::size_t{data[0] & 0x3Fu} * 97;
     const auto ending = (data[0] & 0x40) ? fotomanta::InMemoryByteSource::Ending::Reset
                                          : fotomanta::InMemoryByteSource::Ending::Close;
     fotomanta::InMemoryByteSource source(std::string(reinterpret_cast<const char*>(data + 1), size - 1), ending,
