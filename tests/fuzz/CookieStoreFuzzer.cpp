@@ -13,8 +13,9 @@ namespace {
 
 void CheckList(const std::string& list) {
     for (const char c : list) {
-        // Whatever the server sent, the list must never carry a line break or other control character.
-        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        // Whatever the server sent, the list must never carry a line break or other control character;
+        // a tab is white space inside a header value and splits nothing.
+        FUZZ_CHECK(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
     }
 }
 
