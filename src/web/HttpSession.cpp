@@ -69,7 +69,9 @@ struct HttpSession::OpenConnection : ByteSource {
         answerBytes += got;
         return got;
     }
-    bool WaitReadable(std::chrono::milliseconds timeout) override { return connection->WaitReadable(timeout); }
+    bool WaitReadable(std::chrono::milliseconds timeout) override {
+        return connection->WaitReadable(timeout);
+    }
 
     // True when `failure` is this kept connection ending (closed or reset by the server, or a send
     // into it failing) after an earlier answer and before a byte of the new answer came back.
@@ -81,7 +83,7 @@ struct HttpSession::OpenConnection : ByteSource {
     AnswerReader reader;
     std::string host;
     std::uint16_t port;
-    int requests = 0;              // requests sent on this connection
+    int requests = 0;               // requests sent on this connection
     std::uint64_t answerBytes = 0;  // bytes that came in since the last request went out
 };
 
@@ -132,8 +134,8 @@ AnswerHead HttpSession::Exchange(const Address& target, std::string_view request
             throw;
     }
     // RFC 7230, section 6.3.1: a server may close an idle kept connection at any time, and its close
-    // can cross our request on the way. When nothing of the answer has come, the request was not
-    // handled and goes once more on a fresh connection; a second failure stands.
+    // can cross our request on the way. A GET is idempotent, so when nothing of its answer has come
+    // it goes once more, on a fresh connection; a second failure stands.
     const std::string host = m_connection->host;
     OpenConnectionTo(host, m_connection->port);
     return SendAndReadAnswer(requestHead);

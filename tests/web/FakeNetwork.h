@@ -16,7 +16,7 @@ struct Exchange {
     std::string answer;
     InMemoryByteSource::Ending then =
         InMemoryByteSource::Ending::Silent;  // Silent: keeps the connection open
-    bool sendFails = false;  // the peer has gone: sending the request fails with a reset
+    bool sendFails = false;                  // the peer has gone: sending the request fails with a reset
 };
 
 // In-memory connections for the client: each Open takes the next scripted connection, each

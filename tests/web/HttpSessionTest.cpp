@@ -504,7 +504,9 @@ TEST(HttpSessionTest, FreshConnectionThatEndsBeforeTheAnswerIsNotRetried) {
     };
     const Case cases[] = {
         {"closed before the status line", {"", Ending::Close}, "Connection Closed Gracefully."},
-        {"reset before the status line", {"", Ending::Reset}, "Socket Error # 10054\r\nConnection reset by peer."},
+        {"reset before the status line",
+         {"", Ending::Reset},
+         "Socket Error # 10054\r\nConnection reset by peer."},
         {"the send fails", kSendFails, "Socket Error # 10054\r\nConnection reset by peer."},
     };
     for (const auto& c : cases) {
