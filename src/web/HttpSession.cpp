@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/Failure.h"
+#include "platform/SocketError.h"
 #include "web/PageTextDecoding.h"
 #include "web/RequestHead.h"
 
@@ -36,6 +37,12 @@ std::u16string AsciiToUtf16(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+// A reset by the peer, and a send into a connection that the peer has left (EPIPE), both come up
+// as 10054.
+bool IsConnectionReset(const Error& failure) {
+    return failure.Message() == SocketErrorMessage(10054, u"Connection reset by peer.");
+}
+
 bool IsRedirect(const AnswerHead& head) {
     const int code = head.statusCode;
     if (code >= 300 && code <= 399 && code != 304)
@@ -46,14 +53,38 @@ bool IsRedirect(const AnswerHead& head) {
 
 }  // namespace
 
-struct HttpSession::OpenConnection {
-    explicit OpenConnection(std::unique_ptr<Connection> opened, std::string forHost, std::uint16_t forPort)
-        : connection(std::move(opened)), reader(*connection), host(std::move(forHost)), port(forPort) {}
+// The open connection and its reader. The reader takes the answer bytes through here, so the
+// connection knows whether anything has come back since its last request went out.
+struct HttpSession::OpenConnection : ByteSource {
+    OpenConnection(std::unique_ptr<Connection> opened, std::string forHost, std::uint16_t forPort)
+        : connection(std::move(opened)), reader(*this), host(std::move(forHost)), port(forPort) {}
+
+    void Send(std::string_view requestHead) {
+        ++requests;
+        answerBytes = 0;
+        connection->Send({reinterpret_cast<const std::uint8_t*>(requestHead.data()), requestHead.size()});
+    }
+    std::size_t Read(std::span<std::uint8_t> room) override {
+        const std::size_t got = connection->Read(room);
+        answerBytes += got;
+        return got;
+    }
+    bool WaitReadable(std::chrono::milliseconds timeout) override {
+        return connection->WaitReadable(timeout);
+    }
+
+    // True when `failure` is this kept connection ending (closed or reset by the server, or a send
+    // into it failing) after an earlier answer and before a byte of the new answer came back.
+    bool EndedBeforeAnswer(const Error& failure) const {
+        return requests > 1 && answerBytes == 0 && (reader.EndOfStream() || IsConnectionReset(failure));
+    }
 
     std::unique_ptr<Connection> connection;
     AnswerReader reader;
     std::string host;
     std::uint16_t port;
+    int requests = 0;               // requests sent on this connection
+    std::uint64_t answerBytes = 0;  // bytes that came in since the last request went out
 };
 
 HttpSession::HttpSession(std::unique_ptr<Connector> connector) : m_connector(std::move(connector)) {}
@@ -78,9 +109,36 @@ void HttpSession::UseConnectionFor(const Address& address) {
             return;
         }
     }
+    OpenConnectionTo(host, port);
+}
+
+void HttpSession::OpenConnectionTo(const std::string& host, std::uint16_t port) {
     CloseConnection();
     auto opened = m_connector->Open(host, port);
     m_connection = std::make_unique<OpenConnection>(std::move(opened), host, port);
+}
+
+AnswerHead HttpSession::SendAndReadAnswer(std::string_view requestHead) {
+    // Until this exchange has been read whole, the connection is in no state to be reused.
+    m_keepAlive = false;
+    m_connection->Send(requestHead);
+    return ReadAnswer();
+}
+
+AnswerHead HttpSession::Exchange(const Address& target, std::string_view requestHead) {
+    UseConnectionFor(target);
+    try {
+        return SendAndReadAnswer(requestHead);
+    } catch (const Error& failure) {
+        if (!m_connection->EndedBeforeAnswer(failure))
+            throw;
+    }
+    // RFC 7230, section 6.3.1: a server may close an idle kept connection at any time, and its close
+    // can cross our request on the way. A GET is idempotent, so when nothing of its answer has come
+    // it goes once more, on a fresh connection; a second failure stands.
+    const std::string host = m_connection->host;
+    OpenConnectionTo(host, m_connection->port);
+    return SendAndReadAnswer(requestHead);
 }
 
 CookieOrigin HttpSession::OriginOf(const Address& address) const {
@@ -129,14 +187,9 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
         if (EqualsIgnoringCase(target.scheme, u"https"))
             throw Error(u"IOHandler value is not valid");
 
-        UseConnectionFor(target);
-        // Until this exchange has been read whole, the connection is in no state to be reused.
-        m_keepAlive = false;
         const std::string head =
             BuildRequestHead(target, m_cookies.CookieList(OriginOf(target), CookieStore::Clock::now()));
-        m_connection->connection->Send({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
-
-        const AnswerHead answer = ReadAnswer();
+        const AnswerHead answer = Exchange(target, head);
         const BodyFraming framing = FramingOf(answer);
         auto& reader = m_connection->reader;
         const bool answerAllowsKeepAlive = answer.AllowsKeepAlive();

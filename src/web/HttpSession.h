@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/ByteBuffer.h"
 #include "web/Address.h"
@@ -39,7 +40,10 @@ private:
     struct OpenConnection;
 
     void UseConnectionFor(const Address& address);
+    void OpenConnectionTo(const std::string& host, std::uint16_t port);
     void CloseConnection();
+    AnswerHead Exchange(const Address& target, std::string_view requestHead);
+    AnswerHead SendAndReadAnswer(std::string_view requestHead);
     AnswerHead ReadAnswer();
     CookieOrigin OriginOf(const Address& address) const;
     bool DropBodyBegunWithin(const BodyFraming& framing, std::chrono::milliseconds wait);

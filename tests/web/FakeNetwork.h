@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Failure.h"
+#include "platform/SocketError.h"
 #include "web/Connector.h"
 #include "web/InMemoryByteSource.h"
 
@@ -14,10 +16,12 @@ struct Exchange {
     std::string answer;
     InMemoryByteSource::Ending then =
         InMemoryByteSource::Ending::Silent;  // Silent: keeps the connection open
+    bool sendFails = false;                  // the peer has gone: sending the request fails with a reset
 };
 
 // In-memory connections for the client: each Open takes the next scripted connection, each
-// request sent on it releases its next answer. Records what was opened and sent.
+// request sent on it releases its next answer; after the last one the peer closes. Records what
+// was opened and every request handed to a send.
 class FakeNetwork {
 public:
     struct Opened {
@@ -46,6 +50,11 @@ private:
         void Send(std::span<const std::uint8_t> bytes) override {
             m_network.m_requests.push_back({m_index, std::string(bytes.begin(), bytes.end())});
             auto& script = m_network.m_scripts.at(m_index);
+            if (m_next < script.size() && script[m_next].sendFails) {
+                ++m_next;
+                m_source = std::make_unique<InMemoryByteSource>("", InMemoryByteSource::Ending::Reset);
+                throw Error(SocketErrorMessage(10054, u"Connection reset by peer."));
+            }
             if (m_next < script.size()) {
                 m_source =
                     std::make_unique<InMemoryByteSource>(script[m_next].answer, script[m_next].then, 7);

@@ -153,6 +153,44 @@ TEST(HttpClientTest, KeepAliveAndReconnectsCountedByAcceptedConnections) {
     }
 }
 
+TEST(HttpClientTest, ServerThatClosesAfterAnAnswerWithoutConnectionCloseCostsNoFailure) {
+    ScriptedServer server(ScriptedServer::Replies({{Ok("1"), Reply::Then::Close}, {Ok("2")}}));
+    HttpClient client;
+    ByteBuffer buffer;
+    client.FetchIntoBuffer(U16(server.Url("/1.jpg")), buffer);
+    buffer.SetPosition(0);
+    client.FetchIntoBuffer(U16(server.Url("/2.jpg")), buffer);
+    EXPECT_EQ(Contents(buffer), "2");
+    EXPECT_EQ(server.Connections(), 2);
+}
+
+// The server ends the kept connection only once the next request has arrived, so the request
+// has surely gone out on it: the client sends it again on a fresh connection.
+TEST(HttpClientTest, RequestCrossedByTheServerEndingAKeptConnectionGoesOutAgain) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        ScriptedServer server([reset](test::ScriptedConnection& connection) {
+            if (connection.ReadRequest().empty())
+                return;
+            connection.Send(Ok(connection.Index() == 0 ? "1" : "2"));
+            if (connection.Index() == 0 && !connection.ReadRequest().empty())
+                reset ? connection.Reset() : connection.Close();
+        });
+        HttpClient client;
+        ByteBuffer buffer;
+        client.FetchIntoBuffer(U16(server.Url("/1.jpg")), buffer);
+        buffer.SetPosition(0);
+        client.FetchIntoBuffer(U16(server.Url("/2.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "2");
+        EXPECT_EQ(server.Connections(), 2);
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[1].connection, 0);
+        EXPECT_EQ(requests[2].connection, 1);
+        EXPECT_EQ(requests[2].head, requests[1].head);
+    }
+}
+
 TEST(HttpClientTest, ResetAndHttpsAndUnknownProtocol) {
     ScriptedServer server(ScriptedServer::Replies({
         {"HTTP/1.1 200 OK\r\n\r\npartial", Reply::Then::Reset},

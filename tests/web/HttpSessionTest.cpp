@@ -420,6 +420,121 @@ TEST(HttpSessionTest, ConnectionIsReusedOnlyWhileKeepAliveHoldsForTheSameHostAnd
     }
 }
 
+// A request whose send fails: the peer has left the connection.
+const Exchange kSendFails{"", Ending::Silent, true};
+
+// A kept connection that the server ends just as the next request goes out: the request goes once
+// more on a fresh connection, but only when nothing of the answer had come back.
+TEST(HttpSessionTest, KeptConnectionThatEndsBeforeTheAnswerIsReplacedOnce) {
+    struct Case {
+        const char* name;
+        std::vector<Exchange> keptAfterFirst;  // what the kept connection does with the second request
+        std::vector<Exchange> fresh;           // the second connection, when one is opened
+        std::string expectedFailure;
+        std::size_t expectedConnections;
+        std::size_t expectedRequests;
+    };
+    const Case cases[] = {
+        {"closed after the previous answer", {}, {{Ok("second")}}, "", 2, 3},
+        {"reset after the previous answer", {{"", Ending::Reset}}, {{Ok("second")}}, "", 2, 3},
+        {"the send fails", {kSendFails}, {{Ok("second")}}, "", 2, 3},
+        {"closed after part of the status line",
+         {{"HTTP/1.1 2", Ending::Close}},
+         {{Ok("second")}},
+         "Connection Closed Gracefully.",
+         1,
+         2},
+        {"reset after part of the status line",
+         {{"HTTP", Ending::Reset}},
+         {{Ok("second")}},
+         "Socket Error # 10054\r\nConnection reset by peer.",
+         1,
+         2},
+        {"closed after an interim answer",
+         {{"HTTP/1.1 100 Continue\r\n\r\n", Ending::Close}},
+         {{Ok("second")}},
+         "Connection Closed Gracefully.",
+         1,
+         2},
+        {"the fresh connection closes at once too", {}, {}, "Connection Closed Gracefully.", 2, 3},
+        {"the fresh connection is reset at once too",
+         {},
+         {{"", Ending::Reset}},
+         "Socket Error # 10054\r\nConnection reset by peer.",
+         2,
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetwork network;
+        std::vector<Exchange> kept{{Ok("first", "Set-Cookie: id=7\r\n")}};
+        kept.insert(kept.end(), c.keptAfterFirst.begin(), c.keptAfterFirst.end());
+        network.AddConnection(kept);
+        network.AddConnection(c.fresh);
+        HttpSession session(network.MakeConnector());
+        ByteBuffer buffer;
+        session.Fetch(u"http://shop.test/1.jpg", buffer);
+        buffer.SetPosition(0);
+
+        EXPECT_EQ(FetchFailure(session, u"http://shop.test/2.jpg", buffer), c.expectedFailure);
+        EXPECT_EQ(network.OpenedConnections().size(), c.expectedConnections);
+        const auto& requests = network.Requests();
+        EXPECT_EQ(requests.size(), c.expectedRequests);
+        if (requests.size() != c.expectedRequests)
+            continue;
+        EXPECT_NE(requests[1].head.find("\r\nCookie: id=7\r\n"), std::string::npos);
+        if (c.expectedRequests == 3) {
+            // The same request, cookies included, once on each connection.
+            EXPECT_EQ(requests[1].connection, 0u);
+            EXPECT_EQ(requests[2].connection, 1u);
+            EXPECT_EQ(requests[2].head, requests[1].head);
+        }
+        if (c.expectedFailure.empty()) {
+            EXPECT_EQ(Contents(buffer), "second");
+            EXPECT_EQ(buffer.Position(), 6);
+        }
+    }
+}
+
+TEST(HttpSessionTest, FreshConnectionThatEndsBeforeTheAnswerIsNotRetried) {
+    struct Case {
+        const char* name;
+        Exchange first;
+        std::string expectedFailure;
+    };
+    const Case cases[] = {
+        {"closed before the status line", {"", Ending::Close}, "Connection Closed Gracefully."},
+        {"reset before the status line",
+         {"", Ending::Reset},
+         "Socket Error # 10054\r\nConnection reset by peer."},
+        {"the send fails", kSendFails, "Socket Error # 10054\r\nConnection reset by peer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetwork network;
+        network.AddConnection({c.first});
+        network.AddConnection({{Ok("never asked for")}});
+        HttpSession session(network.MakeConnector());
+        ByteBuffer buffer;
+        EXPECT_EQ(FetchFailure(session, kPage, buffer), c.expectedFailure);
+        EXPECT_EQ(network.OpenedConnections().size(), 1u);
+        EXPECT_EQ(network.Requests().size(), 1u);
+    }
+}
+
+TEST(HttpSessionTest, RedirectFollowedOnAConnectionTheServerClosedGoesOutOnAFreshOne) {
+    FakeNetwork network;
+    network.AddConnection({{Redirect("/next")}});
+    network.AddConnection({{Ok("next")}});
+    HttpSession session(network.MakeConnector());
+    ByteBuffer buffer;
+    session.Fetch(kPage, buffer);
+    EXPECT_EQ(Contents(buffer), "next");
+    EXPECT_EQ(network.OpenedConnections().size(), 2u);
+    ASSERT_EQ(network.Requests().size(), 3u);
+    EXPECT_EQ(RequestLine(network.Requests()[2].head), "GET /next HTTP/1.1");
+}
+
 TEST(HttpSessionTest, RedirectBodyThatNeverBeginsIsLeftAndTheConnectionReplaced) {
     FakeNetwork network;
     network.AddConnection({{"HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 10\r\n\r\n"}});

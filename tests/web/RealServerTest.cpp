@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "ChildServer.h"
 #include "common/Failure.h"
@@ -132,9 +131,7 @@ TEST(PythonHttpServerTest, ReconnectsAfterEveryAnswerOfAnHttp10Server) {
     ByteBuffer buffer;
     for (const auto& [path, expected] :
          {std::pair{"/img/2.jpg", "picture two"}, std::pair{"/img/1.jpg", "one"}}) {
-        // The server closes right after each answer; give its close the moment it needs to arrive,
-        // as it has between two requests of a real run.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The server closes right after each answer, and its close may cross the next request.
         buffer.SetPosition(0);
         client.FetchIntoBuffer(Utf8ToUtf16(base + path), buffer);
         EXPECT_EQ(Contents(buffer), expected);
