@@ -2,17 +2,10 @@
 
 #include <string>
 
+#include "common/DecimalText.h"
+
 namespace fotomanta {
 namespace {
-
-std::u16string DecimalText(std::uint32_t value) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
 
 std::u16string MessageFor(std::uint32_t code, std::u16string_view path) {
     switch (code) {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "common/Failure.h"
+#include "common/DecimalText.h"
 #include "platform/SystemErrorText.h"
 
 namespace fotomanta {
@@ -55,21 +55,25 @@ int WindowsSocketsCode(int errnoValue) {
     return errnoValue;
 }
 
+SocketFailure::SocketFailure(int code, const std::u16string& text)
+    : Error(SocketErrorMessage(code, text)), m_code(code) {}
+
 std::u16string SocketErrorMessage(int code, const std::u16string& text) {
-    std::u16string message = u"Socket Error # ";
-    for (char c : std::to_string(code))
-        message += static_cast<char16_t>(c);
-    return message + u"\r\n" + text;
+    return u"Socket Error # " + DecimalText(code) + u"\r\n" + text;
 }
 
 void ThrowSocketError(int errnoValue) {
     const int code = WindowsSocketsCode(errnoValue);
     const char16_t* fixed = FixedText(code);
-    throw Error(SocketErrorMessage(code, fixed ? std::u16string(fixed) : SystemErrorText(errnoValue)));
+    throw SocketFailure(code, fixed ? std::u16string(fixed) : SystemErrorText(errnoValue));
 }
 
 void ThrowHostNotFound() {
-    throw Error(SocketErrorMessage(kHostNotFound, FixedText(kHostNotFound)));
+    throw SocketFailure(kHostNotFound, FixedText(kHostNotFound));
+}
+
+void ThrowConnectionReset() {
+    throw SocketFailure(kConnectionReset, FixedText(kConnectionReset));
 }
 
 }  // namespace fotomanta

@@ -2,7 +2,24 @@
 
 #include <string>
 
+#include "common/Failure.h"
+
 namespace fotomanta {
+
+// The Windows Sockets code of a connection reset by the peer.
+inline constexpr int kConnectionReset = 10054;
+
+// A failure of the socket layer; its message is "Socket Error # CODE\r\nTEXT".
+class SocketFailure : public Error {
+public:
+    SocketFailure(int code, const std::u16string& text);
+
+    // The Windows Sockets code.
+    int Code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
 
 // The Windows Sockets code closest to an errno value of a socket call (10061 for a refused connection, ...).
 int WindowsSocketsCode(int errnoValue);
@@ -15,5 +32,8 @@ std::u16string SocketErrorMessage(int code, const std::u16string& text);
 
 // Raises "Socket Error # 11001\r\nHost not found.".
 [[noreturn]] void ThrowHostNotFound();
+
+// Raises "Socket Error # 10054\r\nConnection reset by peer.".
+[[noreturn]] void ThrowConnectionReset();
 
 }  // namespace fotomanta

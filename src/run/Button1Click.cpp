@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/ByteBuffer.h"
+#include "common/DecimalText.h"
 #include "extract/ExtractImageLinks.h"
 #include "extract/ImageLinkPattern.h"
 #include "extract/PictureSection.h"
@@ -24,15 +25,6 @@ constexpr int kIdOk = 1;
 // This platform's separator, where the Windows original puts "\".
 constexpr std::u16string_view kSeparator = u"/";
 constexpr std::u16string_view kRunFolderPrefix = u"主图";
-
-std::u16string DecimalText(std::int32_t value) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
 
 void StepProgress(RunWindow& window) {
     window.SetProgressPosition(window.ProgressPosition() + 1);

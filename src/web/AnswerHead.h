@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/AsciiText.h"
+
 namespace fotomanta {
 
 // The status line and header of one answer, in US-ASCII (other bytes read as "?").
@@ -24,11 +26,5 @@ struct AnswerHead {
 // The status code of a status line: the text between the first and the next space, trimmed,
 // read as a decimal number; -1 when it is not one.
 int StatusCodeOf(std::string_view statusLine);
-
-// `text` without the spaces and tabs at either end.
-std::string_view TrimBlanks(std::string_view text);
-
-// True when `a` and `b` are equal without regard to the case of letters.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace fotomanta

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "web/AsciiText.h"
+
 namespace fotomanta {
 namespace {
 
@@ -292,25 +294,11 @@ constexpr std::array kCharsets{
     CharsetEntry{"csUTF32", 12000},
 };
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<unsigned> CodePageForCharset(std::string_view charset) {
     for (const CharsetEntry& entry : kCharsets) {
-        if (EqualNoCase(entry.name, charset))
+        if (EqualsIgnoringCase(entry.name, charset))
             return entry.codePage;
     }
     return std::nullopt;

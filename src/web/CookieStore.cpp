@@ -3,31 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "web/AsciiText.h"
 #include "web/HttpDate.h"
 
 namespace fotomanta {
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
-    return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string_view Unquote(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
@@ -109,17 +89,17 @@ std::optional<ParsedCookie> ParseCookie(std::string_view text) {
     if (equals == std::string_view::npos)
         return std::nullopt;
     ParsedCookie cookie;
-    cookie.name = std::string(Trim(items.front().substr(0, equals)));
-    cookie.value = std::string(Trim(items.front().substr(equals + 1)));
+    cookie.name = std::string(TrimBlanks(items.front().substr(0, equals)));
+    cookie.value = std::string(TrimBlanks(items.front().substr(equals + 1)));
     if (cookie.name.empty())
         return std::nullopt;
 
     for (std::size_t i = 1; i < items.size(); ++i) {
         const std::size_t eq = items[i].find('=');
-        const std::string name = LowerCase(Trim(items[i].substr(0, eq)));
+        const std::string name = LowerCase(TrimBlanks(items[i].substr(0, eq)));
         std::optional<std::string> value;
         if (eq != std::string_view::npos)
-            value = std::string(Unquote(Trim(items[i].substr(eq + 1))));
+            value = std::string(Unquote(TrimBlanks(items[i].substr(eq + 1))));
         // RFC 2965 3.2.2: only the first appearance of an attribute counts.
         auto take = [&](std::optional<std::string>& slot) {
             if (!slot)
@@ -181,7 +161,7 @@ bool PortListed(std::string_view list, std::string_view port) {
         std::size_t comma = list.find(',', start);
         if (comma == std::string_view::npos)
             comma = list.size();
-        if (Trim(list.substr(start, comma - start)) == port)
+        if (TrimBlanks(list.substr(start, comma - start)) == port)
             return true;
         start = comma + 1;
     }
@@ -195,7 +175,7 @@ std::vector<std::string> PortList(std::string_view list) {
         std::size_t comma = list.find(',', start);
         if (comma == std::string_view::npos)
             comma = list.size();
-        const std::string_view port = Trim(list.substr(start, comma - start));
+        const std::string_view port = TrimBlanks(list.substr(start, comma - start));
         if (!port.empty())
             ports.emplace_back(port);
         start = comma + 1;

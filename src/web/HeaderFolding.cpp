@@ -1,5 +1,7 @@
 #include "web/HeaderFolding.h"
 
+#include "web/AsciiText.h"
+
 namespace fotomanta {
 namespace {
 
@@ -7,9 +9,6 @@ constexpr std::size_t kFoldWidth = 1024;
 
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',';
-}
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 // The length of the piece that ends after the separator at `at` once its trailing blanks are gone.

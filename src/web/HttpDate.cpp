@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "web/AsciiText.h"
+
 namespace fotomanta {
 namespace {
 
@@ -12,9 +14,6 @@ bool IsDigit(char c) {
 }
 bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int ReadNumber(std::string_view digits) {
@@ -40,7 +39,7 @@ unsigned MonthNumber(std::string_view word) {
                                                               "jul", "aug", "sep", "oct", "nov", "dec"};
     if (word.size() < 3)
         return 0;
-    const std::string prefix{Lower(word[0]), Lower(word[1]), Lower(word[2])};
+    const std::string prefix{LowerAscii(word[0]), LowerAscii(word[1]), LowerAscii(word[2])};
     for (unsigned i = 0; i < kMonths.size(); ++i) {
         if (kMonths[i] == prefix)
             return i + 1;

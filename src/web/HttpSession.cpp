@@ -40,7 +40,8 @@ std::u16string AsciiToUtf16(std::string_view text) {
 // A reset by the peer, and a send into a connection that the peer has left (EPIPE), both come up
 // as 10054.
 bool IsConnectionReset(const Error& failure) {
-    return failure.Message() == SocketErrorMessage(10054, u"Connection reset by peer.");
+    const auto* socketFailure = dynamic_cast<const SocketFailure*>(&failure);
+    return socketFailure != nullptr && socketFailure->Code() == kConnectionReset;
 }
 
 bool IsRedirect(const AnswerHead& head) {

@@ -22,7 +22,7 @@ std::size_t InMemoryByteSource::Read(std::span<std::uint8_t> room) {
         case Ending::Close:
             return 0;
         case Ending::Reset:
-            throw Error(SocketErrorMessage(10054, u"Connection reset by peer."));
+            ThrowConnectionReset();
         case Ending::Silent:
             break;
     }

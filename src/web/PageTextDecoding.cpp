@@ -1,33 +1,14 @@
 #include "web/PageTextDecoding.h"
 
 #include "platform/CodePageDecoder.h"
+#include "web/AsciiText.h"
 #include "web/CharsetTable.h"
 
 namespace fotomanta {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool IsCharsetName(std::string_view name) {
-    constexpr std::string_view kCharset = "charset";
-    if (name.size() != kCharset.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != kCharset[i])
-            return false;
-    }
-    return true;
+    return EqualsIgnoringCase(name, "charset");
 }
 
 // Reads one parameter value from `pos`: a quoted string (RFC 2045 / RFC 2616 quoted-string, with
@@ -53,7 +34,7 @@ std::string ReadParameterValue(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos < text.size() && text[pos] != ';')
         ++pos;
-    return std::string(Trim(text.substr(start, pos - start)));
+    return std::string(TrimBlanks(text.substr(start, pos - start)));
 }
 
 }  // namespace
@@ -67,7 +48,7 @@ std::string CharsetParameter(std::string_view contentType) {
         const std::size_t nameStart = pos;
         while (pos < contentType.size() && contentType[pos] != '=' && contentType[pos] != ';')
             ++pos;
-        const std::string_view name = Trim(contentType.substr(nameStart, pos - nameStart));
+        const std::string_view name = TrimBlanks(contentType.substr(nameStart, pos - nameStart));
         if (pos >= contentType.size() || contentType[pos] == ';')
             continue;  // a parameter without "="
         ++pos;         // past the "="

@@ -53,7 +53,7 @@ private:
             if (m_next < script.size() && script[m_next].sendFails) {
                 ++m_next;
                 m_source = std::make_unique<InMemoryByteSource>("", InMemoryByteSource::Ending::Reset);
-                throw Error(SocketErrorMessage(10054, u"Connection reset by peer."));
+                ThrowConnectionReset();
             }
             if (m_next < script.size()) {
                 m_source =
