@@ -1,7 +1,6 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
