@@ -12,7 +12,7 @@ build_dir=build
 
 # Debian packages the build, the tests and the benchmarks need.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev)
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev time)
 
 install_missing() {
     local missing=()

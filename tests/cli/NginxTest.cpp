@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
-#include "RunSite.h"
+#include "support/RunSite.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {

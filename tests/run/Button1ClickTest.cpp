@@ -12,39 +12,28 @@
 #include <map>
 #include <thread>
 
-#include "FakeWindow.h"
-#include "RunSite.h"
 #include "common/Failure.h"
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
+#include "support/FakeWindow.h"
+#include "support/FolderFiles.h"
+#include "support/RunSite.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 
 namespace fotomanta {
 namespace {
 
+using test::Files;
+using test::FilesIn;
 using test::NoBody;
 using test::NotFound;
 using test::Ok;
+using test::ReadFile;
 using test::Redirect;
 using test::Reply;
-using Files = std::map<std::string, std::string>;
 
 const std::string kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|65";
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file of a folder with its content.
-Files FilesIn(const std::filesystem::path& folder) {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = ReadFile(entry.path());
-    }
-    return files;
-}
 
 class Button1ClickTest : public ::testing::Test {
 protected:

@@ -113,16 +113,27 @@ ScriptedServer::ScriptedServer(Script script) : m_script(std::move(script)) {
 ScriptedServer::~ScriptedServer() { Stop(); }
 
 ScriptedServer::Script ScriptedServer::Replies(std::vector<Reply> replies) {
-    auto shared = std::make_shared<std::vector<Reply>>(std::move(replies));
+    std::vector<Step> steps;
+    steps.reserve(replies.size());
+    for (Reply& reply : replies) {
+        steps.emplace_back([reply = std::move(reply)](ScriptedConnection& connection) {
+            connection.Send(reply.bytes);
+            if (reply.then == Reply::Then::Close) connection.Close();
+            if (reply.then == Reply::Then::Reset) connection.Reset();
+        });
+    }
+    return Steps(std::move(steps));
+}
+
+ScriptedServer::Script ScriptedServer::Steps(std::vector<Step> steps) {
+    auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     return [shared, next](ScriptedConnection& connection) {
+        // A closed connection reads no further request.
         while (!connection.ReadRequest().empty()) {
             const std::size_t index = next->fetch_add(1);
             if (index >= shared->size()) return;
-            const Reply& reply = (*shared)[index];
-            connection.Send(reply.bytes);
-            if (reply.then == Reply::Then::Close) return connection.Close();
-            if (reply.then == Reply::Then::Reset) return connection.Reset();
+            (*shared)[index](connection);
         }
     };
 }

@@ -61,6 +61,8 @@ struct RecordedRequest {
 class ScriptedServer {
 public:
     using Script = std::function<void(ScriptedConnection&)>;
+    // What the server does about one request: answer it, cut the connection, ...
+    using Step = std::function<void(ScriptedConnection&)>;
 
     explicit ScriptedServer(Script script);
     ~ScriptedServer();
@@ -70,6 +72,10 @@ public:
     // A script that answers the requests in order, across connections, with `replies`; after the
     // last one it closes every connection.
     static Script Replies(std::vector<Reply> replies);
+    // A script that meets the requests in order, across connections, with `steps`; a step that
+    // closes its connection ends that connection's turn. After the last step it closes every
+    // connection.
+    static Script Steps(std::vector<Step> steps);
 
     // The port that the server listens on.
     std::uint16_t Port() const { return m_port; }

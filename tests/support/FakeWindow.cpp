@@ -1,4 +1,4 @@
-#include "FakeWindow.h"
+#include "support/FakeWindow.h"
 
 #include "common/Utf.h"
 

@@ -1,4 +1,4 @@
-#include "RunSite.h"
+#include "support/RunSite.h"
 
 namespace fotomanta::test {
 
@@ -16,6 +16,11 @@ RunSite::RunSite()
 void RunSite::Answer(std::vector<Reply> replies) {
     std::lock_guard lock(m_mutex);
     m_script = ScriptedServer::Replies(std::move(replies));
+}
+
+void RunSite::Perform(std::vector<ScriptedServer::Step> steps) {
+    std::lock_guard lock(m_mutex);
+    m_script = ScriptedServer::Steps(std::move(steps));
 }
 
 std::string RunSite::Picture(std::string_view path) const {

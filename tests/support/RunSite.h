@@ -17,6 +17,10 @@ public:
 
     // Answers the next requests, in order, with `replies`.
     void Answer(std::vector<Reply> replies);
+    // Meets the next requests, in order, with `steps`.
+    void Perform(std::vector<ScriptedServer::Step> steps);
+    // How many connections the site accepted so far.
+    int Connections() const { return m_server.Connections(); }
     // "http://img@127.0.0.1:PORT" + path: a picture address of this site.
     std::string Picture(std::string_view path) const;
     // The address of the item page; it names the shop, so the shop's end marker applies.
