@@ -41,6 +41,9 @@ struct NetworkFault {
     Step fault;
     std::string message;              // "" when the client's rules make it a success
     std::optional<std::string> file;  // what 3.jpg holds; nullopt: there is no 3.jpg
+    // How many requests for picture 3 meet the fault: a kept connection that ends before any answer
+    // byte gets the request once more on a fresh one, so such a fault stands only when it comes twice.
+    int times = 1;
 };
 
 void PrintTo(const NetworkFault& fault, std::ostream* out) {
@@ -56,8 +59,8 @@ std::vector<NetworkFault> NetworkFaults() {
         {"ResetInTheBody", SendThenReset(LengthHead(kBody.size()) + kBody.substr(0, 1200)), reset,
          std::nullopt},
         {"ResetInAChunkedBody", SendThenReset(chunked.substr(0, firstChunkData + 1500)), reset, std::nullopt},
-        {"ResetBeforeAnyByte", SendThenReset(""), reset, std::nullopt},
-        {"CloseBeforeTheStatusLine", SendThenClose(""), closed, std::nullopt},
+        {"ResetBeforeAnyByte", SendThenReset(""), reset, std::nullopt, 2},
+        {"CloseBeforeTheStatusLine", SendThenClose(""), closed, std::nullopt, 2},
         {"CloseInTheStatusLine", SendThenClose("HTTP/1.1 200"), closed, std::nullopt},
         {"CloseInChunkData", SendThenClose(chunked.substr(0, firstChunkData + 1500)), closed, std::nullopt},
         {"CloseBehindChunkData", SendThenClose(chunked.substr(0, firstChunkData + 1000)), closed,
@@ -94,7 +97,7 @@ TEST_P(NetworkFaultTest, LeavesWhatTheRulesSay) {
     for (int n = 1; n <= kCount; ++n) {
         const std::string body = PictureBytes(n, static_cast<std::size_t>(4000 - 700 * n));
         if (n == kFaulty) {
-            pictures.push_back(c.fault);
+            pictures.insert(pictures.end(), static_cast<std::size_t>(c.times), c.fault);
             if (c.file)
                 expected[PictureName(n)] = *c.file;
             continue;
@@ -113,11 +116,12 @@ TEST_P(NetworkFaultTest, LeavesWhatTheRulesSay) {
     if (c.message.empty()) {
         EXPECT_EQ(window.positions, kPositionsWhenCompleted);
         EXPECT_TRUE(Asked());
-        EXPECT_EQ(PictureRequests(), static_cast<std::size_t>(kCount));
+        EXPECT_EQ(PictureRequests(), static_cast<std::size_t>(kCount + c.times - 1));
     } else {
         EXPECT_EQ(window.positions, kPositionsWhenPicture3Fails);
         EXPECT_FALSE(Asked()) << "no completion question after a failure";
-        EXPECT_EQ(PictureRequests(), static_cast<std::size_t>(kFaulty)) << "no picture after the failing one";
+        EXPECT_EQ(PictureRequests(), static_cast<std::size_t>(kFaulty + c.times - 1))
+            << "no picture after the failing one";
     }
 }
 
