@@ -69,6 +69,8 @@ TEST(SubjectLineTest, FindsTheLastJpgOfTheLineBehindTheStart) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ScanLine(c.subject, c.from).lastJpgEnd, c.lastJpgEnd);
     }
+    // A subject that ends inside a "jpg" of the bytes around it.
+    EXPECT_EQ(ScanLine(std::string_view("a.jpg").substr(0, 4), 0).lastJpgEnd, 0u);
 }
 
 TEST(SubjectLineTest, TheLineAfterCrLfIsEmpty) {
