@@ -40,36 +40,16 @@ std::u16string_view DecodeMatch(std::string_view bytes, std::u16string& scratch)
     return scratch;
 }
 
-}  // namespace
-
-void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view address, std::u16string_view pageText,
-                       ImageLinkList& list) {
-    const std::u16string endMarker = SelectEndMarker(address);
-
-    // The page is converted once and the picture section is cut out of the UTF-8 text. The markers are
-    // ASCII and UTF-8 keeps every ASCII code unit as the same single byte in the same order, so the leftmost
-    // occurrence found in the bytes is the leftmost occurrence in the code units, and the bytes between the
-    // markers are exactly the converted section that CutOutPictureSection would give.
-    const Utf8Text page(pageText);
-    std::string_view subject = page.View();
-    const std::string startBytes = Utf16ToUtf8(kStartMarker);
-    const std::string endBytes = Utf16ToUtf8(endMarker);
-    const std::size_t start = FindBytes(subject, startBytes, 0);
-    if (start != std::string_view::npos) {
-        subject.remove_prefix(start);
-    }
-    const std::size_t end = FindBytes(subject, endBytes, 0);
-    if (end != std::string_view::npos) {
-        subject = subject.substr(0, end);
-    }
-
+// Runs the link pattern over the subject from left to right and appends every whole match to the list.
+void AppendLinks(const ImageLinkPattern& pattern, std::string_view subject, ImageLinkList& list) {
     // Every match begins with "http://img", lies within one line (neither "." matches a newline character)
     // and, from its start, ends at the first "jpg" that begins at least one character behind "http://img".
     // So the search for the next match begins at the next "http://img", and the engine is handed the subject
     // only up to the end of the last "jpg" of that line: from any start the match it finds is the one the
     // whole subject gives, and a start that cannot be completed fails at that "jpg" instead of running on to
     // the end of a line that may be megabytes long. A line without such a "jpg" is skipped without a search.
-    // Each line is scanned once, however many matches it holds.
+    // Each line is scanned once, however many matches it holds. The one difference from searching the whole
+    // subject: as such a line starts no search, the engine's match limit cannot end the list on it.
     std::u16string scratch;
     SubjectLine line;  // end 0: no line scanned yet
     std::size_t offset = 0;
@@ -101,6 +81,32 @@ void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view addr
         }
         offset = match.end;
     }
+}
+
+}  // namespace
+
+void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view address, std::u16string_view pageText,
+                       ImageLinkList& list) {
+    const std::u16string endMarker = SelectEndMarker(address);
+
+    // The page is converted once and the picture section is cut out of the UTF-8 text. The markers are
+    // ASCII and UTF-8 keeps every ASCII code unit as the same single byte in the same order, so the leftmost
+    // occurrence found in the bytes is the leftmost occurrence in the code units, and the bytes between the
+    // markers are exactly the converted section that CutOutPictureSection would give.
+    const Utf8Text page(pageText);
+    std::string_view subject = page.View();
+    const std::string startBytes = Utf16ToUtf8(kStartMarker);
+    const std::string endBytes = Utf16ToUtf8(endMarker);
+    const std::size_t start = FindBytes(subject, startBytes, 0);
+    if (start != std::string_view::npos) {
+        subject.remove_prefix(start);
+    }
+    const std::size_t end = FindBytes(subject, endBytes, 0);
+    if (end != std::string_view::npos) {
+        subject = subject.substr(0, end);
+    }
+
+    AppendLinks(pattern, subject, list);
 }
 
 }  // namespace fotomanta

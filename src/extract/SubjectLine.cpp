@@ -39,7 +39,8 @@ std::size_t FindNewline(const unsigned char* bytes, std::size_t from, std::size_
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         // b - 0A <= 3, unsigned: the saturating subtraction of 3 leaves zero exactly then.
-        const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(block, lf), three), _mm_setzero_si128());
+        const __m128i control =
+            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(block, lf), three), _mm_setzero_si128());
         const __m128i lead = _mm_or_si128(_mm_cmpeq_epi8(block, c2), _mm_cmpeq_epi8(block, e2));
         auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, lead)));
         while (candidates != 0) {

@@ -20,8 +20,8 @@ TEST(SubjectLineTest, FindsEachNewlineCharacterAtEveryPosition) {
     for (const char16_t newline : kNewlines) {
         const std::string bytes = Utf16ToUtf8(std::u16string(1, newline));
         for (std::size_t at = 0; at <= 40; ++at) {
-            SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<int>(newline) << std::dec << " at "
-                                            << at);
+            SCOPED_TRACE(testing::Message()
+                         << "U+" << std::hex << static_cast<int>(newline) << std::dec << " at " << at);
             const std::string subject = std::string(at, 'a') + bytes + std::string(20, 'b') + "\n";
             const SubjectLine line = ScanLine(subject, 0);
             EXPECT_EQ(line.end, at);
@@ -34,8 +34,8 @@ TEST(SubjectLineTest, LookAlikesDoNotEndTheLine) {
     for (const char16_t lookAlike : kLookAlikes) {
         const std::string bytes = Utf16ToUtf8(std::u16string(1, lookAlike));
         for (std::size_t at = 0; at <= 40; ++at) {
-            SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<int>(lookAlike) << std::dec << " at "
-                                            << at);
+            SCOPED_TRACE(testing::Message()
+                         << "U+" << std::hex << static_cast<int>(lookAlike) << std::dec << " at " << at);
             const std::string subject = std::string(at, 'a') + bytes + std::string(20, 'b');
             const SubjectLine line = ScanLine(subject, 0);
             EXPECT_EQ(line.end, subject.size());
