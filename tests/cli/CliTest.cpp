@@ -140,10 +140,12 @@ TEST_F(CliTest, OpenAnswersOkAndOpensTheSaveFolder) {
 }
 
 TEST_F(CliTest, ListPrintsTheLinksAndWritesNothing) {
-    Serve(2, {});
+    const std::vector<std::string> links{site.Picture("/1.jpg"), site.Picture("/主图/2.jpg"),
+                                         site.Picture("/1.jpg")};
+    site.Answer({Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")});
     const auto result = Cli({"--list", site.ItemPage(), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, site.Picture("/1.jpg") + "\n" + site.Picture("/2.jpg") + "\n");
+    EXPECT_EQ(result.out, links[0] + "\n" + links[1] + "\n" + links[2] + "\n") << "UTF-8, in page order";
     EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
     EXPECT_EQ(site.Requests().size(), 1u);
 }
