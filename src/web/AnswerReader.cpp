@@ -66,8 +66,11 @@ std::optional<std::string> AnswerReader::ReadLine() {
         if (m_end - m_begin > kMaxLineLength + 1)
             throw Error(u"Max line length exceeded.");
         searched = m_end - m_begin;
-        if (!Fill())
+        if (!Fill()) {
+            // The unfinished line is no line, and it must not be taken for body bytes either.
+            m_begin = m_end;
             return std::nullopt;
+        }
         searched += m_begin;  // Fill moved the unread bytes to the front
     }
 }

@@ -21,7 +21,8 @@ public:
 
     explicit AnswerReader(ByteSource& source);
 
-    // The next line without CR LF; empty when the stream ends before a whole line arrived.
+    // The next line without CR LF; empty when the stream ends before a whole line arrived, whose
+    // unfinished bytes are then dropped.
     // Raises "Max line length exceeded." for a line longer than kMaxLineLength.
     std::optional<std::string> ReadLine();
     // The status line; raises "Connection Closed Gracefully." when the stream ends first.

@@ -69,24 +69,41 @@ TEST_P(AnswerReaderPieces, HeaderCutByTheCloseCountsAsWhole) {
     ASSERT_EQ(head.headers.size(), 1u);
     EXPECT_EQ(head.Value("Content-Length"), "5");
     EXPECT_TRUE(reader.EndOfStream());
+    // The unfinished line belongs to neither the header nor the body.
+    ByteBuffer body;
+    EXPECT_EQ(reader.ReadBytes(&body, 5), 0);
+    EXPECT_EQ(body.Size(), 0);
 }
 
 TEST_P(AnswerReaderPieces, LinesUpTo16384BytesPassAndLongerOnesFail) {
-    const std::string longest(AnswerReader::kMaxLineLength, 'x');
-    InMemoryByteSource fits(longest + "\r\n" + longest + "\n", InMemoryByteSource::Ending::Close,
-                            GetParam() * 1000);
-    AnswerReader reader(fits);
-    EXPECT_EQ(reader.ReadLine(), longest);
-    EXPECT_EQ(reader.ReadLine(), longest);
-    EXPECT_EQ(reader.ReadLine(), std::nullopt);
-
-    InMemoryByteSource tooLong(longest + "x\r\n", InMemoryByteSource::Ending::Close, GetParam() * 1000);
-    AnswerReader failing(tooLong);
-    try {
-        failing.ReadLine();
-        ADD_FAILURE() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Max line length exceeded.");
+    // The limit counts the line without its line end: a CR counts only in front of the LF.
+    struct Case {
+        const char* name;
+        std::size_t length;
+        const char* end;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"16384 with CR LF", 16384, "\r\n", true},       {"16384 with LF", 16384, "\n", true},
+        {"16383 and a stray CR", 16383, "\r\r\n", true}, {"16385 with CR LF", 16385, "\r\n", false},
+        {"16385 with LF", 16385, "\n", false},           {"16384 and a stray CR", 16384, "\r\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line(c.length, 'x');
+        InMemoryByteSource source(line + c.end + "next\n", InMemoryByteSource::Ending::Close,
+                                  GetParam() * 1000);
+        AnswerReader reader(source);
+        try {
+            const auto read = reader.ReadLine();
+            EXPECT_TRUE(c.fits);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->size(), std::string_view(c.end) == "\r\r\n" ? c.length + 1 : c.length);
+            EXPECT_EQ(reader.ReadLine(), "next");
+        } catch (const Error& error) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_STREQ(error.what(), "Max line length exceeded.");
+        }
     }
 }
 

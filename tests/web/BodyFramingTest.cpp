@@ -30,6 +30,14 @@ TEST(BodyFramingTest, FramingFollowsTransferEncodingThenContentLength) {
         {"Content-Length: 5x\r\n", {Kind::UntilClose, 0}},
         {"", {Kind::UntilClose, 0}},
         {"Content-Length: 7\r\nContent-Length: 0\r\n", {Kind::Length, 7}},
+        {"Content-Length:  7 \r\n", {Kind::Length, 7}},
+        {"Content-Length: 007\r\n", {Kind::Length, 7}},
+        {"Content-Length: +5\r\n", {Kind::UntilClose, 0}},
+        {"Content-Length: 0x10\r\n", {Kind::UntilClose, 0}},
+        {"Content-Length: -99999999999999999999\r\n", {Kind::UntilClose, 0}},
+        {"Content-Length: \r\n", {Kind::UntilClose, 0}},
+        {"Transfer-Encoding: Chunked, gzip\r\nContent-Length: 5\r\n", {Kind::Chunked, 0}},
+        {"Transfer-Encoding: gzip\r\nContent-Length: 5\r\n", {Kind::Length, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.headers);
@@ -41,12 +49,27 @@ TEST(BodyFramingTest, FramingFollowsTransferEncodingThenContentLength) {
     }
 }
 
-TEST(BodyFramingTest, ChunkSizeLinesThatDoNotReadAsHexEndTheBody) {
-    InMemoryByteSource source("2\r\nab\r\nzz\r\n3\r\nnot\r\n", InMemoryByteSource::Ending::Close, 1);
-    AnswerReader reader(source);
-    ByteBuffer body;
-    ReadChunkedBody(reader, &body);
-    EXPECT_EQ(std::string(body.Bytes().begin(), body.Bytes().end()), "ab");
+TEST(BodyFramingTest, ChunkSizeLineIsTheHexNumberInFrontOfTheFirstSpace) {
+    // Each size line is followed by ten bytes; a size that does not read as hex counts as 0 and
+    // ends the body there.
+    struct Case {
+        const char* sizeLine;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"a", 10}, {"A", 10}, {"00A", 10}, {"A ", 10}, {"A;name=value", 10}, {"A junk", 10}, {"  A", 0},
+        {"zz", 0}, {"-A", 0}, {"0xA", 0},  {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizeLine);
+        InMemoryByteSource source(std::string(c.sizeLine) + "\r\n0123456789\r\n0\r\n\r\n",
+                                  InMemoryByteSource::Ending::Close, 1);
+        AnswerReader reader(source);
+        ByteBuffer body;
+        ReadChunkedBody(reader, &body);
+        EXPECT_EQ(std::string(body.Bytes().begin(), body.Bytes().end()),
+                  std::string("0123456789", c.expected));
+    }
 }
 
 TEST(BodyFramingTest, DroppedBodiesAreReadWithoutADestination) {

@@ -262,6 +262,88 @@ INSTANTIATE_TEST_SUITE_P(
             4,
             "",
             2},
+        DeliveryCase{
+            "a 304 with a Location is followed",
+            "",
+            0,
+            {{"HTTP/1.1 304 Not Modified\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"}, {Ok("real")}},
+            "real",
+            4,
+            "",
+            2},
+        DeliveryCase{
+            "a Location on an interim answer is no redirect",
+            "",
+            0,
+            {{"HTTP/1.1 100 Continue\r\nLocation: /next\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n" + Ok("after")}},
+            "after",
+            5,
+            "",
+            1},
+        DeliveryCase{"the failure message is the status line exactly as sent",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 404 Not\rFound \t \r\nContent-Length: 0\r\n\r\n"}},
+                     kEarlier,
+                     0,
+                     "HTTP/1.1 404 Not\rFound \t "},
+        DeliveryCase{"bytes above 0x7F in the status line read as question marks",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 500 \xE9rror\nContent-Length: 0\n\n"}},
+                     kEarlier,
+                     0,
+                     "HTTP/1.1 500 ?rror"},
+        DeliveryCase{"a status line longer than 16384 bytes",
+                     kEarlier,
+                     0,
+                     {{"HTTP/1.1 200 " + std::string(16372, 'O') + "\n\n"}},
+                     kEarlier,
+                     0,
+                     "Max line length exceeded."},
+        DeliveryCase{"a close in the header keeps the lines read so far",
+                     kEarlier,
+                     4,
+                     {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\nX-Cut: par", Ending::Close}},
+                     "EARL",
+                     4,
+                     ""},
+        DeliveryCase{"a close right behind the status line is a header-less success",
+                     kEarlier,
+                     4,
+                     {{"HTTP/1.1 200 OK\r\n", Ending::Close}},
+                     "EARL",
+                     4,
+                     ""},
+        DeliveryCase{"a reset in a body of known length from a later entry position",
+                     kEarlier,
+                     4,
+                     {{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\npart", Ending::Reset}},
+                     "EARLpart",
+                     8,
+                     "Socket Error # 10054\r\nConnection reset by peer."},
+        DeliveryCase{"chunked cut short from a later entry position",
+                     kEarlier,
+                     4,
+                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", Ending::Close}},
+                     "EARLabc",
+                     7,
+                     "Connection Closed Gracefully."},
+        DeliveryCase{"a chunked body without chunks leaves the buffer untouched",
+                     kEarlier,
+                     4,
+                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}},
+                     kEarlier,
+                     4,
+                     ""},
+        DeliveryCase{"a redirect to a failure leaves the entry position and size",
+                     kEarlier,
+                     4,
+                     {{Redirect("/gone")}, {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone"}},
+                     "EARL",
+                     4,
+                     "HTTP/1.1 404 Not Found",
+                     2},
         DeliveryCase{"a 201 with a Location is not followed",
                      "",
                      0,
@@ -338,6 +420,34 @@ TEST(HttpSessionTest, Ipv6LiteralIsResolvedWithoutBracketsAndSentWithThem) {
     EXPECT_NE(network.Requests()[0].head.find("\r\nHost: [::1]:8080\r\n"), std::string::npos);
 }
 
+TEST(HttpSessionTest, PortTextThatIsNoNumberConnectsTo80AndGoesIntoTheHostHeaderAsWritten) {
+    struct Case {
+        std::u16string address;
+        std::uint16_t port;
+        std::string hostLine;
+    };
+    const Case cases[] = {
+        {u"http://shop.test/a.jpg", 80, "Host: shop.test"},
+        {u"http://shop.test:/a.jpg", 80, "Host: shop.test"},
+        {u"http://shop.test:80/a.jpg", 80, "Host: shop.test"},
+        {u"http://shop.test:080/a.jpg", 80, "Host: shop.test:080"},
+        {u"http://shop.test:abc/a.jpg", 80, "Host: shop.test:abc"},
+        {u"http://shop.test:8080/a.jpg", 8080, "Host: shop.test:8080"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.hostLine));
+        FakeNetwork network;
+        network.AddConnection({{Ok("x")}});
+        HttpSession session(network.MakeConnector());
+        ByteBuffer buffer;
+        session.Fetch(c.address, buffer);
+        ASSERT_EQ(network.OpenedConnections().size(), 1u);
+        EXPECT_EQ(network.OpenedConnections()[0].port, c.port);
+        EXPECT_NE(network.Requests()[0].head.find("\r\n" + c.hostLine + "\r\n"), std::string::npos)
+            << network.Requests()[0].head;
+    }
+}
+
 TEST(HttpSessionTest, HttpsFailsBeforeAnythingIsSentAlsoFromARedirect) {
     FakeNetwork network;
     network.AddConnection({{Redirect("HTTPS://shop.test/secure")}});
@@ -396,6 +506,28 @@ TEST(HttpSessionTest, ConnectionIsReusedOnlyWhileKeepAliveHoldsForTheSameHostAnd
          {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
          u"http://shop.test/2.jpg",
          1},
+        {"a failure answer with Connection: close",
+         {"HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         2},
+        {"a failure in the header leaves the connection unusable",
+         {"HTTP/1.1 200 OK\r\nX: " + std::string(16384, 'a') + "\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         2},
+        {"a body too large for the buffer is left unread",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         2},
+        {"a redirect to https that allows keep-alive",
+         {Redirect("https://shop.test/secure")},
+         u"http://shop.test/2.jpg",
+         1},
+        {"a redirect to https with Connection: close",
+         {"HTTP/1.1 302 Found\r\nLocation: https://shop.test/\r\nConnection: close\r\nContent-Length: "
+          "0\r\n\r\n"},
+         u"http://shop.test/2.jpg",
+         2},
+        {"the same port written as 080", {Ok("1")}, u"http://shop.test:080/2.jpg", 1},
         {"a 204 whose body does not begin",
          {"HTTP/1.1 204 No Content\r\n\r\n"},
          u"http://shop.test/2.jpg",
