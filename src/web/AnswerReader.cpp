@@ -105,9 +105,7 @@ void AnswerReader::ReadHeaders(AnswerHead& head) {
             head.headers.emplace_back(TrimBlanks(text.substr(0, colon)), TrimBlanks(text.substr(colon + 1)));
         }
     }
-    // The server closed inside the header: the lines read so far are the whole header, and the
-    // unfinished line behind them is header too, never the start of the body.
-    m_begin = m_end;
+    // The server closed inside the header: the lines read so far are the whole header.
 }
 
 AnswerHead AnswerReader::ReadHead() {
