@@ -79,8 +79,11 @@ Address ParseAddress(std::u16string_view text) {
     std::u16string_view rest = address;
 
     Address parts;
+    // A "://" makes the address absolute only where it can end a scheme: in front of every "/" and
+    // "?". Behind them it is data, as in "/login?next=http://shop/", and the address stays relative.
     const auto schemeEnd = rest.find(u"://");
-    const bool absolute = schemeEnd != std::u16string_view::npos;
+    const bool absolute = schemeEnd != std::u16string_view::npos &&
+                          rest.substr(0, schemeEnd).find_first_of(u"/?") == std::u16string_view::npos;
     if (absolute) {
         parts.scheme = rest.substr(0, schemeEnd);
         rest.remove_prefix(schemeEnd + 3);
