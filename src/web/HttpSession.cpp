@@ -45,11 +45,11 @@ bool IsConnectionReset(const Error& failure) {
 }
 
 bool IsRedirect(const AnswerHead& head) {
-    const int code = head.statusCode;
-    if (code >= 300 && code <= 399 && code != 304)
-        return true;
+    // Without a Location there is nowhere to go: even a 3xx is then the final answer.
+    if (TrimBlanks(head.Value("Location")).empty())
+        return false;
     // A Location makes any answer but 201 Created a redirect, even a 200 or a 404.
-    return !TrimBlanks(head.Value("Location")).empty() && code != 201;
+    return head.statusCode != 201;
 }
 
 }  // namespace
