@@ -1,7 +1,6 @@
 #include "web/BodyFraming.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -28,8 +27,9 @@ void BeginStretch(ByteBuffer* destination, std::int64_t length) {
     const std::int64_t position = destination->Position();
     if (length > kMaxBufferBytes - position)
         throw Error(u"Answer body too large for the byte buffer.");
-    destination->SetSize(destination->Position());
+    // Room first, so that closing a gap behind the size costs no allocation of its own.
     destination->Reserve(static_cast<std::int32_t>(position + std::min(length, kMostReservedAhead)));
+    destination->SetSize(destination->Position());
 }
 
 void CutBehindPosition(ByteBuffer* destination) {
@@ -66,11 +66,7 @@ void ReadStretch(AnswerReader& reader, ByteBuffer* destination, std::int64_t len
 }  // namespace
 
 BodyFraming FramingOf(const AnswerHead& head) {
-    std::string transferEncoding = head.Value("Transfer-Encoding");
-    std::ranges::transform(transferEncoding, transferEncoding.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
-    if (transferEncoding.find("chunked") != std::string::npos)
+    if (LowerCase(head.Value("Transfer-Encoding")).find("chunked") != std::string::npos)
         return {BodyFraming::Kind::Chunked, 0};
 
     const std::string text(TrimBlanks(head.Value("Content-Length")));
