@@ -55,6 +55,7 @@ case "${1:-}" in
         install_missing
         configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
         for b in build-release/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done
+        bench/soak-memory.sh
         ;;
     fuzz)
         install_missing

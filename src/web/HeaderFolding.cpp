@@ -64,7 +64,9 @@ std::string FoldHeaderLine(std::string_view line) {
         if (rest >= current.size())
             return folded;
         folded += "\r\n";
-        current = " " + current.substr(rest);
+        std::string next(1, ' ');
+        next.append(current, rest);
+        current = std::move(next);
     }
     folded += current;
     return folded;

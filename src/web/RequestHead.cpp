@@ -49,8 +49,10 @@ std::string ToRequestAscii(std::u16string_view text) {
 
 std::string RequestTarget(const Address& address) {
     std::string target = ToRequestAscii(address.directory) + ToRequestAscii(address.document);
-    if (!address.query.empty())
-        target += "?" + ToRequestAscii(address.query);
+    if (!address.query.empty()) {
+        target += '?';
+        target += ToRequestAscii(address.query);
+    }
     return target;
 }
 
