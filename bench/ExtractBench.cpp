@@ -45,6 +45,17 @@ std::u16string EmptyPage(std::size_t units) {
         units);
 }
 
+// One line of repeated starts that no "jpg" completes, then an address on the next line: each start once
+// made the engine scan to the end of the line.
+std::u16string HostilePage(std::size_t repeats) {
+    std::u16string page;
+    page.reserve(repeats * 10 + 20);
+    for (std::size_t i = 0; i < repeats; ++i) {
+        page += u"http://img";
+    }
+    return page + u"\nhttp://img01/a.jpg";
+}
+
 std::u16string RealPage(const std::string& name) {
     std::ifstream in(std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/" + name, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -67,6 +78,9 @@ const std::u16string& Page(const std::string& name) {
         else if (name == "dense-10x") page = DensePage(10 * kUnitSize);
         else if (name == "none-1x") page = EmptyPage(kUnitSize);
         else if (name == "none-10x") page = EmptyPage(10 * kUnitSize);
+        else if (name == "hostile-1k") page = HostilePage(1'000);
+        else if (name == "hostile-10k") page = HostilePage(10'000);
+        else if (name == "hostile-100k") page = HostilePage(100'000);
         else page = RealPage(name);
         found = pages.emplace(name, std::move(page)).first;
     }
@@ -128,14 +142,22 @@ const char* const kPages[] = {"dense-1x",
                               "taobao-2020-keyboard-case.html",
                               "tmall-2017-nike-kobe.html",
                               "tmall-2020-iphone11-utf8.html",
-                              "tmall-2020-iphone11-gbk.html"};
+                              "tmall-2020-iphone11-gbk.html",
+                              "hostile-1k",
+                              "hostile-10k",
+                              "hostile-100k"};
+
+// The bare loop is quadratic on the hostile pages (about 16 s for 10k repeats), so it runs only the smallest.
+bool RunsBare(const std::string& name) { return name != "hostile-10k" && name != "hostile-100k"; }
 
 const bool kRegistered = [] {
     for (const char* name : kPages) {
         benchmark::RegisterBenchmark((std::string("Extract/") + name).c_str(), Extract, std::string(name))
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("BarePcre2/") + name).c_str(), BarePcre2, std::string(name))
-            ->Unit(benchmark::kMicrosecond);
+        if (RunsBare(name)) {
+            benchmark::RegisterBenchmark((std::string("BarePcre2/") + name).c_str(), BarePcre2, std::string(name))
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     return true;
 }();

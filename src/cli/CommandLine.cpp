@@ -27,6 +27,8 @@ constexpr const char* kHelp =
     "  --help   show this text\n"
     "  --       end of options (for an ADDRESS that begins with -)\n"
     "\n"
+    "ADDRESS and SAVE_FOLDER are UTF-8; any other argument is refused.\n"
+    "\n"
     "Progress goes to stderr: a bar on a terminal, otherwise one line 'progress POSITION/MAX'\n"
     "for every change. The reminder and the closing question print their texts on stderr.\n"
     "\n"
@@ -34,7 +36,7 @@ constexpr const char* kHelp =
     "  0  the run finished (the last line on stdout is the run folder; with --list, the\n"
     "     addresses found)\n"
     "  1  a failure ended the run; its message is on stderr\n"
-    "  2  ADDRESS was empty (the reminder), or the arguments were wrong\n";
+    "  2  ADDRESS was empty (the reminder), or the arguments were wrong (not UTF-8 included)\n";
 
 struct Arguments {
     bool list = false;
@@ -42,6 +44,12 @@ struct Arguments {
     bool help = false;
     std::vector<std::string> positional;
 };
+
+// An argument that is not UTF-8 would reach the run with U+FFFD in place of its bytes, naming a
+// folder or an address other than the one given.
+bool IsUtf8(const std::string& text) {
+    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+}
 
 std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
     Arguments parsed;
@@ -70,6 +78,12 @@ std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    bool errIsTerminal) {
+    for (const std::string& argument : arguments) {
+        if (!IsUtf8(argument)) {
+            err << "fotomanta-cli: an argument is not UTF-8\n" << kUsage;
+            return kExitUsage;
+        }
+    }
     const std::optional<Arguments> parsed = Parse(arguments);
     if (!parsed) {
         err << kUsage << "Try 'fotomanta-cli --help' for more.\n";

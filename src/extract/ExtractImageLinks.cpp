@@ -5,10 +5,16 @@
 
 #include "common/Utf.h"
 #include "extract/PictureSection.h"
+#include "extract/SubjectLine.h"
 #include "extract/Utf8Text.h"
 
 namespace fotomanta {
 namespace {
+
+// Every match begins with this text and is at least this many bytes long ("http://img", one character, "jpg").
+constexpr std::string_view kLinkStart = "http://img";
+constexpr std::size_t kShortestMatch = 14;
+static_assert(ImageLinkPattern::kText.starts_with(kLinkStart));
 
 // Byte offset of the leftmost occurrence of needle in haystack at or after from; npos when absent.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
@@ -34,6 +40,49 @@ std::u16string_view DecodeMatch(std::string_view bytes, std::u16string& scratch)
     return scratch;
 }
 
+// Runs the link pattern over the subject from left to right and appends every whole match to the list.
+void AppendLinks(const ImageLinkPattern& pattern, std::string_view subject, ImageLinkList& list) {
+    // Every match begins with "http://img", lies within one line (neither "." matches a newline character)
+    // and, from its start, ends at the first "jpg" that begins at least one character behind "http://img".
+    // So the search for the next match begins at the next "http://img", and the engine is handed the subject
+    // only up to the end of the last "jpg" of that line: from any start the match it finds is the one the
+    // whole subject gives, and a start that cannot be completed fails at that "jpg" instead of running on to
+    // the end of a line that may be megabytes long. A line without such a "jpg" is skipped without a search.
+    // Each line is scanned once, however many matches it holds. The one difference from searching the whole
+    // subject: as such a line starts no search, the engine's match limit cannot end the list on it.
+    std::u16string scratch;
+    SubjectLine line;  // end 0: no line scanned yet
+    std::size_t offset = 0;
+    while (true) {
+        const std::size_t linkStart = subject.find(kLinkStart, offset);
+        if (linkStart == std::string_view::npos) {
+            break;
+        }
+        if (linkStart >= line.end) {
+            line = ScanLine(subject, linkStart);
+        }
+        if (line.lastJpgEnd < linkStart + kShortestMatch) {
+            offset = line.next;  // no match can start here or anywhere behind on this line
+            continue;
+        }
+        const SearchResult result = pattern.FindNext(subject.substr(0, line.lastJpgEnd), linkStart);
+        if (result.outcome == SearchOutcome::kEngineError) {
+            break;  // such as the match limit: the list ends here, as the search over the whole subject would
+        }
+        if (result.outcome == SearchOutcome::kNoMatch) {
+            offset = line.next;
+            continue;
+        }
+        const MatchSpan match = result.span;
+        // A match starts with "h" and ends with "g", so it is whole UTF-8 sequences and decodes without loss.
+        list.Append(DecodeMatch(subject.substr(match.begin, match.end - match.begin), scratch));
+        if (match.end <= offset) {
+            break;  // cannot happen with a non-empty match; never loop in place
+        }
+        offset = match.end;
+    }
+}
+
 }  // namespace
 
 void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view address, std::u16string_view pageText,
@@ -57,16 +106,7 @@ void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view addr
         subject = subject.substr(0, end);
     }
 
-    std::u16string scratch;
-    std::size_t offset = 0;
-    while (const std::optional<MatchSpan> match = pattern.FindNext(subject, offset)) {
-        // A match starts with "h" and ends with "g", so it is whole UTF-8 sequences and decodes without loss.
-        list.Append(DecodeMatch(subject.substr(match->begin, match->end - match->begin), scratch));
-        if (match->end <= offset) {
-            break;  // cannot happen with a non-empty match; never loop in place
-        }
-        offset = match->end;
-    }
+    AppendLinks(pattern, subject, list);
 }
 
 }  // namespace fotomanta

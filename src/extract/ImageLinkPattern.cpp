@@ -46,16 +46,19 @@ ImageLinkPattern::ImageLinkPattern() : m_compileContext(pcre2_compile_context_cr
 
 ImageLinkPattern::~ImageLinkPattern() = default;
 
-std::optional<MatchSpan> ImageLinkPattern::FindNext(std::string_view subject, std::size_t offset) const {
+SearchResult ImageLinkPattern::FindNext(std::string_view subject, std::size_t offset) const {
     // The subject is valid UTF-8 by construction and every offset lies behind a whole match, so the
     // engine's check is skipped: it would re-read the rest of the subject on every call.
     const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
                                PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, m_matchData.get(), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH) {
+        return {SearchOutcome::kNoMatch, {}};
+    }
     if (rc < 0) {
-        return std::nullopt;  // no match, or an engine error such as the match limit: the list ends here
+        return {SearchOutcome::kEngineError, {}};  // such as the match limit
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_matchData.get());
-    return MatchSpan{ovector[0], ovector[1]};
+    return {SearchOutcome::kMatch, {ovector[0], ovector[1]}};
 }
 
 }  // namespace fotomanta

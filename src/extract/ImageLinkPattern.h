@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 struct pcre2_real_code_8;
@@ -17,6 +16,15 @@ struct MatchSpan {
     std::size_t end = 0;
 };
 
+// How one search ended.
+enum class SearchOutcome { kMatch, kNoMatch, kEngineError };
+
+// The outcome of one search and, for a match, where it lies.
+struct SearchResult {
+    SearchOutcome outcome = SearchOutcome::kNoMatch;
+    MatchSpan span;
+};
+
 // The compiled picture-link pattern with its match data; one per run, used from one thread only.
 class ImageLinkPattern {
 public:
@@ -29,8 +37,8 @@ public:
     ImageLinkPattern(const ImageLinkPattern&) = delete;
     ImageLinkPattern& operator=(const ImageLinkPattern&) = delete;
 
-    // The next non-empty match at or after offset in a valid UTF-8 subject; none on no match or engine error.
-    std::optional<MatchSpan> FindNext(std::string_view subject, std::size_t offset) const;
+    // The next non-empty match at or after offset in a valid UTF-8 subject, or why there is none.
+    SearchResult FindNext(std::string_view subject, std::size_t offset) const;
 
 private:
     struct CodeDeleter {

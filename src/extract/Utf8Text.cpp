@@ -53,23 +53,32 @@ Utf8Text::Utf8Text(std::u16string_view text) {
     char* out = m_bytes.get();
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Markup is mostly ASCII: sixteen units are narrowed in one step, and where a non-ASCII unit breaks the
-    // block, the ASCII units in front of it are kept and the non-ASCII run is converted one by one.
-    constexpr std::size_t kBlock = 16;
-    const __m128i asciiMask = _mm_set1_epi16(static_cast<short>(0xFF80));
+    // Markup is mostly ASCII: thirty-two units are tested together and narrowed in two stores. Where a
+    // non-ASCII unit breaks a block, the ASCII units in front of it are kept and the non-ASCII run is
+    // converted one by one before the blocks resume.
+    constexpr std::size_t kBlock = 32;
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const auto isAscii = [&](__m128i low, __m128i high) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(low, nonAsciiBits), zero),
+                                              _mm_cmpeq_epi16(_mm_and_si128(high, nonAsciiBits), zero))));
+    };
     while (i + kBlock <= n) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-        const __m128i isAscii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(low, asciiMask), _mm_setzero_si128()),
-                                                _mm_cmpeq_epi16(_mm_and_si128(high, asciiMask), _mm_setzero_si128()));
-        // The buffer has room: out is at most 3 * i and i + 16 <= n.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
-        const auto asciiBits = static_cast<unsigned>(_mm_movemask_epi8(isAscii));
-        if (asciiBits == 0xFFFF) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 24));
+        // The buffer has room for both stores: out is at most 3 * i and i + 32 <= n.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packus_epi16(c, d));
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), nonAsciiBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
             out += kBlock;
             i += kBlock;
             continue;
         }
+        const std::uint32_t asciiBits = isAscii(a, b) | isAscii(c, d) << 16;
         const auto prefix = static_cast<std::size_t>(std::countr_one(asciiBits));
         out += prefix;
         i += prefix;

@@ -17,8 +17,9 @@ std::u16string FullPathName(std::u16string_view path) {
     }
     joined.append(path);
 
-    // Split after the leading "/", keep empty segments as they stand (the file name keeps a doubled
-    // separator), drop "." and let ".." take back the segment before it, never past the root.
+    // Split after the leading "/", merge a run of separators into one as the Windows expansion
+    // does (only a trailing one stays), drop "." and let ".." take back the segment before it,
+    // never past the root.
     std::vector<std::u16string_view> segments;
     std::u16string_view rest = std::u16string_view(joined).substr(1);
     for (;;) {
@@ -27,7 +28,7 @@ std::u16string FullPathName(std::u16string_view path) {
         if (segment == u"..") {
             if (!segments.empty())
                 segments.pop_back();
-        } else if (segment != u".") {
+        } else if (segment != u"." && (!segment.empty() || slash == std::u16string_view::npos)) {
             segments.push_back(segment);
         }
         if (slash == std::u16string_view::npos)

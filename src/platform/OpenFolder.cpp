@@ -53,6 +53,10 @@ void OpenFolder(void*, std::u16string_view folder) {
     const char* chosen = ::getenv("FOTOMANTA_OPENER");
     std::string program = (chosen != nullptr && *chosen != '\0') ? chosen : kDefaultOpener;
     std::string argument = Utf16ToUtf8(folder);
+    // The file manager would take a folder that begins with "-" for one of its options; the same
+    // folder written from the current directory cannot be. An absolute path never begins so.
+    if (!argument.empty() && argument.front() == '-')
+        argument.insert(0, "./");
     char* argv[] = {program.data(), argument.data(), nullptr};
     SpawnSetup setup;
 

@@ -91,7 +91,9 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
     // 12. The save folder is read again and opened, not the run folder.
     if (window.MessageBox(std::u16string(kCompletionText), std::u16string(kCompletionCaption),
                           kOkCancelInformation) == kIdOk) {
-        OpenFolder(window.OwnerHandle(), window.SaveFolderText());
+        // Read before the handle: the order of a call's arguments is left to the compiler.
+        const std::u16string saveFolder = window.SaveFolderText();
+        OpenFolder(window.OwnerHandle(), saveFolder);
     }
 
     // 13. The buffer and the pattern go with this scope.

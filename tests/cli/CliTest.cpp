@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,14 +75,28 @@ private:
 };
 
 TEST_F(CliTest, WrongArgumentsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases{{}, {"--frobnicate", "x"}, {"a", "b", "c"}, {"--list"}};
+    // Nothing may reach the shop or the save folder; a refusal that fails would ask only our server.
+    const std::string folder = save.Path().string();
+    const std::vector<std::vector<std::string>> cases{{},
+                                                      {"--frobnicate", "x"},
+                                                      {"a", "b", "c"},
+                                                      {"--list"},
+                                                      {site.ItemPage() + "\xff", folder},
+                                                      {"--list", site.ItemPage() + "\xc0\x80"},
+                                                      {site.ItemPage(), folder + "/\xed\xa0\x80"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.empty() ? "(none)" : arguments.front());
         const auto result = Cli(arguments);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("usage: fotomanta-cli"), std::string::npos) << result.err;
+        const bool utf8 = std::all_of(arguments.begin(), arguments.end(), [](const std::string& a) {
+            return a.find_first_of("\xff\xc0\xed") == std::string::npos;
+        });
+        EXPECT_EQ(result.err.find("not UTF-8") == std::string::npos, utf8) << result.err;
         EXPECT_TRUE(result.out.empty());
     }
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
 }
 
 TEST_F(CliTest, HelpExplainsTheExitCodes) {
@@ -125,10 +140,12 @@ TEST_F(CliTest, OpenAnswersOkAndOpensTheSaveFolder) {
 }
 
 TEST_F(CliTest, ListPrintsTheLinksAndWritesNothing) {
-    Serve(2, {});
+    const std::vector<std::string> links{site.Picture("/1.jpg"), site.Picture("/主图/2.jpg"),
+                                         site.Picture("/1.jpg")};
+    site.Answer({Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8")});
     const auto result = Cli({"--list", site.ItemPage(), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, site.Picture("/1.jpg") + "\n" + site.Picture("/2.jpg") + "\n");
+    EXPECT_EQ(result.out, links[0] + "\n" + links[1] + "\n" + links[2] + "\n") << "UTF-8, in page order";
     EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
     EXPECT_EQ(site.Requests().size(), 1u);
 }

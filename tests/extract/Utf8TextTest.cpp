@@ -9,11 +9,14 @@
 namespace fotomanta {
 namespace {
 
-// The fast conversion works in blocks of sixteen units; it must give Utf16ToUtf8's bytes wherever a
+const char16_t kSpecials[] = {u'\0', u'\x7F', u'\x80', u'\xFF', u'\u0100', u'\u07FF', u'\u0800', u'\u4E3B',
+                              u'\u7FFF', u'\u8000', u'\uFFFD', u'\uFFFF', char16_t(0xD800), char16_t(0xDBFF),
+                              char16_t(0xDC00), char16_t(0xDFFF)};
+
+// The fast conversion works in blocks of code units; it must give Utf16ToUtf8's bytes wherever a
 // non-ASCII unit, a pair or an unpaired surrogate falls relative to a block.
 TEST(Utf8TextTest, EqualsTheStandardConversionAcrossBlockEdges) {
-    const char16_t specials[] = {u'\0', u'\x7F', u'\x80', u'\u07FF', u'\u0800', u'\u4E3B', u'\uFFFD', u'\uFFFF',
-                                 char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)};
+    const auto& specials = kSpecials;
     for (std::size_t length = 0; length <= 40; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             for (const char16_t special : specials) {
@@ -26,6 +29,46 @@ TEST(Utf8TextTest, EqualsTheStandardConversionAcrossBlockEdges) {
                                                 << static_cast<int>(special));
                 EXPECT_EQ(Utf8Text(text).View(), Utf16ToUtf8(text));
             }
+        }
+    }
+}
+
+TEST(Utf8TextTest, EqualsTheStandardConversionInALongerText) {
+    // One or two non-ASCII units anywhere in the first blocks of a 64-unit text, with ASCII blocks behind.
+    for (std::size_t at = 0; at <= 40; ++at) {
+        for (const char16_t special : kSpecials) {
+            for (const std::size_t second : {at, at + 1, at + 16, std::size_t{63}}) {
+                std::u16string text(64, u'a');
+                text[at] = special;
+                text[second] = special;
+                SCOPED_TRACE(testing::Message() << "at " << at << " and " << second << " unit "
+                                                << static_cast<int>(special));
+                EXPECT_EQ(Utf8Text(text).View(), Utf16ToUtf8(text));
+            }
+        }
+    }
+}
+
+TEST(Utf8TextTest, KeepsPairsWholeAcrossBlocksAndEndsUnpairedSurrogates) {
+    const std::u16string pair = {char16_t(0xD83D), char16_t(0xDE00)};
+    for (std::size_t length : {std::size_t{16}, std::size_t{32}, std::size_t{64}, std::size_t{65}}) {
+        for (const std::size_t boundary : {std::size_t{8}, std::size_t{16}, std::size_t{32}, std::size_t{48}}) {
+            if (boundary >= length) {
+                continue;
+            }
+            // The high surrogate ends one block, the low one begins the next.
+            std::u16string split(length, u'a');
+            split.replace(boundary - 1, 2, pair);
+            SCOPED_TRACE(testing::Message() << "length " << length << " boundary " << boundary);
+            EXPECT_EQ(Utf8Text(split).View(), Utf16ToUtf8(split));
+        }
+        for (const char16_t last : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)}) {
+            std::u16string text(length, u'a');
+            text.back() = last;
+            SCOPED_TRACE(testing::Message() << "length " << length << " ends with " << static_cast<int>(last));
+            EXPECT_EQ(Utf8Text(text).View(), Utf16ToUtf8(text));
+            text[length - 2] = char16_t(0xD800);  // a high surrogate followed by another surrogate
+            EXPECT_EQ(Utf8Text(text).View(), Utf16ToUtf8(text));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
 #include "platform/InOutError.h"
+#include "platform/WindowsErrorCode.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
@@ -70,6 +71,24 @@ TEST(CreateDirectoryTest, InjectedRefusalsMapToTheClosestCodes) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run"));
     EXPECT_EQ(CreateDirectory(U16(dir.Path() / "run")), 0u) << "the faults end with their scope";
+}
+
+TEST(WindowsErrorCodeTest, EveryFileSystemErrnoHasItsClosestCode) {
+    struct Case {
+        int errnoValue;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {0, 0},         {EEXIST, 183}, {ENOENT, 3},   {ENOTDIR, 3},        {EACCES, 5},
+        {EPERM, 5},     {EISDIR, 5},   {EROFS, 19},   {ENOSPC, 112},       {EDQUOT, 1295},
+        {EMFILE, 4},    {ENFILE, 4},   {ENOMEM, 8},   {ENAMETOOLONG, 206}, {ELOOP, 1921},
+        {EIO, 1117},    {EBUSY, 32},   {ETXTBSY, 32}, {EWOULDBLOCK, 32},   {EINVAL, 123},
+        {EMLINK, 1142}, {EXDEV, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errnoValue);
+        EXPECT_EQ(WindowsErrorCode(c.errnoValue), c.code);
+    }
 }
 
 TEST(InOutErrorTest, MessageFollowsTheCode) {

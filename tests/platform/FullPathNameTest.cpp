@@ -44,7 +44,11 @@ TEST_F(InTempFolder, ExpandsLexically) {
         {u"../主图/1.jpg", parent + "/主图/1.jpg"},
         {u"/x/y/../z", "/x/z"},
         {u"/../..", "/"},
-        {u"/save//主图01-02-03/1.jpg", "/save//主图01-02-03/1.jpg"},
+        {u"/save//主图01-02-03/1.jpg", "/save/主图01-02-03/1.jpg"},
+        {u"a///b/.//1.jpg", m_cwd + "/a/b/1.jpg"},
+        {u"/a/b/", "/a/b/"},
+        {u"/a//", "/a/"},
+        {u"/a/.", "/a"},
         {u"", m_cwd + "/"},
     };
     for (const Case& c : cases) {

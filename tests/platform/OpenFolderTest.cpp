@@ -51,6 +51,23 @@ TEST_F(OpenFolderTest, PassesTheFolderAsOneArgumentWithoutAShell) {
     EXPECT_EQ(Recorded(), "[/保存 位置/$(touch x); a\"b]\n");
 }
 
+TEST_F(OpenFolderTest, FolderThatLooksLikeAnOptionStaysAFolder) {
+    struct Case {
+        std::u16string folder;
+        std::string argument;
+    };
+    const Case cases[] = {
+        {u"-保存", "[./-保存]\n"}, {u"--help", "[./--help]\n"}, {u"-", "[./-]\n"},
+        {u"a-b", "[a-b]\n"},       {u"./-x", "[./-x]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::filesystem::remove(m_record);
+        OpenFolder(nullptr, c.folder);
+        EXPECT_EQ(Recorded(), c.argument);
+    }
+}
+
 TEST_F(OpenFolderTest, EmptyFolderIsAnEmptyArgument) {
     OpenFolder(nullptr, u"");
     EXPECT_EQ(Recorded(), "[]\n");

@@ -75,6 +75,59 @@ TEST(SaveToFileTest, CreateFailureNamesTheFullPathAndTheSystemText) {
     EXPECT_EQ(message, "Cannot create file \"" + cwd + "/gone/1.jpg\". No such file or directory");
 }
 
+TEST(SaveToFileTest, CreateRefusalsGiveTheSystemsText) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::ofstream(dir.Path() / "file") << "x";
+    struct Case {
+        std::filesystem::path path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {dir.Path() / "missing" / "1.jpg", "No such file or directory"},
+        {dir.Path() / "folder", "Is a directory"},
+        {dir.Path() / "file" / "1.jpg", "Not a directory"},
+        {dir.Path() / (std::string(300, 'a') + ".jpg"), "File name too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FailureOf([&] { SaveToFile(BufferOf("x"), U16(c.path)); }),
+                  "Cannot create file \"" + c.path.string() + "\". " + c.text);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+    EXPECT_EQ(ReadFile(dir.Path() / "file"), "x");
+}
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(SaveToFileTest, ClosesTheFileHoweverItEnds) {
+    test::TempDir dir;
+    const auto held = dir.Path() / "held.jpg";
+    std::ofstream(held) << "theirs";
+    const int other = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const std::size_t before = OpenDescriptors();
+
+    SaveToFile(BufferOf("ok"), U16(dir.Path() / "1.jpg"));
+    SaveToFile(ByteBuffer(), U16(dir.Path() / "2.jpg"));
+    EXPECT_NE(FailureOf([&] { SaveToFile(BufferOf("x"), U16(dir.Path() / "no" / "3.jpg")); }), "");
+    EXPECT_NE(FailureOf([&] { SaveToFile(BufferOf("x"), U16(held)); }), "");
+    {
+        FileFaults faults;
+        faults.shortWriteAt = 1;
+        faults.writeLimit = 1;
+        FileFaultScope scope(faults);
+        EXPECT_EQ(FailureOf([&] { SaveToFile(BufferOf("xyz"), U16(dir.Path() / "4.jpg")); }),
+                  "Stream write error");
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    ::close(other);
+}
+
 TEST(SaveToFileTest, InjectedCreateFailureHitsTheChosenCall) {
     test::TempDir dir;
     FileFaults faults;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "common/Failure.h"
 #include "common/Utf.h"
@@ -34,6 +35,26 @@ using test::Redirect;
 using test::Reply;
 
 const std::string kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|65";
+
+FileFaults DirectoryFault(int errnoValue) {
+    FileFaults faults;
+    faults.directoryErrno = errnoValue;
+    return faults;
+}
+
+FileFaults CreateFault(int at, int errnoValue) {
+    FileFaults faults;
+    faults.createAt = at;
+    faults.createErrno = errnoValue;
+    return faults;
+}
+
+FileFaults ShortWrite(int at, std::int64_t limit) {
+    FileFaults faults;
+    faults.shortWriteAt = at;
+    faults.writeLimit = limit;
+    return faults;
+}
 
 class Button1ClickTest : public ::testing::Test {
 protected:
@@ -94,12 +115,15 @@ protected:
         return std::find(window.log.begin(), window.log.end(), kCompletionBox) != window.log.end();
     }
 
-    // What the opener was started with, waiting at most five seconds for it.
+    // What the opener was started with, waiting at most five seconds for it; the record goes, so
+    // that the next start is seen afresh.
     std::string Opened() const {
         for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return ReadFile(m_record);
+        const std::string opened = ReadFile(m_record);
+        std::filesystem::remove(m_record);
+        return opened;
     }
 
 public:
@@ -174,11 +198,113 @@ TEST_F(Button1ClickTest, CancelAtTheEndOpensNothing) {
     EXPECT_EQ(window.log.back(), kCompletionBox) << "nothing is read or started after Cancel";
 }
 
-TEST_F(Button1ClickTest, FirstRunWithFivePicturesHoldsTheBarAtItsMaximum) {
-    Serve(Links(5), {Ok("1"), Ok("2"), Ok("3"), Ok("4"), Ok("5")});
-    Run();
-    EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 3, 4, 5, 5, 5, 5}));
-    EXPECT_EQ(window.progress.Max(), 5);
+TEST_F(Button1ClickTest, PositionIsReadBackFromTheBarEachTime) {
+    struct Case {
+        const char* name;
+        std::int32_t max;  // the bar before the run
+        std::int32_t position;
+        int pictures;                         // N
+        std::vector<std::int32_t> positions;  // read back after each set
+    };
+    const Case cases[] = {
+        {"first run, N=5", 8, 0, 5, {2, 3, 4, 5, 5, 5, 5}},
+        {"first run, N=0", 8, 0, 0, {2, 0}},
+        {"first run, N=1", 8, 0, 1, {2, 1, 1}},
+        {"first run, N=2", 8, 0, 2, {2, 2, 2, 2}},
+        {"first run, N=3", 8, 0, 3, {2, 3, 3, 3, 3}},
+        {"after a run with N=1", 1, 1, 3, {1, 2, 3, 3, 3}},
+        {"after a run with N=0", 0, 0, 2, {0, 1, 2, 2}},
+        {"after a longer run", 10, 10, 4, {2, 3, 4, 4, 4, 4}},
+    };
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.progress = ProgressRange();
+        window.progress.SetMax(c.max);
+        window.progress.SetPosition(c.position);
+        window.positions.clear();
+        std::vector<Reply> pictures;
+        for (int n = 1; n <= c.pictures; ++n)
+            pictures.push_back(Ok(std::to_string(n)));
+        Serve(Links(c.pictures), std::move(pictures));
+        ASSERT_EQ(Run({9, 5, second++}).end, RunResult::End::Completed);
+        EXPECT_EQ(window.positions, c.positions);
+        EXPECT_EQ(window.progress.Max(), c.pictures);
+    }
+}
+
+// Adds an entry to the list when the save folder is first read, between the two counts.
+class ListGrowingWindow : public test::FakeWindow {
+public:
+    using FakeWindow::FakeWindow;
+    std::u16string SaveFolderText() override {
+        if (!extra.empty())
+            list.Append(std::exchange(extra, {}));
+        return FakeWindow::SaveFolderText();
+    }
+    std::u16string extra;
+};
+
+TEST_F(Button1ClickTest, PictureLoopCountsTheListAgain) {
+    ListGrowingWindow growing(http);
+    growing.address = window.address;
+    growing.saveFolder = window.saveFolder;
+    growing.extra = Utf8ToUtf16(site.Picture("/3.jpg"));
+    Serve(Links(2), {Ok("one"), Ok("two"), Ok("three")});
+    RunOptions options;
+    options.localTime = [] { return TimeOfDay{9, 5, 7}; };
+    Button1Click(growing, options);
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "one"}, {"2.jpg", "two"}, {"3.jpg", "three"}}));
+    EXPECT_EQ(growing.progress.Max(), 2) << "the maximum is the first count";
+}
+
+// Runs inside the test's save folder and goes back afterwards, however the test ends.
+class CurrentDirectoryScope {
+public:
+    explicit CurrentDirectoryScope(const std::filesystem::path& path)
+        : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~CurrentDirectoryScope() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(Button1ClickTest, RelativeSaveFolderGoesToTheSystemAsItStands) {
+    const CurrentDirectoryScope inSaveFolder(dir.Path());
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        std::u16string saveFolder;
+        std::string runFolder;  // relative to the current directory
+        std::string opened;
+    };
+    const Case cases[] = {
+        {u"rel", "rel/主图09-05-00", "[rel]\n"},
+        {u"rel/", "rel//主图09-05-01", "[rel/]\n"},
+        {u"-rel", "-rel/主图09-05-02", "[./-rel]\n"},
+        {u"./-rel", "./-rel/主图09-05-03", "[./-rel]\n"},
+    };
+    std::filesystem::create_directory("rel");
+    std::filesystem::create_directory("-rel");
+    window.answer = 1;
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runFolder);
+        window.saveFolder = c.saveFolder;
+        Serve(Links(1), {Ok("x")});
+        const RunResult result = Run({9, 5, second++});
+        EXPECT_EQ(Utf16ToUtf8(result.runFolder), c.runFolder);
+        EXPECT_EQ(FilesIn(cwd + "/" + c.runFolder), (Files{{"1.jpg", "x"}}));
+        EXPECT_EQ(Opened(), c.opened);
+    }
+
+    // The file-creation message names the file's full path, separators merged.
+    window.saveFolder = u"./rel/";
+    Serve(Links(1), {Ok("x")});
+    const FileFaultScope faults(CreateFault(1, EACCES));
+    EXPECT_EQ(FailureOfRun({9, 5, 9}),
+              "Cannot create file \"" + cwd + "/rel/主图09-05-09/1.jpg\". Permission denied");
 }
 
 TEST_F(Button1ClickTest, PageWithoutLinksStillMakesTheFolderAndAsks) {
@@ -274,26 +400,6 @@ struct FailureCase {
     bool folder;
     Files files;
 };
-
-FileFaults DirectoryFault(int errnoValue) {
-    FileFaults faults;
-    faults.directoryErrno = errnoValue;
-    return faults;
-}
-
-FileFaults CreateFault(int at, int errnoValue) {
-    FileFaults faults;
-    faults.createAt = at;
-    faults.createErrno = errnoValue;
-    return faults;
-}
-
-FileFaults ShortWrite(int at, std::int64_t limit) {
-    FileFaults faults;
-    faults.shortWriteAt = at;
-    faults.writeLimit = limit;
-    return faults;
-}
 
 TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
     const std::string runFolder = RunFolder().string();
