@@ -2,11 +2,13 @@
 // the rest is the page, one code unit per byte, except that 0xFE followed by two bytes stands for
 // any UTF-16 code unit (so unpaired surrogates and line separators occur too).
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "common/Utf.h"
 #include "extract/ExtractImageLinks.h"
+#include "extract/PictureSection.h"
 #include "extract/VectorImageLinkList.h"
 
 namespace {
@@ -27,6 +29,25 @@ std::u16string PageText(std::string_view bytes) {
     return text;
 }
 
+// The plain search loop over the whole section: the meaning the fast path must keep exactly.
+std::vector<std::u16string> PlainLoop(const fotomanta::ImageLinkPattern& pattern, std::u16string_view address,
+                                      const std::u16string& page) {
+    using fotomanta::SearchOutcome;
+    const std::string subject = fotomanta::Utf16ToUtf8(
+        fotomanta::CutOutPictureSection(page, fotomanta::SelectEndMarker(address)));
+    std::vector<std::u16string> links;
+    std::size_t offset = 0;
+    for (;;) {
+        const fotomanta::SearchResult result = pattern.FindNext(subject, offset);
+        if (result.outcome != SearchOutcome::kMatch) break;
+        const std::string_view match = std::string_view(subject).substr(result.span.begin,
+                                                                        result.span.end - result.span.begin);
+        links.emplace_back(fotomanta::LineText(fotomanta::Utf8ToUtf16(match)));
+        offset = result.span.end;
+    }
+    return links;
+}
+
 bool IsNewline(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 }  // namespace
@@ -38,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string page = PageText(input.rest);
     fotomanta::VectorImageLinkList list;
     fotomanta::ExtractImageLinks(pattern, address, page, list);
+    // Pages here are far too short for the engine's match limit, where the two may part.
+    FUZZ_CHECK(list.Lines() == PlainLoop(pattern, address, page));
 
     // The page as the search sees it: unpaired surrogates already U+FFFD.
     const std::u16string searched = fotomanta::Utf8ToUtf16(fotomanta::Utf16ToUtf8(page));
