@@ -10,30 +10,19 @@
 
 #include "common/Failure.h"
 #include "common/Utf.h"
+#include "support/Outcome.h"
 #include "support/ScriptedServer.h"
 
 namespace fotomanta {
 namespace {
 
+using test::Contents;
+using test::FailureOf;
 using test::Reply;
 using test::ScriptedServer;
 
 std::u16string U16(std::string_view text) {
     return Utf8ToUtf16(text);
-}
-
-std::string Contents(const ByteBuffer& buffer) {
-    const auto bytes = buffer.Bytes();
-    return {bytes.begin(), bytes.end()};
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no failure)";
 }
 
 std::string Ok(std::string_view body, std::string_view extraHeaders = "") {

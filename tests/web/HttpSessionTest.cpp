@@ -9,10 +9,12 @@
 
 #include "FakeNetwork.h"
 #include "common/Failure.h"
+#include "support/Outcome.h"
 
 namespace fotomanta {
 namespace {
 
+using test::Contents;
 using test::Exchange;
 using test::FakeNetwork;
 using Ending = InMemoryByteSource::Ending;
@@ -27,11 +29,6 @@ std::string Ok(std::string_view body, std::string_view extraHeaders = "") {
 std::string Redirect(std::string_view location, std::string_view status = "302 Found") {
     return "HTTP/1.1 " + std::string(status) + "\r\nLocation: " + std::string(location) +
            "\r\nContent-Length: 6\r\n\r\nmoved!";
-}
-
-std::string Contents(const ByteBuffer& buffer) {
-    const auto bytes = buffer.Bytes();
-    return {bytes.begin(), bytes.end()};
 }
 
 std::string RequestLine(const std::string& head) {

@@ -8,6 +8,7 @@
 #include "ChildServer.h"
 #include "common/Failure.h"
 #include "common/Utf.h"
+#include "support/Outcome.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
 #include "web/HttpSession.h"
@@ -18,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ChildServer;
+using test::Contents;
+using test::FailureOf;
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
 constexpr const char* kPython = "/usr/bin/python3";
@@ -25,19 +28,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 void WriteFile(const fs::path& path, std::string_view content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Contents(const ByteBuffer& buffer) {
-    return {buffer.Bytes().begin(), buffer.Bytes().end()};
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no failure)";
 }
 
 class NginxTest : public testing::Test {
