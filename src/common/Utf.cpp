@@ -1,31 +1,47 @@
 #include "common/Utf.h"
 
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fotomanta {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Converts the code point that begins at in[i] (a pair counts as one) and moves i past it.
+char* AppendCodePoint(const char16_t* in, std::size_t& i, std::size_t n, char* out) {
+    char32_t c = in[i++];
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out = static_cast<char>(c);
+        return out + 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return out + 2;
+    }
+    if (IsHighSurrogate(c) && i < n && IsLowSurrogate(in[i])) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (char32_t{in[i++]} - 0xDC00);
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return out + 4;
+    }
+    if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+        c = kReplacement;  // an unpaired surrogate
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return out + 3;
 }
 
 void AppendUtf16(std::u16string& out, char32_t c) {
@@ -40,23 +56,55 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            const char32_t pair = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
-            AppendUtf8(out, pair);
-            ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            AppendUtf8(out, kReplacement);
-        } else {
-            AppendUtf8(out, c);
+std::size_t EncodeUtf8(std::u16string_view text, char* out) {
+    const char16_t* in = text.data();
+    const std::size_t n = text.size();
+    char* const begin = out;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Markup is mostly ASCII: thirty-two units are tested together and narrowed in two stores. Where a
+    // non-ASCII unit breaks a block, the ASCII units in front of it are kept and the non-ASCII run is
+    // converted one by one before the blocks resume.
+    constexpr std::size_t kBlock = 32;
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const auto isAscii = [&](__m128i low, __m128i high) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(low, nonAsciiBits), zero),
+                                              _mm_cmpeq_epi16(_mm_and_si128(high, nonAsciiBits), zero))));
+    };
+    while (i + kBlock <= n) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 24));
+        // Both stores fit: out - begin is at most 3 * i, and 3 * i + 32 <= 3 * n since i + 32 <= n.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packus_epi16(c, d));
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), nonAsciiBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
+            out += kBlock;
+            i += kBlock;
+            continue;
+        }
+        const std::uint32_t asciiBits = isAscii(a, b) | isAscii(c, d) << 16;
+        const auto prefix = static_cast<std::size_t>(std::countr_one(asciiBits));
+        out += prefix;
+        i += prefix;
+        while (i < n && in[i] >= 0x80) {
+            out = AppendCodePoint(in, i, n, out);
         }
     }
+#endif
+    while (i < n) {
+        out = AppendCodePoint(in, i, n, out);
+    }
+    return static_cast<std::size_t>(out - begin);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out(MaxUtf8Size(text.size()), '\0');
+    out.resize(EncodeUtf8(text, out.data()));
     return out;
 }
 

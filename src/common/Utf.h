@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,13 @@ namespace fotomanta {
 
 // UTF-16 to UTF-8 by the standard encoding; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The most UTF-8 bytes that `units` UTF-16 code units can become (three each; a pair takes four).
+constexpr std::size_t MaxUtf8Size(std::size_t units) { return 3 * units; }
+
+// Writes the UTF-8 form of `text` (as Utf16ToUtf8 gives it) to `out`, which has room for
+// MaxUtf8Size(text.size()) bytes, and returns how many it wrote; for callers that keep their own buffer.
+std::size_t EncodeUtf8(std::u16string_view text, char* out);
 
 // UTF-8 to UTF-16 by the standard decoding; each maximal ill-formed subsequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

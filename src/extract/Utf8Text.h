@@ -6,8 +6,8 @@
 
 namespace fotomanta {
 
-// UTF-16 text converted once to UTF-8 by the standard encoding (an unpaired surrogate becomes U+FFFD),
-// held in a buffer that is never zero-filled; the result equals Utf16ToUtf8's.
+// UTF-16 text converted once to UTF-8, as Utf16ToUtf8 converts it, held in a buffer that is never
+// zero-filled.
 class Utf8Text {
 public:
     // Converts the text.
