@@ -4,10 +4,10 @@
 
 namespace fotomanta {
 
-FileDescriptor::~FileDescriptor() {
+void FileDescriptor::Close() noexcept {
     // close is not retried on EINTR: on Linux the descriptor is gone whatever close returns.
     if (m_fd >= 0)
-        ::close(m_fd);
+        ::close(std::exchange(m_fd, -1));
 }
 
 }  // namespace fotomanta

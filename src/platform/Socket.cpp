@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <utility>
 
 #include "platform/SocketError.h"
 
@@ -64,26 +63,6 @@ int ConnectOne(int fd, const addrinfo& address) {
 
 }  // namespace
 
-Socket::~Socket() {
-    Close();
-}
-
-Socket::Socket(Socket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-void Socket::Close() noexcept {
-    // close() is not retried on EINTR: on Linux the descriptor is released either way.
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
-}
-
 Socket Socket::Connect(const std::string& host, std::uint16_t port) {
     const AddressInfo addresses = Resolve(host, port);
     int lastError = ECONNREFUSED;
@@ -94,7 +73,7 @@ Socket Socket::Connect(const std::string& host, std::uint16_t port) {
             lastError = errno;
             continue;
         }
-        lastError = ConnectOne(socket.m_fd, *address);
+        lastError = ConnectOne(socket.m_fd.Get(), *address);
         if (lastError == 0)
             return socket;
     }
@@ -104,7 +83,7 @@ Socket Socket::Connect(const std::string& host, std::uint16_t port) {
 void Socket::SendAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         // MSG_NOSIGNAL: a peer that has gone away is a failure to report, not a SIGPIPE.
-        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
@@ -116,7 +95,7 @@ void Socket::SendAll(std::span<const std::uint8_t> bytes) {
 
 std::size_t Socket::Receive(std::span<std::uint8_t> room) {
     for (;;) {
-        const ssize_t got = ::recv(m_fd, room.data(), room.size(), 0);
+        const ssize_t got = ::recv(m_fd.Get(), room.data(), room.size(), 0);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -129,7 +108,7 @@ bool Socket::WaitReadable(std::chrono::milliseconds timeout) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd wait{m_fd, POLLIN, 0};
+        pollfd wait{m_fd.Get(), POLLIN, 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
         if (ready > 0)
             return true;

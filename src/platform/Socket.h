@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/FileDescriptor.h"
+
 namespace fotomanta {
 
 // A connected TCP socket, closed by its destructor. Every failure is raised as the Windows
@@ -13,20 +15,15 @@ namespace fotomanta {
 class Socket {
 public:
     Socket() = default;
-    ~Socket();
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
     // Resolves `host` (a name, an IPv4 address or an IPv6 address without brackets) and connects
     // to the first of its addresses that accepts, blocking.
     static Socket Connect(const std::string& host, std::uint16_t port);
 
     // True while the socket is open.
-    bool IsOpen() const noexcept { return m_fd >= 0; }
+    bool IsOpen() const noexcept { return m_fd.Get() >= 0; }
     // Closes the socket; does nothing when it is closed.
-    void Close() noexcept;
+    void Close() noexcept { m_fd.Close(); }
     // Sends all of `bytes`, looping over partial sends.
     void SendAll(std::span<const std::uint8_t> bytes);
     // Receives what is there, up to the size of `room`, with one call; 0 when the peer has closed.
@@ -36,7 +33,7 @@ public:
 
 private:
     explicit Socket(int fd) noexcept : m_fd(fd) {}
-    int m_fd = -1;
+    FileDescriptor m_fd;
 };
 
 }  // namespace fotomanta
