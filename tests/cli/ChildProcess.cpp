@@ -130,18 +130,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     return result;
 }
 
-BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        environment.emplace_back(*e);
-    m_pid = Spawn(argv, environment, -1, -1);
-}
-
-BackgroundProgram::~BackgroundProgram() {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    Reap(m_pid, std::chrono::seconds(5));
+std::string LastLine(const std::string& text) {
+    std::string trimmed = text;
+    if (!trimmed.empty() && trimmed.back() == '\n')
+        trimmed.pop_back();
+    const auto newline = trimmed.rfind('\n');
+    return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
 }
 
 }  // namespace fotomanta::test

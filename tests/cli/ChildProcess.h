@@ -21,19 +21,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment,
                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-// A program running in the background, its output thrown away; killed and reaped on destruction.
-class BackgroundProgram {
-public:
-    explicit BackgroundProgram(const std::vector<std::string>& argv);
-    ~BackgroundProgram();
-    BackgroundProgram(const BackgroundProgram&) = delete;
-    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
-    // False when it could not be started.
-    bool Started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
+// The last line of a program's output, without its line end.
+std::string LastLine(const std::string& text);
 
 }  // namespace fotomanta::test

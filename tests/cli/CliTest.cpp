@@ -4,31 +4,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "ChildProcess.h"
+#include "support/FolderFiles.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
 namespace {
 
+using test::LastLine;
 using test::Ok;
+using test::ReadFile;
 using test::Reply;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string LastLine(const std::string& text) {
-    std::string trimmed = text;
-    if (!trimmed.empty() && trimmed.back() == '\n')
-        trimmed.pop_back();
-    const auto newline = trimmed.rfind('\n');
-    return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
-}
 
 // Runs fotomanta-cli against a scripted shop, with an opener that records its arguments.
 class CliTest : public ::testing::Test {

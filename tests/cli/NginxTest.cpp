@@ -1,91 +1,38 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <thread>
 
 #include "ChildProcess.h"
+#include "support/FolderFiles.h"
+#include "support/LoopbackNginx.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
 namespace {
 
-constexpr const char* kNginx = "/usr/sbin/nginx";
+using test::LastLine;
+using test::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-// nginx on loopback, serving `m_root`, in the foreground as our child; stopped in teardown.
+// nginx on loopback serving the item page and its pictures.
 class NginxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::access(kNginx, X_OK) != 0)
-            GTEST_SKIP() << kNginx << " is not installed";
-        m_port = FreePort();
-        const auto root = m_dir.Path() / "root";
-        std::filesystem::create_directories(root / "p");
-        std::filesystem::create_directories(m_dir.Path() / "temp");
-        const std::string prefix = m_dir.Path().string();
-        std::ofstream(m_dir.Path() / "nginx.conf")
-            << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << prefix << "/nginx.pid;\n"
-            << "error_log " << prefix << "/error.log;\nevents { worker_connections 16; }\n"
-            << "http {\n  access_log off;\n  charset utf-8;\n"
-            << "  types { text/html htm; image/jpeg jpg; }\n"
-            << "  client_body_temp_path " << prefix << "/temp/body;\n  proxy_temp_path " << prefix
-            << "/temp/proxy;\n"
-            << "  fastcgi_temp_path " << prefix << "/temp/fastcgi;\n  uwsgi_temp_path " << prefix
-            << "/temp/uwsgi;\n"
-            << "  scgi_temp_path " << prefix << "/temp/scgi;\n"
-            << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << root.string()
-            << ";\n  }\n}\n";
-        m_nginx = std::make_unique<test::BackgroundProgram>(
-            std::vector<std::string>{kNginx, "-p", prefix, "-c", prefix + "/nginx.conf"});
-        ASSERT_TRUE(m_nginx->Started());
-        for (int i = 0; i < 500 && !Accepts(m_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(Accepts(m_port)) << ReadFile(m_dir.Path() / "error.log");
+        if (::access(test::LoopbackNginx::kProgram, X_OK) != 0)
+            GTEST_SKIP() << test::LoopbackNginx::kProgram << " is not installed";
+        m_nginx = std::make_unique<test::LoopbackNginx>(
+            "    charset utf-8;\n    types { text/html htm; image/jpeg jpg; }\n");
+        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
+        std::filesystem::create_directories(Root() / "p");
     }
 
-    std::filesystem::path Root() const { return m_dir.Path() / "root"; }
-    std::string Base() const { return "127.0.0.1:" + std::to_string(m_port); }
+    std::filesystem::path Root() const { return m_nginx->Root(); }
+    std::string Base() const { return m_nginx->HostAndPort(); }
 
-    test::TempDir m_dir;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<test::BackgroundProgram> m_nginx;
+    std::unique_ptr<test::LoopbackNginx> m_nginx;
 };
 
 TEST_F(NginxTest, DownloadsEveryPictureOfTheItemPage) {
@@ -102,9 +49,7 @@ TEST_F(NginxTest, DownloadsEveryPictureOfTheItemPage) {
     const auto result =
         test::RunProgram({FOTOMANTA_CLI, "http://" + Base() + "/item.taobao.htm", save.Path().string()}, {});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::string last = result.out.substr(0, result.out.size() - 1);
-    last = last.substr(last.rfind('\n') + 1);
-    const std::filesystem::path runFolder = last;
+    const std::filesystem::path runFolder = LastLine(result.out);
     EXPECT_EQ(runFolder.parent_path(), save.Path());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i + 1);

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ChildServer.h"
 #include "common/Failure.h"
 #include "common/Utf.h"
+#include "support/ChildServer.h"
+#include "support/LoopbackNginx.h"
 #include "support/Outcome.h"
 #include "support/TempDir.h"
 #include "web/HttpClient.h"
@@ -22,7 +23,6 @@ using test::ChildServer;
 using test::Contents;
 using test::FailureOf;
 
-constexpr const char* kNginx = "/usr/sbin/nginx";
 constexpr const char* kPython = "/usr/bin/python3";
 
 void WriteFile(const fs::path& path, std::string_view content) {
@@ -33,48 +33,23 @@ void WriteFile(const fs::path& path, std::string_view content) {
 class NginxTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kNginx))
-            GTEST_SKIP() << kNginx << " is not installed";
-        m_port = test::FreeLoopbackPort();
-        const fs::path root = m_dir.Path();
-        WriteFile(root / "www/pictures/1.jpg", "first picture bytes");
-        WriteFile(root / "www/pictures/2.jpg", "second");
-        WriteFile(root / "www/next", "arrived");
-        fs::create_directories(root / "temp");
-        const std::string r = root.string();
-        WriteFile(root / "nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + r +
-                                           "/nginx.pid;\n"
-                                           "error_log " +
-                                           r +
-                                           "/error.log;\nevents { worker_connections 32; }\n"
-                                           "http {\n  access_log off;\n  client_body_temp_path " +
-                                           r +
-                                           "/temp/body;\n"
-                                           "  proxy_temp_path " +
-                                           r + "/temp/proxy;\n  fastcgi_temp_path " + r +
-                                           "/temp/fastcgi;\n"
-                                           "  uwsgi_temp_path " +
-                                           r + "/temp/uwsgi;\n  scgi_temp_path " + r +
-                                           "/temp/scgi;\n"
-                                           "  server {\n    listen 127.0.0.1:" +
-                                           std::to_string(m_port) + ";\n    root " + r +
-                                           "/www;\n"
-                                           "    add_header X-Connection $connection always;\n"
-                                           "    location = /first { return 301 /second; }\n"
-                                           "    location = /second { return 302 /next; }\n  }\n}\n");
-        m_server = std::make_unique<ChildServer>(
-            std::vector<std::string>{kNginx, "-p", r, "-e", r + "/error.log", "-c", r + "/nginx.conf"},
-            m_port);
-        ASSERT_TRUE(m_server->Ready()) << "nginx did not start";
+        if (!fs::exists(test::LoopbackNginx::kProgram))
+            GTEST_SKIP() << test::LoopbackNginx::kProgram << " is not installed";
+        m_nginx = std::make_unique<test::LoopbackNginx>(
+            "    add_header X-Connection $connection always;\n"
+            "    location = /first { return 301 /second; }\n"
+            "    location = /second { return 302 /next; }\n");
+        ASSERT_TRUE(m_nginx->Ready()) << "nginx did not start: " << m_nginx->ErrorLog();
+        WriteFile(m_nginx->Root() / "pictures/1.jpg", "first picture bytes");
+        WriteFile(m_nginx->Root() / "pictures/2.jpg", "second");
+        WriteFile(m_nginx->Root() / "next", "arrived");
     }
 
     std::u16string Url(std::string_view path) const {
-        return Utf8ToUtf16("http://img@127.0.0.1:" + std::to_string(m_port) + std::string(path));
+        return Utf8ToUtf16("http://img@" + m_nginx->HostAndPort() + std::string(path));
     }
 
-    test::TempDir m_dir;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<ChildServer> m_server;
+    std::unique_ptr<test::LoopbackNginx> m_nginx;
 };
 
 TEST_F(NginxTest, PicturesFromOneHostShareOneConnection) {

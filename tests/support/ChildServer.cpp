@@ -1,4 +1,4 @@
-#include "ChildServer.h"
+#include "support/ChildServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
