@@ -9,24 +9,21 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/Failure.h"
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
+#include "support/FolderFiles.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
 namespace {
 
+using test::ReadFile;
+
 std::u16string U16(const std::filesystem::path& path) {
     return Utf8ToUtf16(path.string());
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 ByteBuffer BufferOf(std::string_view bytes) {

@@ -1,8 +1,9 @@
 #include "support/LoopbackNginx.h"
 
 #include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/FolderFiles.h"
 
 namespace fotomanta::test {
 
@@ -30,8 +31,7 @@ LoopbackNginx::LoopbackNginx(const std::string& serverDirectives) : m_port(FreeL
 }
 
 std::string LoopbackNginx::ErrorLog() const {
-    std::ifstream in(m_dir.Path() / "error.log", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFile(m_dir.Path() / "error.log");
 }
 
 }  // namespace fotomanta::test
