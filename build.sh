@@ -4,15 +4,17 @@
 #   ./build.sh test   build and run every test
 #   ./build.sh bench  build and run the benchmarks
 #   ./build.sh fuzz TARGET [SECONDS]   run one fuzz target (default 60 s); ./build.sh fuzz lists them
+#   ./build.sh package  build the Debian package build-package/fotomanta_*.deb and check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc)
 build_dir=build
 
-# Debian packages the build, the tests and the benchmarks need.
+# Debian packages the build, the tests, the benchmarks and the Debian package need.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev time)
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev time
+          desktop-file-utils appstream dpkg-dev file lintian)
 
 install_missing() {
     local missing=()
@@ -71,8 +73,23 @@ case "${1:-}" in
         "build-fuzz/fuzz/$target" -max_total_time="${3:-60}" -print_final_stats=1 \
             -artifact_prefix=build-fuzz/artifacts/ "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target"
         ;;
+    package)
+        install_missing
+        # Debian's own hardening and optimisation flags, as a package built by dpkg would get them.
+        export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+        configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF \
+            -DFOTOMANTA_BUILD_BENCH=OFF \
+            -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+            -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+        rm -f build-package/fotomanta_*.deb
+        (cd build-package && cpack -G DEB)
+        deb=$(ls build-package/fotomanta_*.deb)
+        # lintian fails on errors and prints its warnings.
+        lintian "$deb"
+        echo "Built $deb. Install it with: sudo apt-get install ./$deb"
+        ;;
     *)
-        echo "usage: $0 run|test|bench|fuzz" >&2
+        echo "usage: $0 run|test|bench|fuzz|package" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Renders the committed PNG icons from fotomanta.svg. Needs rsvg-convert (Debian: librsvg2-bin);
+# the build uses the committed PNGs and does not need it.
+set -eu
+cd "$(dirname "$0")"
+for size in 16 24 32 48 128; do
+    rsvg-convert --width "$size" --height "$size" --output "png/$size.png" fotomanta.svg
+done

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT
+# Runs `cmake --install BUILD_DIR --prefix PREFIX` into an emptied PREFIX, checks the installed
+# files and validates the desktop entry and the AppStream metadata. Exits 77 (skipped) when
+# desktop-file-validate or appstreamcli is missing and everything else has passed.
+set -euo pipefail
+
+build_dir=$1
+prefix=$2
+package_version=$3
+window_built=$4
+app_id=org.fotomanta.Fotomanta
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+rm -rf "$prefix"
+# An inherited DESTDIR would send the files elsewhere.
+DESTDIR='' cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+share=$prefix/share
+desktop=$share/applications/$app_id.desktop
+metainfo=$share/metainfo/$app_id.metainfo.xml
+expected=(
+    "$prefix/bin/fotomanta-cli"
+    "$desktop"
+    "$metainfo"
+    "$share/icons/hicolor/scalable/apps/$app_id.svg"
+    "$share/man/man1/fotomanta-cli.1.gz"
+    "$share/doc/fotomanta/copyright"
+    "$share/doc/fotomanta/changelog.Debian.gz"
+)
+for size in 16 24 32 48 128; do
+    expected+=("$share/icons/hicolor/${size}x$size/apps/$app_id.png")
+done
+if [ "$window_built" = 1 ]; then
+    expected+=("$prefix/bin/fotomanta" "$share/man/man1/fotomanta.1.gz")
+fi
+for file in "${expected[@]}"; do
+    [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
+done
+[ "$failures" -eq 0 ] || exit 1
+
+# Without the window target nothing may pretend that the window program is there.
+if [ "$window_built" = 1 ]; then
+    [ -x "$prefix/bin/fotomanta" ] || fail "bin/fotomanta is not executable"
+else
+    echo "note: the window program is not built; bin/fotomanta is not expected"
+    for file in "$prefix/bin/fotomanta" "$share/man/man1/fotomanta.1.gz"; do
+        [ ! -e "$file" ] || fail "installed without the window program: ${file#"$prefix"/}"
+    done
+fi
+
+# The installed command-line program runs from its new place.
+if ! "$prefix/bin/fotomanta-cli" --help | grep -q '^usage: fotomanta-cli'; then
+    fail "bin/fotomanta-cli --help does not print its usage"
+fi
+
+# Each PNG is as large as the folder it sits in says (width and height from the IHDR chunk).
+for size in 16 24 32 48 128; do
+    png=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+        awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+    [ "$width x $height" = "$size x $size" ] || fail "${size}x$size icon is $width x $height"
+done
+
+# The entry names the installed icon and, when the window is built, the installed program.
+grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's Icon is not $app_id"
+grep -qx 'Exec=fotomanta' "$desktop" || fail "the desktop entry's Exec is not fotomanta"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $app_id.desktop"
+
+# Compressed files must decompress; the changelog must describe this version of the package.
+for gz in "$share"/man/man1/*.gz "$share/doc/fotomanta/changelog.Debian.gz"; do
+    gzip -t "$gz" || fail "not a valid gzip file: ${gz#"$prefix"/}"
+done
+first_line=$(gzip -dc "$share/doc/fotomanta/changelog.Debian.gz" | head -n 1)
+case "$first_line" in
+    "fotomanta ($package_version) "*) ;;
+    *) fail "the changelog begins with '$first_line', not version $package_version" ;;
+esac
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$share/doc/fotomanta/copyright" || fail "the copyright file is not machine-readable"
+
+missing=()
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+else
+    missing+=(desktop-file-validate)
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+else
+    missing+=(appstreamcli)
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIPPED: ${missing[*]} not installed (Debian: desktop-file-utils, appstream);" \
+         "the other install checks passed"
+    exit 77
+fi
+echo "install checks passed"
