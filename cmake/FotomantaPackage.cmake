@@ -20,8 +20,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://fotomanta.org)
 # The dependencies are those of the binaries, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening the save folder at the end of a run goes through xdg-open.
+# Opening the save folder at the end of a run goes through xdg-open; the window's texts are
+# Chinese and need a font that has them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+if(TARGET fotomanta)
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei")
+endif()
 # The extended description, under the summary line.
 set(CPACK_PACKAGE_DESCRIPTION
     "Fotomanta saves the main pictures of one item of an online shop. Give it
