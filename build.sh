@@ -3,6 +3,8 @@
 #   ./build.sh run    build and open the program
 #   ./build.sh test   build and run every test
 #   ./build.sh bench  build and run the benchmarks
+#   ./build.sh format        apply .clang-format to the tracked C++ sources
+#   ./build.sh format-check  fail when a tracked C++ source differs from .clang-format
 #   ./build.sh fuzz TARGET [SECONDS]   run one fuzz target (default 60 s); ./build.sh fuzz lists them
 #   ./build.sh package  build the Debian package build-package/fotomanta_*.deb and check it with lintian
 set -euo pipefail
@@ -13,7 +15,7 @@ build_dir=build
 
 # Debian packages the build, the tests, the benchmarks and the Debian package need.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev time
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time
           desktop-file-utils appstream dpkg-dev file lintian)
 
 install_missing() {
@@ -59,6 +61,15 @@ case "${1:-}" in
         for b in build-release/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done
         bench/soak-memory.sh
         ;;
+    format|format-check)
+        install_missing
+        mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+        if [ "$1" = format ]; then
+            clang-format -i "${sources[@]}"
+        else
+            clang-format --dry-run -Werror "${sources[@]}"
+        fi
+        ;;
     fuzz)
         install_missing
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF >/dev/null
@@ -89,7 +100,7 @@ case "${1:-}" in
         echo "Built $deb. Install it with: sudo apt-get install ./$deb"
         ;;
     *)
-        echo "usage: $0 run|test|bench|fuzz|package" >&2
+        echo "usage: $0 run|test|bench|fuzz|format|format-check|package" >&2
         exit 2
         ;;
 esac
