@@ -93,6 +93,8 @@ else
 fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+    # The tree check also finds the desktop entry that the metainfo launches.
+    appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
 else
     missing+=(appstreamcli)
 fi
