@@ -31,8 +31,8 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
     m_prompt->setTextFormat(Qt::PlainText);
     m_prompt->setWordWrap(true);
 
-    // Folders only, hidden ones included as the file system has them; files are never listed.
-    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
+    // Folders only; files are never listed.
+    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setReadOnly(true);
     m_model->setRootPath(QDir::rootPath());
     m_tree->setModel(m_model);
