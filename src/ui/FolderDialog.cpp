@@ -31,8 +31,8 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
     m_prompt->setTextFormat(Qt::PlainText);
     m_prompt->setWordWrap(true);
 
-    // Folders only, hidden ones included as the file system has them; files are never listed.
-    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
+    // Folders only; files are never listed.
+    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setReadOnly(true);
     m_model->setRootPath(QDir::rootPath());
     m_tree->setModel(m_model);
@@ -52,7 +52,8 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::UpdateOkButton);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FolderDialog::UpdateOkButton);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FolderDialog::UpdateOkButton);
     resize(kInitialSize);
@@ -79,7 +80,7 @@ QString FolderDialog::SelectedFolder() const {
 
 bool FolderDialog::Select(const QString& folder) {
     const QModelIndex index = m_model->index(folder);
-    if (!index.isValid())
+    if (!index.isValid() || !m_model->isDir(index))
         return false;
     m_tree->setCurrentIndex(index);
     m_tree->scrollTo(index);

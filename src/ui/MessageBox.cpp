@@ -52,7 +52,8 @@ int MessageBox(const std::u16string& text, const std::u16string& caption, std::u
     // The texts are the system's and the user's own: never read as rich text.
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
-    QPushButton* cancel = (flags & kMbButtonsMask) == kMbOkCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+    QPushButton* cancel =
+        (flags & kMbButtonsMask) == kMbOkCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel != nullptr ? cancel : ok);
     box.exec();

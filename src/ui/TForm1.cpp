@@ -23,8 +23,8 @@ constexpr QSize kClientSize(720, 448);
 constexpr QPoint kOuterTopLeft(192, 114);
 
 const char16_t* const kReleaseNotes[] = {
-    u"升级内容", u"1.改进了算法，提取更准确", u"2.新增路径选择 打开文件夹选项", u"3.直接下载原图", u"",
-    u"项目主页：https://fotomanta.org",
+    u"升级内容", u"1.改进了算法，提取更准确",        u"2.新增路径选择 打开文件夹选项", u"3.直接下载原图",
+    u"",         u"项目主页：https://fotomanta.org",
 };
 
 QString Text(const char16_t* text) {
@@ -44,9 +44,8 @@ QLabel* MakeLabel(QWidget* parent, const char16_t* text, const QRect& geometry) 
 }  // namespace
 
 TForm1::TForm1(CreateHandler onCreate)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Fotomanta3.1"));
     setFont(WindowFont());
     setBackgroundRole(QPalette::Window);
@@ -69,7 +68,8 @@ void TForm1::CreateControls() {
     // A speed button is clicked with the mouse only and never takes the focus.
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setAutoDefault(false);
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { SpeedButton1Click(); }); });
 
     Label1 = MakeLabel(this, u"淘宝商品地址", {56, 21, 99, 21});
     Label2 = MakeLabel(this, u"保存位置设置", {56, 64, 99, 18});
