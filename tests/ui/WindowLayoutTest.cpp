@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,6 +121,15 @@ TEST(WindowLayoutTest, EveryControlAsDesigned) {
     EXPECT_EQ(form.Label4->parentWidget(), form.GroupBox1);
     EXPECT_EQ(form.Label1->buddy(), form.Edit1);
     EXPECT_EQ(form.Label2->buddy(), form.Edit2);
+}
+
+TEST(WindowLayoutTest, TheProgramsIconInEverySize) {
+    TForm1 form;
+    const QIcon icon = form.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {128, 128}}));
+    for (const QSize& size : icon.availableSizes())
+        EXPECT_EQ(icon.pixmap(size).size(), size);
 }
 
 TEST(WindowLayoutTest, NoOtherControls) {
