@@ -28,7 +28,7 @@ function(fotomanta_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     FOTOMANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    FOTOMANTA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    FOTOMANTA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   fotomanta_set_warnings(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
