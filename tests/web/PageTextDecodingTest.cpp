@@ -163,10 +163,6 @@ std::vector<std::uint8_t> ReadFixture(const std::string& name) {
     return {bytes.begin(), bytes.end()};
 }
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
 // The real Tmall page in GBK bytes carries icon-font glyphs in GBK's user-defined area (A4 5B and
 // others); with code page 936 it decodes to the text of its UTF-8 original. Only the 5 characters
 // that have no GBK form differ: the one who re-encoded the page wrote "?" for them.
