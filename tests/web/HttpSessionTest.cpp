@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeNetwork.h"
 #include "common/Error.h"
+#include "support/FakeNetwork.h"
 #include "support/Outcome.h"
 
 namespace fotomanta {
