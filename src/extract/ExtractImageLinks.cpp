@@ -56,10 +56,10 @@ void AppendLinks(const ImageLinkPattern& pattern, std::string_view subject, Imag
             continue;
         }
         const SearchResult result = pattern.FindNext(subject.substr(0, line.lastJpgEnd), linkStart);
-        if (result.outcome == SearchOutcome::kEngineError) {
+        if (result.outcome == SearchOutcome::EngineError) {
             break;  // such as the match limit: the list ends here, as the search over the whole subject would
         }
-        if (result.outcome == SearchOutcome::kNoMatch) {
+        if (result.outcome == SearchOutcome::NoMatch) {
             offset = line.next;
             continue;
         }
