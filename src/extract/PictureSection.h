@@ -22,8 +22,8 @@ std::u16string SelectEndMarker(std::u16string_view address);
 // view into the page that it has converted once.
 std::string_view PictureSectionBytes(std::string_view utf8Page, std::u16string_view endMarker);
 
-// The same section of the UTF-16 page, cut with the text operations FindPosition and DeleteRange as the
-// rule is stated. Not used by the extraction: it is the tests' and the fuzzer's reference, which
+// The same section of the UTF-16 page, cut in the plainest way, with the text operations FindPosition
+// and DeleteRange. Not used by the extraction: it is the tests' and the fuzzer's reference, which
 // PictureSectionBytes must match on every page.
 std::u16string CutOutPictureSection(std::u16string pageText, std::u16string_view endMarker);
 

@@ -38,7 +38,7 @@ struct CutCase {
 };
 
 // kStartMarker is "tb-pic tb-s40"; these cases use the end marker "END".
-TEST(CutOutPictureSectionTest, FollowsTheCutOutTable) {
+TEST(CutOutPictureSectionTest, RunsFromTheStartMarkerToTheFirstEndMarkerBehindIt) {
     const CutCase cases[] = {
         {"no start, no end: whole page", u"front http://img1.jpg back", u"front http://img1.jpg back"},
         {"no start, end at e: 1 to e-1", u"front END back END", u"front "},
