@@ -32,7 +32,7 @@ function(fotomanta_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     FOTOMANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    FOTOMANTA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    FOTOMANTA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   fotomanta_set_warnings(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)

@@ -12,13 +12,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // Converts the code point that begins at in[i] (a pair counts as one) and moves i past it.
 char* AppendCodePoint(const char16_t* in, std::size_t& i, std::size_t n, char* out) {
     char32_t c = in[i++];

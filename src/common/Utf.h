@@ -6,6 +6,15 @@
 
 namespace fotomanta {
 
+// True for the first code unit of a UTF-16 surrogate pair.
+constexpr bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+// True for the second code unit of a UTF-16 surrogate pair.
+constexpr bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // UTF-16 to UTF-8 by the standard encoding; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 

@@ -1,6 +1,5 @@
 #include "extract/ExtractImageLinks.h"
 
-#include <cstring>
 #include <string>
 
 #include "common/Utf.h"
@@ -16,16 +15,6 @@ namespace {
 constexpr std::string_view kLinkStart = "http://img";
 constexpr std::size_t kShortestMatch = 14;
 static_assert(ImageLinkPattern::kText.starts_with(kLinkStart));
-
-// Byte offset of the leftmost occurrence of needle in haystack at or after from; npos when absent.
-std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
-    if (needle.empty() || from > haystack.size()) {
-        return std::string_view::npos;
-    }
-    const void* found = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-    return found == nullptr ? std::string_view::npos
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data());
-}
 
 // The UTF-16 form of one match; the scratch text keeps its capacity from one match to the next.
 std::u16string_view DecodeMatch(std::string_view bytes, std::u16string& scratch) {
@@ -67,10 +56,10 @@ void AppendLinks(const ImageLinkPattern& pattern, std::string_view subject, Imag
             continue;
         }
         const SearchResult result = pattern.FindNext(subject.substr(0, line.lastJpgEnd), linkStart);
-        if (result.outcome == SearchOutcome::kEngineError) {
+        if (result.outcome == SearchOutcome::EngineError) {
             break;  // such as the match limit: the list ends here, as the search over the whole subject would
         }
-        if (result.outcome == SearchOutcome::kNoMatch) {
+        if (result.outcome == SearchOutcome::NoMatch) {
             offset = line.next;
             continue;
         }
@@ -90,23 +79,9 @@ void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view addr
                        std::u16string_view pageText, ImageLinkList& list) {
     const std::u16string endMarker = SelectEndMarker(address);
 
-    // The page is converted once and the picture section is cut out of the UTF-8 text. The markers are
-    // ASCII and UTF-8 keeps every ASCII code unit as the same single byte in the same order, so the leftmost
-    // occurrence found in the bytes is the leftmost occurrence in the code units, and the bytes between the
-    // markers are exactly the converted section that CutOutPictureSection would give.
+    // The page is converted once and the picture section is cut out of the UTF-8 text.
     const Utf8Text page(pageText);
-    std::string_view subject = page.View();
-    const std::string startBytes = Utf16ToUtf8(kStartMarker);
-    const std::string endBytes = Utf16ToUtf8(endMarker);
-    const std::size_t start = FindBytes(subject, startBytes, 0);
-    if (start != std::string_view::npos) {
-        subject.remove_prefix(start);
-    }
-    const std::size_t end = FindBytes(subject, endBytes, 0);
-    if (end != std::string_view::npos) {
-        subject = subject.substr(0, end);
-    }
-
+    const std::string_view subject = PictureSectionBytes(page.View(), endMarker);
     AppendLinks(pattern, subject, list);
 }
 

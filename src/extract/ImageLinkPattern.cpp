@@ -54,13 +54,13 @@ SearchResult ImageLinkPattern::FindNext(std::string_view subject, std::size_t of
     const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                                offset, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, m_matchData.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) {
-        return {SearchOutcome::kNoMatch, {}};
+        return {SearchOutcome::NoMatch, {}};
     }
     if (rc < 0) {
-        return {SearchOutcome::kEngineError, {}};  // such as the match limit
+        return {SearchOutcome::EngineError, {}};  // such as the match limit
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_matchData.get());
-    return {SearchOutcome::kMatch, {ovector[0], ovector[1]}};
+    return {SearchOutcome::Match, {ovector[0], ovector[1]}};
 }
 
 }  // namespace fotomanta

@@ -17,11 +17,11 @@ struct MatchSpan {
 };
 
 // How one search ended.
-enum class SearchOutcome { kMatch, kNoMatch, kEngineError };
+enum class SearchOutcome { Match, NoMatch, EngineError };
 
 // The outcome of one search and, for a match, where it lies.
 struct SearchResult {
-    SearchOutcome outcome = SearchOutcome::kNoMatch;
+    SearchOutcome outcome = SearchOutcome::NoMatch;
     MatchSpan span;
 };
 

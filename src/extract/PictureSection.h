@@ -17,11 +17,14 @@ inline constexpr std::u16string_view kOtherEndMarker = u"J_SharePopupTrigger";
 // The end marker for an item page address, taken exactly as typed.
 std::u16string SelectEndMarker(std::u16string_view address);
 
-// The picture section: the page text from its first start marker up to just before the first end marker
-// behind it, each side left open when its marker is absent.
-std::u16string CutOutPictureSection(std::u16string pageText, std::u16string_view endMarker);
+// The picture section of a page in UTF-8: from its first start marker up to just before the first end
+// marker behind it, each side left open when its marker is absent. The extraction cuts with this, as a
+// view into the page that it has converted once.
+std::string_view PictureSectionBytes(std::string_view utf8Page, std::u16string_view endMarker);
 
-// The same section as CutOutPictureSection, as a view into the page text (no copy).
-std::u16string_view PictureSectionView(std::u16string_view pageText, std::u16string_view endMarker);
+// The same section of the UTF-16 page, cut in the plainest way, with the text operations FindPosition
+// and DeleteRange. Not used by the extraction: it is the tests' and the fuzzer's reference, which
+// PictureSectionBytes must match on every page.
+std::u16string CutOutPictureSection(std::u16string pageText, std::u16string_view endMarker);
 
 }  // namespace fotomanta

@@ -7,6 +7,7 @@
 
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
+#include "platform/RetryOnInterrupt.h"
 #include "platform/WindowsErrorCode.h"
 
 namespace fotomanta {
@@ -17,10 +18,7 @@ std::uint32_t CreateDirectory(std::u16string_view path) {
     }
     const std::string nativePath = Utf16ToUtf8(path);
     // mkdir is not restarted by SA_RESTART on every system; retry it ourselves.
-    int result;
-    do {
-        result = ::mkdir(nativePath.c_str(), 0777);
-    } while (result != 0 && errno == EINTR);
+    const int result = RetryOnInterrupt([&] { return ::mkdir(nativePath.c_str(), 0777); });
     return result == 0 ? 0 : WindowsErrorCode(errno);
 }
 

@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "common/Utf.h"
+
 namespace fotomanta {
 namespace {
 
@@ -37,11 +39,10 @@ std::u16string LowerCase(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] <= 0xDFFF;
+        const bool pair = IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
         if (!pair) {
             // A lone surrogate is no character and has no case.
-            const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+            const bool surrogate = IsHighSurrogate(unit) || IsLowSurrogate(unit);
             out.push_back(surrogate ? unit : static_cast<char16_t>(Lower(unit)));
             continue;
         }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/Utf.h"
+#include "platform/RetryOnInterrupt.h"
 
 extern char** environ;
 
@@ -70,10 +71,8 @@ bool OpenFolder(void*, std::u16string_view folder, std::string_view opener) {
         ::_exit(refusal == 0 ? 0 : 1);
     }
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
+    if (RetryOnInterrupt([&] { return ::waitpid(middle, &status, 0); }) < 0)
+        return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

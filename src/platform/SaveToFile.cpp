@@ -14,6 +14,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileFaults.h"
 #include "platform/FullPathName.h"
+#include "platform/RetryOnInterrupt.h"
 #include "platform/SystemErrorText.h"
 
 namespace fotomanta {
@@ -36,28 +37,17 @@ std::u16string WithoutTrailingStops(std::u16string text) {
 
 // Opens for writing without emptying the file yet: a file that another program holds stays intact.
 FileDescriptor OpenForWriting(const std::string& nativePath) {
-    int fd;
-    do {
-        fd = ::open(nativePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return FileDescriptor(fd);
+    return FileDescriptor(
+        RetryOnInterrupt([&] { return ::open(nativePath.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666); }));
 }
 
 // The exclusive advisory lock keeps out programs that honour locks, as far as this platform allows.
 bool LockExclusively(int fd) {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0;
 }
 
 bool Truncate(int fd) {
-    int result;
-    do {
-        result = ::ftruncate(fd, 0);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return RetryOnInterrupt([&] { return ::ftruncate(fd, 0); }) == 0;
 }
 
 // Writes as much of `bytes` as the file takes; a partial write goes on with the rest.
@@ -71,13 +61,8 @@ std::size_t WriteAll(int fd, std::span<const std::uint8_t> bytes, std::int64_t l
                 break;
             chunk = std::min(chunk, static_cast<std::size_t>(room));
         }
-        const ssize_t result = ::write(fd, bytes.data() + written, chunk);
-        if (result < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (result == 0)
+        const ssize_t result = RetryOnInterrupt([&] { return ::write(fd, bytes.data() + written, chunk); });
+        if (result <= 0)
             break;
         written += static_cast<std::size_t>(result);
     }

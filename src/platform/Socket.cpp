@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/RetryOnInterrupt.h"
 #include "platform/SocketFailure.h"
 
 namespace fotomanta {
@@ -46,19 +47,14 @@ int ConnectOne(int fd, const addrinfo& address) {
         return 0;
     if (errno != EINTR)
         return errno;
-    for (;;) {
-        pollfd wait{fd, POLLOUT, 0};
-        const int ready = ::poll(&wait, 1, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return errno;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            return errno;
-        return error;
-    }
+    pollfd wait{fd, POLLOUT, 0};
+    if (RetryOnInterrupt([&] { return ::poll(&wait, 1, -1); }) < 0)
+        return errno;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return errno;
+    return error;
 }
 
 }  // namespace
@@ -83,40 +79,33 @@ Socket Socket::Connect(const std::string& host, std::uint16_t port) {
 void Socket::SendAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         // MSG_NOSIGNAL: a peer that has gone away is a failure to report, not a SIGPIPE.
-        const ssize_t sent = ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t sent =
+            RetryOnInterrupt([&] { return ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+        if (sent < 0)
             ThrowSocketError(errno);
-        }
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
     }
 }
 
 std::size_t Socket::Receive(std::span<std::uint8_t> room) {
-    for (;;) {
-        const ssize_t got = ::recv(m_fd.Get(), room.data(), room.size(), 0);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            ThrowSocketError(errno);
-    }
+    const ssize_t got = RetryOnInterrupt([&] { return ::recv(m_fd.Get(), room.data(), room.size(), 0); });
+    if (got < 0)
+        ThrowSocketError(errno);
+    return static_cast<std::size_t>(got);
 }
 
 bool Socket::WaitReadable(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    pollfd wait{m_fd.Get(), POLLIN, 0};
+    // An interrupted wait goes on for the time that is left of it.
+    const int ready = RetryOnInterrupt([&] {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd wait{m_fd.Get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-        if (ready > 0)
-            return true;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            ThrowSocketError(errno);
-    }
+        return ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    });
+    if (ready < 0)
+        ThrowSocketError(errno);
+    return ready > 0;
 }
 
 }  // namespace fotomanta

@@ -1,15 +1,9 @@
 #include "run/ApplicationTitle.h"
 
+#include "common/Utf.h"
 #include "platform/LowerCase.h"
 
 namespace fotomanta {
-namespace {
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-}  // namespace
 
 std::u16string ApplicationTitle(std::u16string_view executableFileName) {
     std::u16string_view name = executableFileName.substr(0, kMaxExecutableNameLength);

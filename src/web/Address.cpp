@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "web/AsciiText.h"
 
 namespace fotomanta {
 namespace {
-
-char16_t LowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
 
 void SplitPath(std::u16string_view path, bool absolute, Address& address) {
     const auto lastSlash = path.rfind(u'/');

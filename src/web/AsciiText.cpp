@@ -8,13 +8,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 std::string LowerCase(std::string_view text) {
     std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), LowerAscii);
+    std::ranges::transform(lower, lower.begin(), LowerAscii<char>);
     return lower;
 }
 

@@ -9,8 +9,11 @@ namespace fotomanta {
 
 // True for a space or a tab.
 bool IsBlank(char c);
-// The lower-case form of an ASCII letter; any other character unchanged.
-char LowerAscii(char c);
+// The lower-case form of an ASCII letter; any other character unchanged (char or char16_t).
+template <typename Char>
+constexpr Char LowerAscii(Char c) {
+    return c >= Char{'A'} && c <= Char{'Z'} ? static_cast<Char>(c + ('a' - 'A')) : c;
+}
 // `text` with its ASCII letters in lower case.
 std::string LowerCase(std::string_view text);
 // `text` without the spaces and tabs at either end.

@@ -155,32 +155,18 @@ bool DomainAcceptable(std::string_view host, std::string_view domain) {
     return host.substr(0, host.size() - domain.size()).find('.') == std::string_view::npos;
 }
 
-bool PortListed(std::string_view list, std::string_view port) {
+// The entries of a Port list, without their blanks; empty entries included.
+std::vector<std::string_view> PortEntries(std::string_view list) {
+    std::vector<std::string_view> entries;
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t comma = list.find(',', start);
         if (comma == std::string_view::npos)
             comma = list.size();
-        if (TrimBlanks(list.substr(start, comma - start)) == port)
-            return true;
+        entries.push_back(TrimBlanks(list.substr(start, comma - start)));
         start = comma + 1;
     }
-    return false;
-}
-
-std::vector<std::string> PortList(std::string_view list) {
-    std::vector<std::string> ports;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t comma = list.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = list.size();
-        const std::string_view port = TrimBlanks(list.substr(start, comma - start));
-        if (!port.empty())
-            ports.emplace_back(port);
-        start = comma + 1;
-    }
-    return ports;
+    return entries;
 }
 
 std::optional<std::int64_t> ReadSeconds(std::string_view text) {
@@ -201,88 +187,128 @@ std::optional<std::int64_t> ReadSeconds(std::string_view text) {
     return negative ? -seconds : seconds;
 }
 
+// Every cookie that the values of one header carry, in order; a piece that names none drops out.
+std::vector<ParsedCookie> ParseCookies(const std::vector<std::string>& values) {
+    std::vector<ParsedCookie> cookies;
+    for (const std::string& value : values) {
+        for (std::string_view text : SplitCookies(value)) {
+            if (auto cookie = ParseCookie(text))
+                cookies.push_back(std::move(*cookie));
+        }
+    }
+    return cookies;
+}
+
+// The domain that a cookie is stored for; none when its Domain attribute is refused.
+std::optional<std::string> JudgedDomain(const ParsedCookie& parsed, bool version1, std::string_view host) {
+    std::string judgedHost = version1 ? EffectiveHost(host) : LowerCase(host);
+    if (!parsed.domain)
+        return judgedHost;
+    std::string domain = LowerCase(*parsed.domain);
+    // RFC 2965 3.2.2: the user agent supplies a missing leading dot.
+    if (version1 && (domain.empty() || domain.front() != '.'))
+        domain.insert(domain.begin(), '.');
+    if (domain.empty() || domain.front() != '.')
+        return std::nullopt;  // RFC 2109 4.3.2
+    if (!HasEmbeddedDot(domain) && !(version1 && domain == ".local"))
+        return std::nullopt;
+    if (!DomainAcceptable(judgedHost, domain))
+        return std::nullopt;
+    return domain;
+}
+
+// The path that a cookie is stored for, "/" without one; none when the answer's directory does not
+// lie under it.
+std::optional<std::string> JudgedPath(const ParsedCookie& parsed, std::string_view directory) {
+    if (!parsed.path || parsed.path->empty())
+        return std::string(1, '/');  // (assigning a literal trips a false -Wrestrict in GCC 12)
+    if (!directory.starts_with(*parsed.path))
+        return std::nullopt;
+    return *parsed.path;
+}
+
+// RFC 2965 3.3.2: the ports that a Set-cookie2 cookie is stored for (empty: any), the answer's own
+// for an empty Port attribute; none when a Port list leaves the answer's port out.
+std::optional<std::vector<std::string>> JudgedPorts(const ParsedCookie& parsed, bool version1,
+                                                    const std::string& port) {
+    if (!version1 || !parsed.port)
+        return std::vector<std::string>{};
+    if (parsed.port->empty())
+        return std::vector<std::string>{port};
+    const std::vector<std::string_view> entries = PortEntries(*parsed.port);
+    if (std::find(entries.begin(), entries.end(), port) == entries.end())
+        return std::nullopt;
+    std::vector<std::string> ports;
+    for (const std::string_view entry : entries) {
+        if (!entry.empty())
+            ports.emplace_back(entry);
+    }
+    return ports;
+}
+
+// When the cookie ends: by Expires, else by Max-Age counted from `now`; none for the life of the store.
+std::optional<CookieStore::Clock::time_point> ExpiryOf(const ParsedCookie& parsed,
+                                                       CookieStore::Clock::time_point now) {
+    if (parsed.expires) {
+        // An Expires that cannot be read ends the cookie: it replaces and so removes any stored one.
+        return ParseHttpDate(*parsed.expires).value_or(CookieStore::Clock::time_point::min());
+    }
+    if (parsed.maxAge) {
+        if (const auto seconds = ReadSeconds(*parsed.maxAge))
+            return *seconds <= 0 ? now : now + std::chrono::seconds(*seconds);
+    }
+    return std::nullopt;
+}
+
+// The cookie to store for `parsed` (from Set-cookie2 when `version1`), judged against the answer's
+// origin; none when it is refused.
+std::optional<CookieStore::Cookie> Judge(ParsedCookie parsed, bool version1, const CookieOrigin& origin,
+                                         CookieStore::Clock::time_point now) {
+    if (HasControlCharacter(parsed.name) || HasControlCharacter(parsed.value))
+        return std::nullopt;
+    if (version1 && !parsed.version)
+        return std::nullopt;
+    auto domain = JudgedDomain(parsed, version1, origin.host);
+    if (!domain)
+        return std::nullopt;
+    auto path = JudgedPath(parsed, origin.directory);
+    if (!path)
+        return std::nullopt;
+    auto ports = JudgedPorts(parsed, version1, origin.port);
+    if (!ports)
+        return std::nullopt;
+    CookieStore::Cookie cookie;
+    cookie.name = std::move(parsed.name);
+    cookie.value = std::move(parsed.value);
+    cookie.domain = std::move(*domain);
+    cookie.path = std::move(*path);
+    cookie.ports = std::move(*ports);
+    cookie.secure = parsed.secure;
+    cookie.version1 = version1;
+    cookie.expiry = ExpiryOf(parsed, now);
+    return cookie;
+}
+
 }  // namespace
 
 void CookieStore::TakeFromAnswer(const std::vector<std::string>& setCookie,
                                  const std::vector<std::string>& setCookie2, const CookieOrigin& origin,
                                  Clock::time_point now) {
-    std::vector<ParsedCookie> version0;
-    std::vector<ParsedCookie> version1;
-    for (const std::string& value : setCookie) {
-        for (std::string_view text : SplitCookies(value)) {
-            if (auto cookie = ParseCookie(text))
-                version0.push_back(std::move(*cookie));
-        }
-    }
-    for (const std::string& value : setCookie2) {
-        for (std::string_view text : SplitCookies(value)) {
-            if (auto cookie = ParseCookie(text))
-                version1.push_back(std::move(*cookie));
-        }
-    }
+    std::vector<ParsedCookie> version0 = ParseCookies(setCookie);
+    const std::vector<ParsedCookie> version1 = ParseCookies(setCookie2);
     // RFC 2965 9.1: a Set-Cookie2 cookie overrides a Set-Cookie cookie of the same name.
     std::erase_if(version0, [&](const ParsedCookie& old) {
         return std::any_of(version1.begin(), version1.end(),
                            [&](const ParsedCookie& newer) { return newer.name == old.name; });
     });
-
-    const std::string host = LowerCase(origin.host);
-    auto judge = [&](ParsedCookie& parsed, bool isVersion1) {
-        if (HasControlCharacter(parsed.name) || HasControlCharacter(parsed.value))
-            return;
-        if (isVersion1 && !parsed.version)
-            return;
-        Cookie cookie;
-        cookie.version1 = isVersion1;
-        const std::string judgedHost = isVersion1 ? EffectiveHost(origin.host) : host;
-        if (parsed.domain) {
-            std::string domain = LowerCase(*parsed.domain);
-            // RFC 2965 3.2.2: the user agent supplies a missing leading dot.
-            if (isVersion1 && (domain.empty() || domain.front() != '.'))
-                domain.insert(domain.begin(), '.');
-            if (domain.empty() || domain.front() != '.')
-                return;  // RFC 2109 4.3.2
-            if (!HasEmbeddedDot(domain) && !(isVersion1 && domain == ".local"))
-                return;
-            if (!DomainAcceptable(judgedHost, domain))
-                return;
-            cookie.domain = std::move(domain);
-        } else {
-            cookie.domain = judgedHost;
-        }
-        if (parsed.path && !parsed.path->empty()) {
-            if (!origin.directory.starts_with(*parsed.path))
-                return;
-            cookie.path = *parsed.path;
-        } else {
-            cookie.path.assign(1, '/');  // (assigning a literal trips a false -Wrestrict in GCC 12)
-        }
-        if (isVersion1 && parsed.port) {
-            if (parsed.port->empty()) {
-                cookie.ports.push_back(origin.port);
-            } else {
-                if (!PortListed(*parsed.port, origin.port))
-                    return;
-                cookie.ports = PortList(*parsed.port);
-            }
-        }
-        cookie.secure = parsed.secure;
-        if (parsed.expires) {
-            // An Expires that cannot be read ends the cookie: it replaces and so removes any stored one.
-            cookie.expiry = ParseHttpDate(*parsed.expires).value_or(Clock::time_point::min());
-        } else if (parsed.maxAge) {
-            if (const auto seconds = ReadSeconds(*parsed.maxAge)) {
-                cookie.expiry = *seconds <= 0 ? now : now + std::chrono::seconds(*seconds);
-            }
-        }
-        cookie.name = std::move(parsed.name);
-        cookie.value = std::move(parsed.value);
-        Store(std::move(cookie));
-    };
-    for (ParsedCookie& parsed : version0)
-        judge(parsed, false);
-    for (ParsedCookie& parsed : version1)
-        judge(parsed, true);
+    for (ParsedCookie& parsed : version0) {
+        if (auto cookie = Judge(std::move(parsed), false, origin, now))
+            Store(std::move(*cookie));
+    }
+    for (const ParsedCookie& parsed : version1) {
+        if (auto cookie = Judge(parsed, true, origin, now))
+            Store(std::move(*cookie));
+    }
 }
 
 void CookieStore::Store(Cookie cookie) {

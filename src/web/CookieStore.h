@@ -21,14 +21,7 @@ class CookieStore {
 public:
     using Clock = std::chrono::system_clock;
 
-    // Takes the Set-cookie and Set-cookie2 values of one answer.
-    void TakeFromAnswer(const std::vector<std::string>& setCookie, const std::vector<std::string>& setCookie2,
-                        const CookieOrigin& origin, Clock::time_point now);
-
-    // The Cookie header value for a request: "name=value" pairs joined by "; ", empty when none applies.
-    std::string CookieList(const CookieOrigin& request, Clock::time_point now);
-
-private:
+    // A cookie as stored, after it was judged acceptable.
     struct Cookie {
         std::string name;
         std::string value;
@@ -40,6 +33,14 @@ private:
         std::optional<Clock::time_point> expiry;  // none: kept for the life of the store
     };
 
+    // Takes the Set-cookie and Set-cookie2 values of one answer.
+    void TakeFromAnswer(const std::vector<std::string>& setCookie, const std::vector<std::string>& setCookie2,
+                        const CookieOrigin& origin, Clock::time_point now);
+
+    // The Cookie header value for a request: "name=value" pairs joined by "; ", empty when none applies.
+    std::string CookieList(const CookieOrigin& request, Clock::time_point now);
+
+private:
     void Store(Cookie cookie);
     void RemoveExpired(Clock::time_point now);
 

@@ -7,10 +7,14 @@
 namespace fotomanta {
 
 struct HttpClient::State {
-    HttpSession session{std::make_unique<SocketConnector>()};
+    explicit State(std::unique_ptr<Connector> connector) : session(std::move(connector)) {}
+    HttpSession session;
 };
 
-HttpClient::HttpClient() : m_state(std::make_unique<State>()) {}
+HttpClient::HttpClient() : HttpClient(std::make_unique<SocketConnector>()) {}
+
+HttpClient::HttpClient(std::unique_ptr<Connector> connector)
+    : m_state(std::make_unique<State>(std::move(connector))) {}
 
 HttpClient::~HttpClient() = default;
 

@@ -7,12 +7,17 @@
 
 namespace fotomanta {
 
+class Connector;
+
 // The program's one HTTP/1.1 client: plain TCP, blocking GET requests, redirects followed,
 // cookies kept. Its current address, open connection, cookies and response charset carry over
 // from one call to the next. Every failure is raised as fotomanta::Error.
 class HttpClient {
 public:
+    // A client over TCP sockets.
     HttpClient();
+    // A client whose connections `connector` opens: sockets, or scripted bytes in tests.
+    explicit HttpClient(std::unique_ptr<Connector> connector);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -200,6 +200,10 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
             ++redirects;
             bodyRead = DropBodyBegunWithin(framing, kRedirectBodyWait);
             m_keepAlive = bodyRead && answerAllowsKeepAlive && !reader.EndOfStream();
+            // At the limit the chain ends as a success without content, not as a failure: the
+            // caller gets no body, and the last redirect that was followed has already reset the
+            // destination to its entry position and size, so nothing of any redirect body remains.
+            // A page that redirects for ever thus yields an empty page or an empty picture file.
             if (redirects >= kRedirectLimit)
                 return;
             destination.SetPosition(entryPosition);

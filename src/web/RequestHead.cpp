@@ -1,18 +1,12 @@
 #include "web/RequestHead.h"
 
+#include "common/Utf.h"
 #include "web/HeaderFolding.h"
 
 namespace fotomanta {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 void AppendHeader(std::string& head, std::string_view name, std::string_view value) {
     std::string line(name);
@@ -65,7 +59,9 @@ std::string HostHeaderValue(const Address& address) {
 std::string BuildRequestHead(const Address& address, std::string_view cookieList) {
     std::string head = "GET " + RequestTarget(address) + " HTTP/1.1";
     head += kLineEnd;
-    // A GET has no body, yet this client has always announced one as text/html.
+    // The header set is fixed and the same on every request, so every server sees the same client.
+    // Its Content-Type describes no body: a GET carries none, so no Content-Length goes with it,
+    // and a server reads the request head alone.
     AppendHeader(head, "Content-Type", "text/html");
     AppendHeader(head, "Host", HostHeaderValue(address));
     AppendHeader(head, "Accept", "text/html, */*");

@@ -76,7 +76,7 @@ protected:
         std::size_t offset = 0;
         while (true) {
             const SearchResult result = m_pattern.FindNext(subject, offset);
-            if (result.outcome != SearchOutcome::kMatch) {
+            if (result.outcome != SearchOutcome::Match) {
                 break;
             }
             const std::u16string match = Utf8ToUtf16(
@@ -272,7 +272,7 @@ TEST_F(ExtractTest, AnEngineErrorEndsTheListSilently) {
     const std::u16string page =
         u"http://img01/a.jpg http://img" + std::u16string(10'500'000, u'x') + u"a.jpg\nhttp://img02/b.jpg";
     const std::vector<std::u16string> expected{u"http://img01/a.jpg"};
-    EXPECT_EQ(m_pattern.FindNext(Utf16ToUtf8(page), 19).outcome, SearchOutcome::kEngineError);
+    EXPECT_EQ(m_pattern.FindNext(Utf16ToUtf8(page), 19).outcome, SearchOutcome::EngineError);
     EXPECT_EQ(Extract(page), expected);
     EXPECT_EQ(PlainLoop(page), expected);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Utf.h"
+
 namespace fotomanta {
 namespace {
 
@@ -36,7 +38,7 @@ struct CutCase {
 };
 
 // kStartMarker is "tb-pic tb-s40"; these cases use the end marker "END".
-TEST(CutOutPictureSectionTest, FollowsTheCutOutTable) {
+TEST(CutOutPictureSectionTest, RunsFromTheStartMarkerToTheFirstEndMarkerBehindIt) {
     const CutCase cases[] = {
         {"no start, no end: whole page", u"front http://img1.jpg back", u"front http://img1.jpg back"},
         {"no start, end at e: 1 to e-1", u"front END back END", u"front "},
@@ -51,12 +53,14 @@ TEST(CutOutPictureSectionTest, FollowsTheCutOutTable) {
          u"tb-pic tb-s40 a tb-pic tb-s40 b"},
         {"empty page", u"", u""},
         {"start marker of another size is no start", u"a tb-pic tb-s50 b END", u"a tb-pic tb-s50 b "},
+        {"text of several bytes a character around the markers", u"图 tb-pic tb-s40 主图😀 END 尾",
+         u"tb-pic tb-s40 主图😀 "},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CutOutPictureSection(c.page, u"END"), c.expected);
-        // The view used by the extraction must cut exactly the same section.
-        EXPECT_EQ(std::u16string(PictureSectionView(c.page, u"END")), c.expected);
+        // The cut that the extraction makes in the UTF-8 page must give exactly the same section.
+        EXPECT_EQ(std::string(PictureSectionBytes(Utf16ToUtf8(c.page), u"END")), Utf16ToUtf8(c.expected));
     }
 }
 

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/Utf.h"
 #include "extract/ExtractImageLinks.h"
 #include "extract/VectorImageLinkList.h"
+#include "support/Fixture.h"
 
 namespace fotomanta {
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-    const std::string path = std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A page whose charset is not known arrives byte for byte, each byte one code unit (ISO-8859-1).
 std::u16string BytesAsLatin1(const std::string& bytes) {
@@ -59,7 +51,7 @@ TEST(RealPagesTest, YieldTheKnownEntries) {
     const ImageLinkPattern pattern;
     for (const RealPage& page : pages) {
         SCOPED_TRACE(page.file);
-        const std::string bytes = ReadFixture(page.file);
+        const std::string bytes = test::ReadRealPage(page.file);
         const std::u16string text = page.utf8 ? Utf8ToUtf16(bytes) : BytesAsLatin1(bytes);
         VectorImageLinkList list;
         ExtractImageLinks(pattern, u"http://detail.tmall.com/item.htm?id=1", text, list);

@@ -90,7 +90,7 @@ std::vector<NetworkFault> NetworkFaults() {
 
 class NetworkFaultTest : public FaultRunTest, public ::testing::WithParamInterface<NetworkFault> {};
 
-TEST_P(NetworkFaultTest, LeavesWhatTheRulesSay) {
+TEST_P(NetworkFaultTest, LeavesWhatItsCaseExpects) {
     const NetworkFault& c = GetParam();
     Files expected;
     std::vector<Step> pictures;

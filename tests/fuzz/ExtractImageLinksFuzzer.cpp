@@ -39,7 +39,7 @@ std::vector<std::u16string> PlainLoop(const fotomanta::ImageLinkPattern& pattern
     std::size_t offset = 0;
     for (;;) {
         const fotomanta::SearchResult result = pattern.FindNext(subject, offset);
-        if (result.outcome != SearchOutcome::kMatch)
+        if (result.outcome != SearchOutcome::Match)
             break;
         const std::string_view match =
             std::string_view(subject).substr(result.span.begin, result.span.end - result.span.begin);

@@ -28,8 +28,29 @@ protected:
     std::string m_cwd;
 };
 
+// The full path of the current folder as the file system resolves it (not through the working
+// directory call under test): also a folder with Chinese names and a path longer than the first
+// buffer the call tries; a folder removed while current has no path.
 TEST_F(InTempFolder, CurrentDirectoryIsTheFullPath) {
-    EXPECT_EQ(Utf16ToUtf8(CurrentDirectory()), m_cwd);
+    std::filesystem::path deep = m_dir.Path() / "sub";
+    for (int level = 0; level < 40; ++level)
+        deep /= std::filesystem::u8path("主图目录-" + std::to_string(level));
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path folders[] = {m_dir.Path() / "sub", deep};
+    for (const auto& folder : folders) {
+        std::filesystem::current_path(folder);
+        const std::string full = std::filesystem::canonical(folder).string();
+        SCOPED_TRACE(full);
+        ASSERT_GT(full.size(), 1u);
+        EXPECT_EQ(full.front(), '/');
+        EXPECT_EQ(Utf16ToUtf8(CurrentDirectory()), full);
+    }
+    EXPECT_GT(std::filesystem::canonical(deep).string().size(), 512u);
+
+    std::filesystem::create_directory(m_dir.Path() / "gone");
+    std::filesystem::current_path(m_dir.Path() / "gone");
+    std::filesystem::remove(m_dir.Path() / "gone");
+    EXPECT_EQ(CurrentDirectory(), u"");
 }
 
 TEST_F(InTempFolder, ExpandsLexically) {

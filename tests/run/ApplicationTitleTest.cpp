@@ -43,7 +43,7 @@ TEST(ApplicationTitleTest, NameAfterTheLastSeparatorCutAtItsFirstDotLoweredAfter
 }
 
 TEST(ApplicationTitleTest, ThisProgramIsNamedAfterItsFile) {
-    EXPECT_EQ(Utf16ToUtf8(ApplicationTitle(ExecutableFileName())), "run_tests");
+    EXPECT_EQ(Utf16ToUtf8(ApplicationTitle(ExecutableFileName())), "run_unit_tests");
 }
 
 }  // namespace

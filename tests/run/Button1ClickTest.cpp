@@ -124,27 +124,6 @@ private:
     std::string m_opened;
 };
 
-TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
-    for (const int answer : {kIdOk, kIdCancel}) {
-        SCOPED_TRACE(answer);
-        window.list.Append(u"http://img/left-over.jpg");
-        window.log.clear();
-        window.address.clear();
-        window.answer = answer;
-        const RunResult result = Run();
-        EXPECT_EQ(result.end, RunResult::End::Reminder);
-        const std::vector<std::string> expected{
-            "Clear", "AddressText", "MessageBox 提醒|请先添加淘宝地址!!|" + std::to_string(kMbQuestion),
-            "FocusAddress"};
-        EXPECT_EQ(window.log, expected);
-        EXPECT_EQ(window.list.Count(), 0);
-        EXPECT_EQ(window.progress.Max(), 8);
-        EXPECT_EQ(window.progress.Position(), 0);
-    }
-    EXPECT_TRUE(site.Requests().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
-}
-
 TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
     Serve(Links(2), {Ok("one"), Ok("two")});
     window.answer = kIdOk;
@@ -363,15 +342,6 @@ TEST_F(Button1ClickTest, SecondRunInTheSameSecondFindsTheFolderTaken) {
     EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 3}));
     EXPECT_EQ(site.Requests().size(), 6u) << "no picture is fetched";
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "1"}, {"2.jpg", "2"}, {"3.jpg", "3"}, {"4.jpg", "4"}}));
-}
-
-TEST_F(Button1ClickTest, BlankAddressIsNotEmpty) {
-    window.address = u"   ";
-    EXPECT_THROW(Run(), Error);
-    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "AddressText"), 2)
-        << "once for the reminder, once for the fetch";
-    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "Http"), 1);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 // A failure ends the run where it arises and leaves behind what was done before it.

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "common/Error.h"
 #include "common/Utf.h"
@@ -177,6 +179,48 @@ TEST(HttpClientTest, RequestCrossedByTheServerEndingAKeptConnectionGoesOutAgain)
         EXPECT_EQ(requests[1].connection, 0);
         EXPECT_EQ(requests[2].connection, 1);
         EXPECT_EQ(requests[2].head, requests[1].head);
+    }
+}
+
+// Bodies that begin late on a real socket. A redirect body is waited for: it is read and dropped and
+// the redirect goes out on the same connection. A 204 body is not waited for that long: the fetch
+// ends without it, and the next request takes a new connection, where the late bytes cannot be
+// read as its answer.
+TEST(HttpClientTest, LateRedirectBodyIsWaitedForAndLate204BodyIsLeftOnTheOldConnection) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::string head;
+        std::chrono::milliseconds pause;
+        std::string body;
+        int expectedConnections;
+    };
+    const Case cases[] = {
+        {"a redirect body after 1.5 s", "HTTP/1.1 302 Found\r\nLocation: /2.jpg\r\nContent-Length: 6\r\n\r\n",
+         1500ms, "moved!", 1},
+        {"a 204 body after 1 s", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 1000ms, "12345", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(ScriptedServer::Steps({
+            [&c](test::ScriptedConnection& connection) {
+                connection.Send(c.head);
+                std::this_thread::sleep_for(c.pause);
+                connection.Send(c.body);
+            },
+            [](test::ScriptedConnection& connection) { connection.Send(Ok("2")); },
+        }));
+        HttpClient client;
+        ByteBuffer buffer;
+        client.FetchIntoBuffer(U16(server.Url("/1.jpg")), buffer);
+        if (server.Requests().size() < 2)
+            client.FetchIntoBuffer(U16(server.Url("/2.jpg")), buffer);
+        EXPECT_EQ(Contents(buffer), "2");
+        EXPECT_EQ(server.Connections(), c.expectedConnections);
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].head.substr(0, 19), "GET /2.jpg HTTP/1.1");
+        EXPECT_EQ(requests[1].connection, c.expectedConnections - 1);
     }
 }
 

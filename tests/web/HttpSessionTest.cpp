@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeNetwork.h"
 #include "common/Error.h"
+#include "support/FakeNetwork.h"
 #include "support/Outcome.h"
 
 namespace fotomanta {
@@ -17,7 +17,9 @@ namespace {
 using test::Contents;
 using test::Exchange;
 using test::FakeNetwork;
+using test::Late;
 using Ending = InMemoryByteSource::Ending;
+using namespace std::chrono_literals;
 
 constexpr char16_t kPage[] = u"http://shop.test/item/page.html";
 
@@ -551,6 +553,21 @@ TEST(HttpSessionTest, ConnectionIsReusedOnlyWhileKeepAliveHoldsForTheSameHostAnd
          {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"},
          u"http://shop.test/2.jpg",
          2},
+        // A 204 body is waited for 100 ms: one that begins in time is read and dropped; one that
+        // begins later would be read as the next answer, so the next request takes a new connection.
+        {"a 204 body that begins at 100 ms",
+         Late("HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 100ms, "12345"),
+         u"http://shop.test/2.jpg", 1},
+        {"a 204 body that begins at 101 ms",
+         Late("HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 101ms, "12345"),
+         u"http://shop.test/2.jpg", 2},
+        // Bytes behind a whole answer are no answer to the next request.
+        {"stray bytes behind the body, read ahead with it",
+         {Ok("1") + "HTTP/1.1 200 OK\r\n\r\nstray"},
+         u"http://shop.test/2.jpg",
+         2},
+        {"stray bytes behind the body, not yet read", Late(Ok("1"), 0ms, "HTTP/1.1 200 OK\r\n\r\nstray"),
+         u"http://shop.test/2.jpg", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,6 +581,9 @@ TEST(HttpSessionTest, ConnectionIsReusedOnlyWhileKeepAliveHoldsForTheSameHostAnd
         EXPECT_EQ(FetchFailure(session, c.secondAddress, buffer), "");
         EXPECT_EQ(Contents(buffer), "2");
         EXPECT_EQ(network.OpenedConnections().size(), c.expectedConnections);
+        // The second request went on the connection last opened: the first one, or a new one.
+        ASSERT_FALSE(network.Requests().empty());
+        EXPECT_EQ(network.Requests().back().connection, c.expectedConnections - 1);
     }
 }
 
@@ -682,15 +702,36 @@ TEST(HttpSessionTest, RedirectFollowedOnAConnectionTheServerClosedGoesOutOnAFres
     EXPECT_EQ(RequestLine(network.Requests()[2].head), "GET /next HTTP/1.1");
 }
 
-TEST(HttpSessionTest, RedirectBodyThatNeverBeginsIsLeftAndTheConnectionReplaced) {
-    FakeNetwork network;
-    network.AddConnection({{"HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 10\r\n\r\n"}});
-    network.AddConnection({{Ok("next")}});
-    HttpSession session(network.MakeConnector());
-    ByteBuffer buffer;
-    session.Fetch(kPage, buffer);
-    EXPECT_EQ(Contents(buffer), "next");
-    EXPECT_EQ(network.OpenedConnections().size(), 2u);
+// A redirect body is waited for 5000 ms to begin. One that begins in time is read and dropped and
+// the redirect goes out on the same connection; one that has not begun is left, and because it
+// could still arrive and be read as the next answer, the redirect goes out on a new connection.
+TEST(HttpSessionTest, RedirectBodyIsWaitedForFiveSecondsThenLeftAndTheConnectionReplaced) {
+    const std::string head = "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 6\r\n\r\n";
+    struct Case {
+        const char* name;
+        Exchange redirect;
+        std::size_t expectedConnections;
+    };
+    const Case cases[] = {
+        {"begins at once", Late(head, 0ms, "moved!"), 1},
+        {"begins at 5000 ms", Late(head, 5000ms, "moved!"), 1},
+        {"begins at 5001 ms", Late(head, 5001ms, "moved!"), 2},
+        {"never begins", {head}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetwork network;
+        network.AddConnection({c.redirect, {Ok("next")}});
+        network.AddConnection({{Ok("next")}});
+        HttpSession session(network.MakeConnector());
+        ByteBuffer buffer;
+        session.Fetch(kPage, buffer);
+        EXPECT_EQ(Contents(buffer), "next");
+        EXPECT_EQ(network.OpenedConnections().size(), c.expectedConnections);
+        ASSERT_EQ(network.Requests().size(), 2u);
+        EXPECT_EQ(RequestLine(network.Requests()[1].head), "GET /next HTTP/1.1");
+        EXPECT_EQ(network.Requests()[1].connection, c.expectedConnections - 1);
+    }
 }
 
 TEST(HttpSessionTest, CurrentAddressAndLastAnswerStayAfterAFailure) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "common/Utf.h"
+#include "support/Fixture.h"
 #include "web/CharsetTable.h"
 
 namespace fotomanta {
@@ -159,12 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-    std::ifstream file(std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
+    const std::string bytes = test::ReadRealPage(name);
+    return {bytes.begin(), bytes.end()};
 }
 
 // The real Tmall page in GBK bytes carries icon-font glyphs in GBK's user-defined area (A4 5B and

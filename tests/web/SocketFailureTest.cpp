@@ -10,7 +10,7 @@
 namespace fotomanta {
 namespace {
 
-TEST(SocketErrorTest, ErrnoValuesBecomeWindowsSocketsMessages) {
+TEST(SocketFailureTest, ErrnoValuesBecomeWindowsSocketsMessages) {
     struct Case {
         int errnoValue;
         std::string message;

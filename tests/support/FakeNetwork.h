@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,14 @@ struct Exchange {
     InMemoryByteSource::Ending then =
         InMemoryByteSource::Ending::Silent;  // Silent: keeps the connection open
     bool sendFails = false;                  // the peer has gone: sending the request fails with a reset
+    std::chrono::milliseconds pause{0};      // how long after `answer` the bytes `later` begin
+    std::string later{};                     // sent `pause` after the answer, before the ending
 };
+
+// An answer whose last bytes, `later`, begin `pause` after the rest; the connection stays open.
+inline Exchange Late(std::string answer, std::chrono::milliseconds pause, std::string later) {
+    return {std::move(answer), InMemoryByteSource::Ending::Silent, false, pause, std::move(later)};
+}
 
 // In-memory connections for the client: each Open takes the next scripted connection, each
 // request sent on it releases its next answer; after the last one the peer closes. Records what
@@ -56,8 +65,12 @@ private:
                 ThrowConnectionReset();
             }
             if (m_next < script.size()) {
-                m_source =
-                    std::make_unique<InMemoryByteSource>(script[m_next].answer, script[m_next].then, 7);
+                const Exchange& exchange = script[m_next];
+                std::vector<InMemoryByteSource::Stretch> stretches{
+                    {std::chrono::milliseconds(0), exchange.answer}};
+                if (!exchange.later.empty())
+                    stretches.push_back({exchange.pause, exchange.later});
+                m_source = std::make_unique<InMemoryByteSource>(std::move(stretches), exchange.then, 7);
                 ++m_next;
             } else {
                 // Nothing more scripted: the server closes.
