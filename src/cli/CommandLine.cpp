@@ -1,120 +1,147 @@
 #include "cli/CommandLine.h"
 
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
+#include "cli/CommandLineArguments.h"
+#include "cli/Interrupted.h"
+#include "cli/Interruption.h"
 #include "cli/TerminalWindow.h"
 #include "common/Abort.h"
 #include "common/Error.h"
 #include "common/FailureText.h"
 #include "common/Utf.h"
+#include "platform/OpenFolder.h"
 #include "run/Button1Click.h"
 #include "run/DefaultSaveFolder.h"
+
+#ifndef FOTOMANTA_VERSION
+#define FOTOMANTA_VERSION "unknown"
+#endif
 
 namespace fotomanta {
 namespace {
 
-constexpr const char* kUsage = "usage: fotomanta-cli [--list] [--open] ADDRESS [SAVE_FOLDER]\n";
+constexpr const char* kUsage = "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n";
 
 constexpr const char* kHelp =
-    "usage: fotomanta-cli [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
+    "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
     "\n"
     "Fetches the item page at ADDRESS, finds its main pictures and saves them as 1.jpg, 2.jpg, ...\n"
     "in a new folder 主图hh-mm-ss inside SAVE_FOLDER (default: the current directory).\n"
     "\n"
-    "  --list   stop after finding the pictures: print their addresses, one a line;\n"
-    "           no folder is created and no picture is fetched\n"
-    "  --open   answer OK to the closing question, which opens SAVE_FOLDER in the file\n"
-    "           manager (xdg-open, or the program named by FOTOMANTA_OPENER)\n"
-    "  --help   show this text\n"
-    "  --       end of options (for an ADDRESS that begins with -)\n"
+    "  --list         stop after finding the pictures: print their addresses, one a line;\n"
+    "                 no folder is created and no picture is fetched\n"
+    "  --open         answer OK to the closing question, which opens SAVE_FOLDER in the file\n"
+    "                 manager (xdg-open, or the program named by FOTOMANTA_OPENER)\n"
+    "  -q, --quiet    no progress and no closing question; failures and warnings still show\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "  --             end of options (for an ADDRESS or SAVE_FOLDER that begins with -)\n"
     "\n"
-    "ADDRESS and SAVE_FOLDER are UTF-8; any other argument is refused.\n"
+    "ADDRESS and SAVE_FOLDER are UTF-8; an empty SAVE_FOLDER is refused.\n"
     "\n"
-    "Progress goes to stderr: a bar on a terminal, otherwise one line 'progress POSITION/MAX'\n"
-    "for every change. The reminder and the closing question print their texts on stderr.\n"
+    "Progress goes to stderr. On a terminal one status line shows the page fetch, then the\n"
+    "pictures saved of all, the bytes received and the rate (none with --list); otherwise one\n"
+    "line 'progress POSITION/MAX' for every change of the run's progress bar. The reminder and\n"
+    "the closing question print their texts on stderr.\n"
+    "\n"
+    "Ctrl-C lets the picture being written finish, then ends the run; a second Ctrl-C ends it\n"
+    "at once. A picture not yet received whole is never written.\n"
     "\n"
     "Exit status:\n"
-    "  0  the run finished (the last line on stdout is the run folder; with --list, the\n"
-    "     addresses found)\n"
-    "  1  a failure ended the run; its message is on stderr\n"
-    "  2  ADDRESS was empty (the reminder), or the arguments were wrong (not UTF-8 included)\n";
+    "  0    the run finished (the last line on stdout is the run folder; with --list, the\n"
+    "       addresses found)\n"
+    "  1    a failure ended the run (its message is on stderr), or stdout could not be written\n"
+    "  2    ADDRESS was empty (the reminder), or the arguments were wrong\n"
+    "  130  Ctrl-C (SIGINT) ended the run\n"
+    "  143  SIGTERM ended the run\n";
 
-struct Arguments {
-    bool list = false;
-    bool open = false;
-    bool help = false;
-    std::vector<std::string> positional;
+void Say(std::ostream& err, const std::string& line) {
+    err << "fotomanta-cli: " + line + "\n" << std::flush;
+}
+
+int RefuseArguments(std::ostream& err, const CommandLineArguments& parsed) {
+    Say(err, parsed.mistake);
+    if (!parsed.hint.empty())
+        Say(err, parsed.hint);
+    err << std::string(kUsage) + "Try 'fotomanta-cli --help' for more.\n" << std::flush;
+    return kExitUsage;
+}
+
+// Hands the results over; a disk that is full or a reader that went away is a failure.
+int Deliver(std::ostream& out, std::ostream& err, const std::string& text) {
+    out << text;
+    out.flush();
+    if (!out) {
+        Say(err, std::string("cannot write to standard output: ") + std::strerror(errno));
+        return kExitFailure;
+    }
+    return kExitCompleted;
+}
+
+// After a failure: where the pictures saved so far are.
+void TellWhatStays(TerminalWindow& window, std::ostream& err) {
+    if (window.HasRunFolder())
+        Say(err, window.SavedSummary());
+}
+
+struct RunSetup {
+    const CommandLineArguments& parsed;
+    std::u16string saveFolder;
 };
 
-// An argument that is not UTF-8 would reach the run with U+FFFD in place of its bytes, naming a
-// folder or an address other than the one given.
-bool IsUtf8(const std::string& text) {
-    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
-}
+int Download(const RunSetup& setup, const CommandLineConsole& console) {
+    const CommandLineArguments& parsed = setup.parsed;
+    std::ostream& err = console.err;
+    TerminalShow show;
+    show.answerOk = parsed.open;
+    show.quiet = parsed.quiet;
+    show.drawStatus = console.errColumns != nullptr && !parsed.list;
+    if (show.drawStatus)
+        show.columns = console.errColumns;
+    const std::u16string address = Utf8ToUtf16(parsed.positional[0]);
+    Interruption interruption;
+    TerminalWindow window(address, setup.saveFolder, show, err, &interruption);
 
-std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
-    Arguments parsed;
-    bool options = true;
-    for (const std::string& argument : arguments) {
-        if (options && argument == "--") {
-            options = false;
-        } else if (options && argument == "--list") {
-            parsed.list = true;
-        } else if (options && argument == "--open") {
-            parsed.open = true;
-        } else if (options && (argument == "--help" || argument == "-h")) {
-            parsed.help = true;
-        } else if (options && argument.size() > 1 && argument.front() == '-') {
-            return std::nullopt;
-        } else {
-            parsed.positional.push_back(argument);
-        }
-    }
-    if (!parsed.help && (parsed.positional.empty() || parsed.positional.size() > 2))
-        return std::nullopt;
-    return parsed;
-}
-
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                   bool errIsTerminal, const std::string& opener) {
-    for (const std::string& argument : arguments) {
-        if (!IsUtf8(argument)) {
-            err << "fotomanta-cli: an argument is not UTF-8\n" << kUsage;
-            return kExitUsage;
-        }
-    }
-    const std::optional<Arguments> parsed = Parse(arguments);
-    if (!parsed) {
-        err << kUsage << "Try 'fotomanta-cli --help' for more.\n";
-        return kExitUsage;
-    }
-    if (parsed->help) {
-        out << kHelp;
-        return kExitCompleted;
-    }
-
-    const std::u16string saveFolder =
-        parsed->positional.size() > 1 ? Utf8ToUtf16(parsed->positional[1]) : DefaultSaveFolder();
-    TerminalWindow window(Utf8ToUtf16(parsed->positional[0]), saveFolder, parsed->open, errIsTerminal, err);
+    const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
+    bool openerStarted = true;
     RunOptions options;
-    options.stopAfterExtraction = parsed->list;
-    if (!opener.empty()) {
-        options.openFolder = [opener](void* owner, const std::u16string& folder) {
-            OpenFolder(owner, folder, opener);
-        };
-    }
+    options.stopAfterExtraction = parsed.list;
+    options.observer = &window;
+    options.openFolder = [&](void* owner, const std::u16string& folder) {
+        openerStarted = OpenFolder(owner, folder, program);
+    };
 
     RunResult result;
     try {
+        if (!address.empty())
+            window.ShowFetching();
         result = Button1Click(window, options);
+    } catch (const Interrupted& interrupted) {
+        window.EndProgressLine();
+        Say(err, "interrupted; " + window.SavedSummary());
+        return 128 + interrupted.Signal();
     } catch (const Error& error) {
         window.EndProgressLine();
-        err << Utf16ToUtf8(FailureDisplayText(error.Message())) << '\n';
+        // The run's own message, as the failure box shows it, on a line of its own.
+        err << Utf16ToUtf8(FailureDisplayText(error.Message())) + "\n" << std::flush;
+        TellWhatStays(window, err);
         return kExitFailure;
     } catch (const Abort&) {
         window.EndProgressLine();
+        TellWhatStays(window, err);
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        window.EndProgressLine();
+        Say(err, "out of memory");
+        TellWhatStays(window, err);
+        return kExitFailure;
+    } catch (const std::exception& failure) {
+        window.EndProgressLine();
+        Say(err, failure.what());
+        TellWhatStays(window, err);
         return kExitFailure;
     }
     window.EndProgressLine();
@@ -122,13 +149,54 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     switch (result.end) {
         case RunResult::End::Reminder:
             return kExitUsage;
-        case RunResult::End::Extracted:
+        case RunResult::End::Extracted: {
+            std::string lines;
             for (const std::u16string& line : window.Links().Lines())
-                out << Utf16ToUtf8(line) << '\n';
-            return kExitCompleted;
+                lines += Utf16ToUtf8(line) + "\n";
+            return Deliver(console.out, err, lines);
+        }
         case RunResult::End::Completed:
-            out << Utf16ToUtf8(result.runFolder) << '\n';
-            return kExitCompleted;
+            if (!parsed.open && !parsed.quiet)
+                Say(err, "the save folder was not opened (--open opens it)");
+            if (parsed.open && !openerStarted)
+                Say(err, "could not start '" + program + "' to open the save folder");
+            return Deliver(console.out, err, Utf16ToUtf8(result.runFolder) + "\n");
+    }
+    return kExitFailure;
+}
+
+int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineConsole& console) {
+    const CommandLineArguments parsed = ParseCommandLine(arguments);
+    if (!parsed.mistake.empty())
+        return RefuseArguments(console.err, parsed);
+    if (parsed.help)
+        return Deliver(console.out, console.err, kHelp);
+    if (parsed.version)
+        return Deliver(console.out, console.err, "fotomanta-cli " FOTOMANTA_VERSION "\n");
+
+    RunSetup setup{parsed, {}};
+    if (parsed.positional.size() > 1) {
+        setup.saveFolder = Utf8ToUtf16(parsed.positional[1]);
+    } else if (!parsed.list) {
+        // The run folder would be made at the root of the file system.
+        setup.saveFolder = DefaultSaveFolder();
+        if (setup.saveFolder.empty()) {
+            Say(console.err, "the current directory no longer exists; give a SAVE_FOLDER");
+            return kExitUsage;
+        }
+    }
+    return Download(setup, console);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, const CommandLineConsole& console) {
+    try {
+        return RunUnguarded(arguments, console);
+    } catch (const std::bad_alloc&) {
+        Say(console.err, "out of memory");
+    } catch (const std::exception& failure) {
+        Say(console.err, failure.what());
     }
     return kExitFailure;
 }
