@@ -98,9 +98,13 @@ int Download(const RunSetup& setup, const CommandLineConsole& console) {
     TerminalShow show;
     show.answerOk = parsed.open;
     show.quiet = parsed.quiet;
-    show.drawStatus = console.errColumns != nullptr && !parsed.list;
-    if (show.drawStatus)
+    if (console.errColumns != nullptr) {
+        // A list is quickly made and printed whole at the end: no line to draw for it.
+        show.progress = parsed.list ? TerminalShow::Progress::None : TerminalShow::Progress::StatusLine;
         show.columns = console.errColumns;
+    }
+    if (parsed.quiet)
+        show.progress = TerminalShow::Progress::None;
     const std::u16string address = Utf8ToUtf16(parsed.positional[0]);
     Interruption interruption;
     TerminalWindow window(address, setup.saveFolder, show, err, &interruption);

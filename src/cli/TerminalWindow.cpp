@@ -96,9 +96,9 @@ std::string TerminalWindow::SavedSummary() const {
 }
 
 void TerminalWindow::ShowProgressValues() {
-    if (m_show.quiet)
+    if (m_show.progress == TerminalShow::Progress::None)
         return;
-    if (m_show.drawStatus) {
+    if (m_show.progress == TerminalShow::Progress::StatusLine) {
         // The bar's values are no picture counts; the status line shows the run's own.
         Redraw();
         return;
@@ -110,7 +110,7 @@ void TerminalWindow::ShowProgressValues() {
 }
 
 void TerminalWindow::Redraw() {
-    if (m_show.quiet || !m_show.drawStatus)
+    if (m_show.progress != TerminalShow::Progress::StatusLine)
         return;
     if (m_fetching) {
         DrawStatus(FitToColumns("fetching the page...", m_show.columns()));

@@ -20,9 +20,11 @@ class Interruption;
 struct TerminalShow {
     // The answer to message boxes: OK when set, else Cancel.
     bool answerOk = false;
-    // A status line redrawn in place (stderr is a terminal) instead of "progress P/M" lines.
-    bool drawStatus = false;
-    // No progress at all and no closing question; the reminder and warnings still show.
+    // How progress shows: as "progress P/M" lines (piped), as one status line redrawn in place
+    // (on a terminal), or not at all.
+    enum class Progress { Lines, StatusLine, None };
+    Progress progress = Progress::Lines;
+    // No closing question; the reminder and warnings still show.
     bool quiet = false;
     // The terminal's width in columns, asked at every redraw so that a resized terminal is met.
     std::function<int()> columns = [] { return 80; };
