@@ -504,8 +504,9 @@ TEST_F(CliTest, InterruptNeverLeavesACutPicture) {
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
         auto reached = std::make_shared<Signal>();
+        // The third picture never comes: the run cannot end before the signal.
         site.Perform({Answer(ItemPage(3)), Answer(Ok("one")), SlowPicture(big, c.sentFirst, reached),
-                      SlowPicture("third", 0, std::make_shared<Signal>())});
+                      Hold(std::make_shared<Signal>())});
         const auto result = CliSignalled({site.ItemPage(), save.Path().string()}, c.signal, reached);
         EXPECT_EQ(result.exitCode, 128 + c.signal) << result.err;
         EXPECT_TRUE(result.out.empty());
@@ -513,7 +514,8 @@ TEST_F(CliTest, InterruptNeverLeavesACutPicture) {
         const std::filesystem::path runFolder = OnlyRunFolder();
         ASSERT_FALSE(runFolder.empty());
         const test::Files files = FilesIn(runFolder);
-        const std::string served[] = {"one", big, "third"};
+        const std::string served[] = {"one", big};
+        ASSERT_LE(files.size(), 2u);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string name = std::to_string(i + 1) + ".jpg";
             ASSERT_EQ(files.count(name), 1u) << "the files are 1.jpg to n.jpg";
