@@ -138,7 +138,7 @@ TEST_F(InterruptionTest, SignalDuringASaveEndsTheRunAfterTheFileIsWhole) {
     EXPECT_EXIT(
         {
             const std::string verdict = RunInterruptedAtTheSecondSave();
-            ::write(STDERR_FILENO, verdict.data(), verdict.size());
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, verdict.data(), verdict.size());
             ::_exit(0);
         },
         ::testing::ExitedWithCode(0),
