@@ -35,7 +35,7 @@ constexpr const char* kHelp =
     "  --list       stop after finding the pictures: print their addresses, one a\n"
     "               line; no folder is created and no picture is fetched\n"
     "  --open       answer OK to the closing question, which opens SAVE_FOLDER in\n"
-    "               the file manager (xdg-open, or the program FOTOMANTA_OPENER names)\n"
+    "               the file manager: xdg-open, or the program in FOTOMANTA_OPENER\n"
     "  -q, --quiet  no progress, no closing question; failures and warnings stay\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
