@@ -472,6 +472,27 @@ TEST_F(CliTest, OpenerThatCannotStartIsToldButTheRunSucceeds) {
     EXPECT_EQ(std::filesystem::path(LastLine(result.out)).parent_path(), save.Path());
 }
 
+TEST_F(CliTest, PictureTooLargeForMemoryIsAFailureNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    // The second picture announces more bytes than the program may hold and sends until refused.
+    site.Perform({Answer(ItemPage(2)), Answer(Ok("one")), [](ScriptedConnection& connection) {
+                      connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n");
+                      const std::string chunk(65536, 'x');
+                      while (connection.Send(chunk)) {
+                      }
+                  }});
+    const auto result = test::RunProgram({"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" \"$1\" \"$2\"",
+                                          FOTOMANTA_CLI, site.ItemPage(), save.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const auto lines = Lines(result.err);
+    ASSERT_GE(lines.size(), 2u) << result.err;
+    EXPECT_NE(lines[lines.size() - 2].find("memory"), std::string::npos) << result.err;
+    EXPECT_EQ(lines.back(), "fotomanta-cli: 1 of 2 pictures saved in " + OnlyRunFolder().string());
+#endif
+}
+
 TEST_F(CliTest, RemovedCurrentDirectoryIsRefused) {
     const std::filesystem::path gone = save.Path() / "gone";
     std::filesystem::create_directory(gone);
