@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace fotomanta {
@@ -44,9 +45,8 @@ extern "C" void OnSignal(int signal) {
         g_pendingSignal = signal;
         return;
     }
-    const int savedErrno = errno;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     Print(g_saving != 0 ? g_againLine : g_lines[g_currentLine]);
-    errno = savedErrno;
     ::_exit(128 + signal);
 }
 
@@ -77,11 +77,14 @@ Interruption::~Interruption() {
 void Interruption::SetLine(std::string_view line) noexcept {
     const std::sig_atomic_t next = 1 - g_currentLine;
     Fill(g_lines[next], line);
+    // The line must be whole before the handler may pick it: no reordering across this point.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_currentLine = next;
 }
 
 void Interruption::BeginSave(std::string_view lineIfAgain) noexcept {
     Fill(g_againLine, lineIfAgain);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_saving = 1;
 }
 
