@@ -82,33 +82,37 @@ int Deliver(std::ostream& out, std::ostream& err, const std::string& text) {
     return kExitCompleted;
 }
 
-// After a failure: where the pictures saved so far are.
-void TellWhatStays(TerminalWindow& window, std::ostream& err) {
+// Ends a failed run: the failure's line (none for a silent one), then where the pictures saved so
+// far are, once the run folder exists.
+int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
+    window.EndProgressLine();
+    if (!line.empty())
+        err << line + "\n" << std::flush;
     if (window.HasRunFolder())
         Say(err, window.SavedSummary());
+    return kExitFailure;
 }
 
-struct RunSetup {
-    const CommandLineArguments& parsed;
-    std::u16string saveFolder;
-};
-
-int Download(const RunSetup& setup, const CommandLineConsole& console) {
-    const CommandLineArguments& parsed = setup.parsed;
-    std::ostream& err = console.err;
+TerminalShow ShowFor(const CommandLineArguments& parsed, const CommandLineConsole& console) {
     TerminalShow show;
     show.answerOk = parsed.open;
     show.quiet = parsed.quiet;
     if (console.errColumns != nullptr) {
-        // A list is quickly made and printed whole at the end: no line to draw for it.
+        // A list is printed whole at the end and its fetch is all there is: no line to draw for it.
         show.progress = parsed.list ? TerminalShow::Progress::None : TerminalShow::Progress::StatusLine;
         show.columns = console.errColumns;
     }
     if (parsed.quiet)
         show.progress = TerminalShow::Progress::None;
+    return show;
+}
+
+int Download(const CommandLineArguments& parsed, const std::u16string& saveFolder,
+             const CommandLineConsole& console) {
+    std::ostream& err = console.err;
     const std::u16string address = Utf8ToUtf16(parsed.positional[0]);
     Interruption interruption;
-    TerminalWindow window(address, setup.saveFolder, show, err, &interruption);
+    TerminalWindow window(address, saveFolder, ShowFor(parsed, console), err, &interruption);
 
     const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
     bool openerStarted = true;
@@ -129,25 +133,14 @@ int Download(const RunSetup& setup, const CommandLineConsole& console) {
         Say(err, "interrupted; " + window.SavedSummary());
         return 128 + interrupted.Signal();
     } catch (const Error& error) {
-        window.EndProgressLine();
         // The run's own message, as the failure box shows it, on a line of its own.
-        err << Utf16ToUtf8(FailureDisplayText(error.Message())) + "\n" << std::flush;
-        TellWhatStays(window, err);
-        return kExitFailure;
+        return Failed(window, err, Utf16ToUtf8(FailureDisplayText(error.Message())));
     } catch (const Abort&) {
-        window.EndProgressLine();
-        TellWhatStays(window, err);
-        return kExitFailure;
+        return Failed(window, err, "");
     } catch (const std::bad_alloc&) {
-        window.EndProgressLine();
-        Say(err, "out of memory");
-        TellWhatStays(window, err);
-        return kExitFailure;
+        return Failed(window, err, "fotomanta-cli: out of memory");
     } catch (const std::exception& failure) {
-        window.EndProgressLine();
-        Say(err, failure.what());
-        TellWhatStays(window, err);
-        return kExitFailure;
+        return Failed(window, err, std::string("fotomanta-cli: ") + failure.what());
     }
     window.EndProgressLine();
 
@@ -179,18 +172,18 @@ int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineCon
     if (parsed.version)
         return Deliver(console.out, console.err, "fotomanta-cli " FOTOMANTA_VERSION "\n");
 
-    RunSetup setup{parsed, {}};
+    std::u16string saveFolder;
     if (parsed.positional.size() > 1) {
-        setup.saveFolder = Utf8ToUtf16(parsed.positional[1]);
+        saveFolder = Utf8ToUtf16(parsed.positional[1]);
     } else if (!parsed.list) {
-        // The run folder would be made at the root of the file system.
-        setup.saveFolder = DefaultSaveFolder();
-        if (setup.saveFolder.empty()) {
+        // An empty folder would put the run folder at the root of the file system.
+        saveFolder = DefaultSaveFolder();
+        if (saveFolder.empty()) {
             Say(console.err, "the current directory no longer exists; give a SAVE_FOLDER");
             return kExitUsage;
         }
     }
-    return Download(setup, console);
+    return Download(parsed, saveFolder, console);
 }
 
 }  // namespace
