@@ -60,8 +60,9 @@ void TerminalWindow::PictureFetched(std::int32_t index, std::size_t size) {
     m_bytes += size;
     Redraw();
     if (m_interruption != nullptr) {
-        m_interruption->BeginSave("\nfotomanta-cli: interrupted again; " + SavedSummary() + "; " +
-                                  std::to_string(index + 1) + ".jpg may be incomplete\n");
+        m_interruption->BeginSave(std::string(m_lineOpen ? "\n" : "") + "fotomanta-cli: interrupted again; " +
+                                  SavedSummary() + "; " + std::to_string(index + 1) +
+                                  ".jpg may be incomplete\n");
     }
 }
 
