@@ -1,134 +1,200 @@
 #include "cli/CommandLine.h"
 
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
+#include "cli/CommandLineArguments.h"
+#include "cli/Interrupted.h"
+#include "cli/Interruption.h"
 #include "cli/TerminalWindow.h"
 #include "common/Abort.h"
 #include "common/Error.h"
 #include "common/FailureText.h"
 #include "common/Utf.h"
+#include "platform/OpenFolder.h"
 #include "run/Button1Click.h"
 #include "run/DefaultSaveFolder.h"
+
+#ifndef FOTOMANTA_VERSION
+#define FOTOMANTA_VERSION "unknown"
+#endif
 
 namespace fotomanta {
 namespace {
 
-constexpr const char* kUsage = "usage: fotomanta-cli [--list] [--open] ADDRESS [SAVE_FOLDER]\n";
+constexpr const char* kUsage = "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n";
 
 constexpr const char* kHelp =
-    "usage: fotomanta-cli [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
+    "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
     "\n"
-    "Fetches the item page at ADDRESS, finds its main pictures and saves them as 1.jpg, 2.jpg, ...\n"
-    "in a new folder 主图hh-mm-ss inside SAVE_FOLDER (default: the current directory).\n"
+    "Fetches the item page at ADDRESS, finds its main pictures and saves them as\n"
+    "1.jpg, 2.jpg, ... in a new folder 主图hh-mm-ss inside SAVE_FOLDER (default: the\n"
+    "current directory); the last line on stdout is that folder.\n"
     "\n"
-    "  --list   stop after finding the pictures: print their addresses, one a line;\n"
-    "           no folder is created and no picture is fetched\n"
-    "  --open   answer OK to the closing question, which opens SAVE_FOLDER in the file\n"
-    "           manager (xdg-open, or the program named by FOTOMANTA_OPENER)\n"
-    "  --help   show this text\n"
-    "  --       end of options (for an ADDRESS that begins with -)\n"
+    "  --list       stop after finding the pictures: print their addresses, one a\n"
+    "               line; no folder is created and no picture is fetched\n"
+    "  --open       answer OK to the closing question, which opens SAVE_FOLDER in\n"
+    "               the file manager: xdg-open, or the program in FOTOMANTA_OPENER\n"
+    "  -q, --quiet  no progress, no closing question; failures and warnings stay\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "  --           end of options, for an ADDRESS or SAVE_FOLDER that begins with -\n"
     "\n"
-    "ADDRESS and SAVE_FOLDER are UTF-8; any other argument is refused.\n"
+    "ADDRESS and SAVE_FOLDER are UTF-8; an empty SAVE_FOLDER is refused.\n"
     "\n"
-    "Progress goes to stderr: a bar on a terminal, otherwise one line 'progress POSITION/MAX'\n"
-    "for every change. The reminder and the closing question print their texts on stderr.\n"
+    "Progress goes to stderr. On a terminal one status line shows the page fetch,\n"
+    "then the pictures saved, the bytes received and the rate (nothing with --list);\n"
+    "otherwise one line 'progress POSITION/MAX' for every value of the run's bar.\n"
+    "The reminder and the closing question print their texts on stderr.\n"
+    "\n"
+    "Ctrl-C lets a picture file being written be completed, then ends the run; a\n"
+    "picture not yet received whole is never written. A second Ctrl-C ends at once.\n"
     "\n"
     "Exit status:\n"
-    "  0  the run finished (the last line on stdout is the run folder; with --list, the\n"
-    "     addresses found)\n"
-    "  1  a failure ended the run; its message is on stderr\n"
-    "  2  ADDRESS was empty (the reminder), or the arguments were wrong (not UTF-8 included)\n";
+    "  0    the run finished (with --list: the addresses were printed)\n"
+    "  1    a failure ended the run (its message is on stderr), or stdout could not\n"
+    "       be written\n"
+    "  2    ADDRESS was empty (the reminder), or the arguments were wrong\n"
+    "  130  Ctrl-C (SIGINT) ended the run\n"
+    "  143  SIGTERM ended the run\n";
 
-struct Arguments {
-    bool list = false;
-    bool open = false;
-    bool help = false;
-    std::vector<std::string> positional;
-};
-
-// An argument that is not UTF-8 would reach the run with U+FFFD in place of its bytes, naming a
-// folder or an address other than the one given.
-bool IsUtf8(const std::string& text) {
-    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+void Say(std::ostream& err, const std::string& line) {
+    err << "fotomanta-cli: " + line + "\n" << std::flush;
 }
 
-std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
-    Arguments parsed;
-    bool options = true;
-    for (const std::string& argument : arguments) {
-        if (options && argument == "--") {
-            options = false;
-        } else if (options && argument == "--list") {
-            parsed.list = true;
-        } else if (options && argument == "--open") {
-            parsed.open = true;
-        } else if (options && (argument == "--help" || argument == "-h")) {
-            parsed.help = true;
-        } else if (options && argument.size() > 1 && argument.front() == '-') {
-            return std::nullopt;
-        } else {
-            parsed.positional.push_back(argument);
-        }
-    }
-    if (!parsed.help && (parsed.positional.empty() || parsed.positional.size() > 2))
-        return std::nullopt;
-    return parsed;
+int RefuseArguments(std::ostream& err, const CommandLineArguments& parsed) {
+    Say(err, parsed.mistake);
+    if (!parsed.hint.empty())
+        Say(err, parsed.hint);
+    err << std::string(kUsage) + "Try 'fotomanta-cli --help' for more.\n" << std::flush;
+    return kExitUsage;
 }
 
-}  // namespace
+// Hands the results over; a disk that is full or a reader that went away is a failure.
+int Deliver(std::ostream& out, std::ostream& err, const std::string& text) {
+    out << text;
+    out.flush();
+    if (!out) {
+        Say(err, std::string("cannot write to standard output: ") + std::strerror(errno));
+        return kExitFailure;
+    }
+    return kExitCompleted;
+}
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                   bool errIsTerminal, const std::string& opener) {
-    for (const std::string& argument : arguments) {
-        if (!IsUtf8(argument)) {
-            err << "fotomanta-cli: an argument is not UTF-8\n" << kUsage;
-            return kExitUsage;
-        }
-    }
-    const std::optional<Arguments> parsed = Parse(arguments);
-    if (!parsed) {
-        err << kUsage << "Try 'fotomanta-cli --help' for more.\n";
-        return kExitUsage;
-    }
-    if (parsed->help) {
-        out << kHelp;
-        return kExitCompleted;
-    }
+// Ends a failed run: the failure's line (none for a silent one), then where the pictures saved so
+// far are, once the run folder exists.
+int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
+    window.EndProgressLine();
+    if (!line.empty())
+        err << line + "\n" << std::flush;
+    if (window.HasRunFolder())
+        Say(err, window.SavedSummary());
+    return kExitFailure;
+}
 
-    const std::u16string saveFolder =
-        parsed->positional.size() > 1 ? Utf8ToUtf16(parsed->positional[1]) : DefaultSaveFolder();
-    TerminalWindow window(Utf8ToUtf16(parsed->positional[0]), saveFolder, parsed->open, errIsTerminal, err);
+TerminalShow ShowFor(const CommandLineArguments& parsed, const CommandLineConsole& console) {
+    TerminalShow show;
+    show.answerOk = parsed.open;
+    show.quiet = parsed.quiet;
+    if (console.errColumns != nullptr) {
+        // A list is printed whole at the end and its fetch is all there is: no line to draw for it.
+        show.progress = parsed.list ? TerminalShow::Progress::None : TerminalShow::Progress::StatusLine;
+        show.columns = console.errColumns;
+    }
+    if (parsed.quiet)
+        show.progress = TerminalShow::Progress::None;
+    return show;
+}
+
+int Download(const CommandLineArguments& parsed, const std::u16string& saveFolder,
+             const CommandLineConsole& console) {
+    std::ostream& err = console.err;
+    const std::u16string address = Utf8ToUtf16(parsed.positional[0]);
+    Interruption interruption;
+    TerminalWindow window(address, saveFolder, ShowFor(parsed, console), err, &interruption);
+
+    const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
+    bool openerStarted = true;
     RunOptions options;
-    options.stopAfterExtraction = parsed->list;
-    if (!opener.empty()) {
-        options.openFolder = [opener](void* owner, const std::u16string& folder) {
-            OpenFolder(owner, folder, opener);
-        };
-    }
+    options.stopAfterExtraction = parsed.list;
+    options.observer = &window;
+    options.openFolder = [&](void* owner, const std::u16string& folder) {
+        openerStarted = OpenFolder(owner, folder, program);
+    };
 
     RunResult result;
     try {
+        if (!address.empty())
+            window.ShowFetching();
         result = Button1Click(window, options);
+    } catch (const Interrupted& interrupted) {
+        window.EndProgressLine();
+        Say(err, "interrupted; " + window.SavedSummary());
+        return 128 + interrupted.Signal();
     } catch (const Error& error) {
-        window.EndProgressLine();
-        err << Utf16ToUtf8(FailureDisplayText(error.Message())) << '\n';
-        return kExitFailure;
+        // The run's own message, as the failure box shows it, on a line of its own.
+        return Failed(window, err, Utf16ToUtf8(FailureDisplayText(error.Message())));
     } catch (const Abort&) {
-        window.EndProgressLine();
-        return kExitFailure;
+        return Failed(window, err, "");
+    } catch (const std::bad_alloc&) {
+        return Failed(window, err, "fotomanta-cli: out of memory");
+    } catch (const std::exception& failure) {
+        return Failed(window, err, std::string("fotomanta-cli: ") + failure.what());
     }
     window.EndProgressLine();
 
     switch (result.end) {
         case RunResult::End::Reminder:
             return kExitUsage;
-        case RunResult::End::Extracted:
+        case RunResult::End::Extracted: {
+            std::string lines;
             for (const std::u16string& line : window.Links().Lines())
-                out << Utf16ToUtf8(line) << '\n';
-            return kExitCompleted;
+                lines += Utf16ToUtf8(line) + "\n";
+            return Deliver(console.out, err, lines);
+        }
         case RunResult::End::Completed:
-            out << Utf16ToUtf8(result.runFolder) << '\n';
-            return kExitCompleted;
+            if (!parsed.open && !parsed.quiet)
+                Say(err, "the save folder was not opened (--open opens it)");
+            if (parsed.open && !openerStarted)
+                Say(err, "could not start '" + program + "' to open the save folder");
+            return Deliver(console.out, err, Utf16ToUtf8(result.runFolder) + "\n");
+    }
+    return kExitFailure;
+}
+
+int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineConsole& console) {
+    const CommandLineArguments parsed = ParseCommandLine(arguments);
+    if (!parsed.mistake.empty())
+        return RefuseArguments(console.err, parsed);
+    if (parsed.help)
+        return Deliver(console.out, console.err, kHelp);
+    if (parsed.version)
+        return Deliver(console.out, console.err, "fotomanta-cli " FOTOMANTA_VERSION "\n");
+
+    std::u16string saveFolder;
+    if (parsed.positional.size() > 1) {
+        saveFolder = Utf8ToUtf16(parsed.positional[1]);
+    } else if (!parsed.list) {
+        // An empty folder would put the run folder at the root of the file system.
+        saveFolder = DefaultSaveFolder();
+        if (saveFolder.empty()) {
+            Say(console.err, "the current directory no longer exists; give a SAVE_FOLDER");
+            return kExitUsage;
+        }
+    }
+    return Download(parsed, saveFolder, console);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, const CommandLineConsole& console) {
+    try {
+        return RunUnguarded(arguments, console);
+    } catch (const std::bad_alloc&) {
+        Say(console.err, "out of memory");
+    } catch (const std::exception& failure) {
+        Say(console.err, failure.what());
     }
     return kExitFailure;
 }

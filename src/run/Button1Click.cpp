@@ -46,12 +46,15 @@ std::u16string CreateRunFolder(RunWindow& window, const RunOptions& options) {
         window.SaveFolderText() + std::u16string(kSeparator) + std::u16string(kRunFolderPrefix) + stamp;
     if (const std::uint32_t refusal = CreateDirectory(runFolder); refusal != 0)
         throw InOutError(refusal, runFolder);
+    if (options.observer != nullptr)
+        options.observer->RunFolderCreated(runFolder);
     return runFolder;
 }
 
 // Fetches every entry of the list, in list order, into the one buffer and saves it as n.jpg. The
 // count is read once, before the first picture.
-void SavePictures(RunWindow& window, const std::u16string& runFolder, ByteBuffer& buffer) {
+void SavePictures(RunWindow& window, const RunOptions& options, const std::u16string& runFolder,
+                  ByteBuffer& buffer) {
     ImageLinkList& list = window.LinkList();
     const std::int32_t count = list.Count();
     for (std::int32_t index = 0; index < count; ++index) {
@@ -61,7 +64,11 @@ void SavePictures(RunWindow& window, const std::u16string& runFolder, ByteBuffer
         buffer.SetPosition(0);
         const std::u16string picturePath =
             runFolder + std::u16string(kSeparator) + DecimalText(index + 1) + u".jpg";
+        if (options.observer != nullptr)
+            options.observer->PictureFetched(index, buffer.Bytes().size());
         SaveToFile(buffer, picturePath);
+        if (options.observer != nullptr)
+            options.observer->PictureSaved(index, picturePath, buffer.Bytes().size());
         StepProgress(window);
     }
 }
@@ -91,11 +98,15 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
     // The address is read anew for the fetch; nothing runs in between that could change it.
     const std::u16string address = window.AddressText();
     const std::u16string pageText = window.Http().FetchPageText(address);
+    if (options.observer != nullptr)
+        options.observer->PageFetched(pageText.size());
     window.SetProgressPosition(2);
 
     // The end marker of the picture section follows from the address alone.
     pattern.emplace();
     ExtractImageLinks(*pattern, address, pageText, window.LinkList());
+    if (options.observer != nullptr)
+        options.observer->LinksFound(window.LinkList().Count());
     if (options.stopAfterExtraction)
         return {RunResult::End::Extracted, {}};
 
@@ -106,7 +117,7 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
 
     const std::u16string runFolder = CreateRunFolder(window, options);
     buffer.emplace();
-    SavePictures(window, runFolder, *buffer);
+    SavePictures(window, options, runFolder, *buffer);
     OfferToOpenSaveFolder(window, options);
     // The buffer and the pattern go with this scope.
     return {RunResult::End::Completed, runFolder};

@@ -5,6 +5,7 @@
 
 #include "platform/LocalTime.h"
 #include "platform/OpenFolder.h"
+#include "run/RunObserver.h"
 #include "run/RunWindow.h"
 
 namespace fotomanta {
@@ -21,6 +22,9 @@ struct RunOptions {
     FolderOpener openFolder = [](void* owner, const std::u16string& folder) { OpenFolder(owner, folder); };
     // Ends the run once the image link list is filled: no folder, no picture, no question.
     bool stopAfterExtraction = false;
+    // Told of the page, the links, the run folder and each picture as the run gets to them; may be
+    // null. The run itself goes the same way with or without it.
+    RunObserver* observer = nullptr;
 };
 
 // How a run ended, when it did not fail.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,11 +46,14 @@ int Reap(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment, int outFd, int errFd) {
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment, int outFd, int errFd,
+            const std::string& outFile) {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0) {
+    if (!outFile.empty()) {
+        ::posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY, 0);
+    } else if (outFd >= 0) {
         ::posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     } else {
         ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -71,17 +75,36 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
 
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment, std::chrono::milliseconds limit) {
+    ProgramSetup setup;
+    setup.environment = extraEnvironment;
+    setup.limit = limit;
+    return RunProgram(argv, setup);
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramSetup& setup) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
         environment.emplace_back(*e);
-    for (const std::string& extra : extraEnvironment)
+    for (const std::string& extra : setup.environment)
         environment.push_back(extra);
 
     int out[2];
     int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    const pid_t pid = Spawn(argv, environment, out[1], err[1]);
+    if (setup.errColumns != 0) {
+        // The terminal's master end reads as the program's stderr; its slave end is the program's.
+        winsize size{};
+        size.ws_col = setup.errColumns;
+        size.ws_row = 24;
+        if (::openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
+            throw std::runtime_error("openpty failed");
+        ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
+    } else if (::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = Spawn(argv, environment, out[1], err[1], setup.outFile);
     ::close(out[1]);
     ::close(err[1]);
     ProgramResult result;
@@ -90,8 +113,10 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
         ::close(err[0]);
         return result;
     }
+    if (setup.started)
+        setup.started(pid);
 
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + setup.limit;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
@@ -113,6 +138,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
             if (got > 0) {
                 sinks[i]->append(chunk, static_cast<std::size_t>(got));
             } else if (got == 0 || errno != EINTR) {
+                // A terminal's master end reads EIO once the program has closed its end.
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,22 @@ struct ProgramResult {
     std::string err;
 };
 
+// How a program is started.
+struct ProgramSetup {
+    // Added to the environment, "NAME=value".
+    std::vector<std::string> environment;
+    // stdout goes to this file (e.g. /dev/full) instead of being collected, when not empty.
+    std::string outFile;
+    // stderr goes to a pseudo-terminal this many columns wide, when not 0.
+    unsigned short errColumns = 0;
+    // Called with the program's process id once it runs, on the calling thread.
+    std::function<void(pid_t)> started;
+    // A program still running after this is killed.
+    std::chrono::milliseconds limit = std::chrono::seconds(30);
+};
+
+// Runs `argv`, no shell, stdin from /dev/null, and collects its output.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramSetup& setup = {});
 // Runs `argv` with `extraEnvironment` ("NAME=value") added, no shell, stdin from /dev/null,
 // and collects its output; a program still running after `limit` is killed.
 ProgramResult RunProgram(const std::vector<std::string>& argv,

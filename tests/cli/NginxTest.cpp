@@ -47,7 +47,7 @@ TEST_F(NginxTest, DownloadsEveryPictureOfTheItemPage) {
 
     test::TempDir save;
     const auto result =
-        test::RunProgram({FOTOMANTA_CLI, "http://" + Base() + "/item.taobao.htm", save.Path().string()}, {});
+        test::RunProgram({FOTOMANTA_CLI, "http://" + Base() + "/item.taobao.htm", save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::filesystem::path runFolder = LastLine(result.out);
     EXPECT_EQ(runFolder.parent_path(), save.Path());
@@ -66,7 +66,7 @@ TEST_F(NginxTest, MissingPictureEndsTheRunWithFilesBeforeIt) {
 
     test::TempDir save;
     const auto result =
-        test::RunProgram({FOTOMANTA_CLI, "http://" + Base() + "/item.taobao.htm", save.Path().string()}, {});
+        test::RunProgram({FOTOMANTA_CLI, "http://" + Base() + "/item.taobao.htm", save.Path().string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("404"), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());

@@ -155,6 +155,107 @@ TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
     EXPECT_EQ(Opened(), "[" + dir.Path().string() + "]\n") << "the save folder, not the run folder";
 }
 
+// Writes the observer's calls into the window's log, so that their place among the window's calls
+// shows.
+class LoggingObserver : public RunObserver {
+public:
+    explicit LoggingObserver(std::vector<std::string>& log) : m_log(log) {}
+    void PageFetched(std::size_t length) override {
+        m_log.push_back("PageFetched " + std::to_string(length));
+    }
+    void LinksFound(std::int32_t count) override { m_log.push_back("LinksFound " + std::to_string(count)); }
+    void RunFolderCreated(const std::u16string& runFolder) override {
+        m_log.push_back("RunFolderCreated " + Utf16ToUtf8(runFolder));
+    }
+    void PictureFetched(std::int32_t index, std::size_t size) override {
+        m_log.push_back("PictureFetched " + std::to_string(index) + " " + std::to_string(size));
+    }
+    void PictureSaved(std::int32_t index, const std::u16string& path, std::size_t size) override {
+        // The file must be whole on disk when the observer hears of it.
+        m_log.push_back("PictureSaved " + std::to_string(index) + " " + Utf16ToUtf8(path) + " " +
+                        std::to_string(size) + (ReadFile(Utf16ToUtf8(path)).size() == size ? "" : " (cut)"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(Button1ClickTest, ObserverHearsOfEachStageWithoutChangingTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<Reply> pictures;
+        bool fails;
+        std::vector<std::string> observed;  // the observer's calls, in order, after "PageFetched"
+    };
+    const std::string folder = RunFolder().string();
+    const Case cases[] = {
+        {"three pictures",
+         {Ok("one"), Ok("second"), NoBody()},
+         false,
+         {"LinksFound 3", "RunFolderCreated " + folder, "PictureFetched 0 3",
+          "PictureSaved 0 " + folder + "/1.jpg 3", "PictureFetched 1 6",
+          "PictureSaved 1 " + folder + "/2.jpg 6", "PictureFetched 2 6",
+          "PictureSaved 2 " + folder + "/3.jpg 6"}},
+        {"second picture not found",
+         {Ok("one"), NotFound()},
+         true,
+         {"LinksFound 3", "RunFolderCreated " + folder, "PictureFetched 0 3",
+          "PictureSaved 0 " + folder + "/1.jpg 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(RunFolder());
+        Serve(Links(3), c.pictures);
+
+        // The same run without an observer gives the window log that the observed run must give.
+        window.log.clear();
+        const std::string failure = FailureOfRun();
+        EXPECT_EQ(!failure.empty() || !Asked(), c.fails) << failure;
+        const std::vector<std::string> unobserved = window.log;
+        const Files unobservedFiles = FilesIn(RunFolder());
+        std::filesystem::remove_all(RunFolder());
+        Serve(Links(3), c.pictures);
+
+        LoggingObserver observer(window.log);
+        RunOptions options;
+        options.localTime = [] { return TimeOfDay{9, 5, 7}; };
+        options.openFolder = [](void*, const std::u16string&) {};
+        options.observer = &observer;
+        window.log.clear();
+        std::string observedFailure;
+        try {
+            Button1Click(window, options);
+        } catch (const Error& error) {
+            observedFailure = error.what();
+        }
+        EXPECT_EQ(observedFailure, failure);
+        EXPECT_EQ(FilesIn(RunFolder()), unobservedFiles);
+
+        std::vector<std::string> windowCalls;
+        std::vector<std::string> observed;
+        for (const std::string& entry : window.log) {
+            const bool fromObserver = entry.rfind("Page", 0) == 0 || entry.rfind("Links", 0) == 0 ||
+                                      entry.rfind("RunFolder", 0) == 0 || entry.rfind("Picture", 0) == 0;
+            (fromObserver ? observed : windowCalls).push_back(entry);
+        }
+        EXPECT_EQ(windowCalls, unobserved);
+        ASSERT_FALSE(observed.empty());
+        EXPECT_EQ(observed.front().rfind("PageFetched ", 0), 0u);
+        EXPECT_EQ(std::vector<std::string>(observed.begin() + 1, observed.end()), c.observed);
+
+        // Each call comes right at its moment: the page before its progress value, the links before
+        // the bar's range, each saved picture before its step of the bar.
+        const auto at = [&](const std::string& entry) {
+            return std::find(window.log.begin(), window.log.end(), entry) - window.log.begin();
+        };
+        EXPECT_EQ(at(observed.front()) + 1, at("SetProgressPosition 2"));
+        EXPECT_EQ(at("LinksFound 3") + 1, at("SetProgressMax 3"));
+        const auto saved = static_cast<std::size_t>(at(c.observed[3]));
+        ASSERT_LT(saved + 1, window.log.size());
+        EXPECT_EQ(window.log[saved + 1], "ProgressPosition");
+    }
+}
+
 TEST_F(Button1ClickTest, CancelAtTheEndOpensNothing) {
     Serve(Links(1), {Ok("one")});
     window.answer = kIdCancel;
