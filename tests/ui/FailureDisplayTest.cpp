@@ -164,6 +164,14 @@ TEST(FailureDisplayTest, TheGrabIsReleasedWhenAFailureIsShown) {
     RunGuarded([] { throw Error(u"grabbed"); });
     EXPECT_EQ(answerer.Boxes().size(), 1u);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // Let go first, also for a silent abort that shows nothing.
+    window.grabMouse();
+    window.grabKeyboard();
+    RunGuarded([] { throw Abort(); });
+    EXPECT_EQ(answerer.Boxes().size(), 1u);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(ProgramWindowTest, ItShowsItsWindowAndTheCloseButtonEndsItWithZeroSilently)
     EXPECT_EQ(server.Property(*window, "WM_CLASS"), std::string("fotomanta\0fotomanta\0", 20))
         << "the instance and the class, both the title taken from the executable's name";
     EXPECT_EQ(server.Property(*window, "WM_NAME"), "Fotomanta3.1");
+    EXPECT_FALSE(server.Property(*window, "_NET_WM_ICON").empty()) << "the program's icon for the task bar";
     // A fixed frame: the smallest and the largest size the window manager may give are the same.
     const std::string hints = server.Property(*window, "WM_NORMAL_HINTS");
     ASSERT_GE(hints.size(), 9 * sizeof(std::uint32_t));
