@@ -17,7 +17,7 @@ build_dir=build
 # gives the programs the xdg-open that opens the save folder.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
-          desktop-file-utils appstream dpkg-dev file lintian)
+          desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev)
 
 install_missing() {
     local missing=()

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <QIcon>
+#include <QWindow>
 
 #include "platform/ExecutableFileName.h"
 #include "run/ApplicationTitle.h"
@@ -11,21 +12,50 @@
 
 namespace fotomanta {
 
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), m_title(ApplicationTitle(ExecutableFileName())) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The title names the program to the desktop. It is not set as Qt's display name, which the
     // X11 and Wayland platforms would append to every window's caption.
-    setApplicationName(ToQString(m_title));
+    setApplicationName(ToQString(Title()));
     setDesktopFileName(QStringLiteral("org.fotomanta.Fotomanta"));
     setWindowIcon(MainIcon());
     // The program has one window and asks nothing when it closes.
     setQuitOnLastWindowClosed(true);
+    // Qt forgets the active window when the program goes to the background; a message box then
+    // still belongs to the window that was active last.
+    connect(this, &QGuiApplication::focusWindowChanged, this, &Application::RememberActive);
 }
 
 std::u16string Application::Title() {
-    if (const auto* application = qobject_cast<const Application*>(QCoreApplication::instance()))
-        return application->m_title;
-    return ApplicationTitle(ExecutableFileName());
+    // The executable's name does not change while the program runs.
+    static const std::u16string title = ApplicationTitle(ExecutableFileName());
+    return title;
+}
+
+QWidget* Application::LastActiveWindow() {
+    const auto* application = qobject_cast<const Application*>(QCoreApplication::instance());
+    if (application == nullptr)
+        return nullptr;
+    for (const QPointer<QWidget>& window : application->m_activeHistory) {
+        if (window != nullptr && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void Application::RememberActive(const QWindow* window) {
+    if (window == nullptr)
+        return;
+    QWidget* active = nullptr;
+    for (QWidget* top : topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            active = top;
+    }
+    if (active == nullptr)
+        return;
+    std::erase_if(m_activeHistory, [active](const QPointer<QWidget>& earlier) {
+        return earlier == nullptr || earlier == active;
+    });
+    m_activeHistory.insert(m_activeHistory.begin(), active);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fotomanta {
 
@@ -19,11 +21,19 @@ public:
     // The title: the caption of every failure box.
     static std::u16string Title();
 
+    // The shown window that was active last, also while the program is not in front; null when
+    // none is.
+    static QWidget* LastActiveWindow();
+
     // Every event goes through here; a failure that a handler let escape is shown, not passed on.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    std::u16string m_title;
+    void RememberActive(const QWindow* window);
+
+    // The windows in the order they were last active, the latest first; a closed box drops out
+    // and the window before it counts again.
+    std::vector<QPointer<QWidget>> m_activeHistory;
 };
 
 // The program: the application object, the main window Form1 created once and shown at its

@@ -1,6 +1,7 @@
 #include "ui/FailureDisplay.h"
 
 #include <QWidget>
+#include <new>
 
 #include "common/Abort.h"
 #include "common/Error.h"
@@ -22,6 +23,9 @@ std::optional<std::u16string> FailureMessage(const std::exception_ptr& failure) 
             return error.Message();
         } catch (...) {
         }
+    } catch (const std::bad_alloc&) {
+        // Its what() text is the library's class name, which the box never shows.
+        return std::u16string(u"Out of memory");
     } catch (const std::exception& other) {
         try {
             return Utf8ToUtf16(other.what());

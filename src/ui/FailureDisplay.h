@@ -7,8 +7,9 @@
 
 namespace fotomanta {
 
-// The message of a failure as the failure box takes it: a core error's own message, a library
-// failure's what() text; nothing for a silent abort.
+// The message of a failure as the failure box takes it: a core error's own message, "Out of
+// memory" for a failed allocation, another library failure's what() text; nothing for a silent
+// abort.
 std::optional<std::u16string> FailureMessage(const std::exception_ptr& failure) noexcept;
 
 // Shows a failure that escaped a handler of the window: the mouse grab is let go, a silent abort

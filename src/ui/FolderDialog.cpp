@@ -17,6 +17,14 @@ namespace {
 constexpr const char* kTitle = "浏览文件夹";
 constexpr QSize kInitialSize(360, 420);
 
+// How far a shown window's frame reaches beyond its client area on each side.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
 }  // namespace
 
 FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
@@ -52,8 +60,6 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderDialog::UpdateOkButton);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FolderDialog::UpdateOkButton);
     resize(kInitialSize);
@@ -62,7 +68,7 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
 
 std::optional<QString> FolderDialog::Choose(const QString& prompt, QWidget* near) {
     FolderDialog dialog(prompt, near);
-    dialog.m_near = near;
+    dialog.CentreOnScreenNearest(near);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QString folder = dialog.SelectedFolder();
@@ -91,11 +97,6 @@ QString FolderDialog::Prompt() const {
     return m_prompt->text();
 }
 
-void FolderDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreenNearest(m_near);
-}
-
 void FolderDialog::CentreOnScreenNearest(const QWidget* near) {
     QScreen* screen = nullptr;
     if (near != nullptr)
@@ -106,11 +107,14 @@ void FolderDialog::CentreOnScreenNearest(const QWidget* near) {
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    // The whole screen, not its work area; each half rounded toward zero.
+    // Before its first show the dialog has no frame yet; the main window's, drawn by the same
+    // window manager, stands in for it, so that the outer size is centred and not the client area.
+    const QSize outer = size().grownBy(near != nullptr ? FrameMargins(*near) : QMargins());
+    // The whole screen, not its work area; each half rounded toward zero. Moved before it is
+    // first shown, a window is placed by its outer top-left corner.
     const QRect monitor = screen->geometry();
-    const QRect frame = frameGeometry();
-    move(monitor.left() + (monitor.width() - frame.width()) / 2,
-         monitor.top() + (monitor.height() - frame.height()) / 2);
+    move(monitor.left() + (monitor.width() - outer.width()) / 2,
+         monitor.top() + (monitor.height() - outer.height()) / 2);
 }
 
 void FolderDialog::UpdateOkButton() {

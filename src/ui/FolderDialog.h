@@ -31,9 +31,6 @@ public:
     // The prompt shown above the tree.
     QString Prompt() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void CentreOnScreenNearest(const QWidget* near);
     void UpdateOkButton();
@@ -42,7 +39,6 @@ private:
     QFileSystemModel* m_model;
     QTreeView* m_tree;
     QDialogButtonBox* m_buttons;
-    const QWidget* m_near = nullptr;
 };
 
 }  // namespace fotomanta

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "run/MessageBoxCodes.h"
+#include "ui/Application.h"
 #include "ui/QtText.h"
 
 namespace fotomanta {
@@ -27,17 +28,11 @@ QMessageBox::Icon IconOf(std::uint32_t flags) {
 }
 
 // The program's active window; when the program is not in front, the window that was active
-// last, which Qt remembers as the focus window of the application.
+// last; else none, and the box stands alone.
 QWidget* Owner() {
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->isWindow())
-            return top;
-    }
-    return nullptr;
+    return Application::LastActiveWindow();
 }
 
 }  // namespace

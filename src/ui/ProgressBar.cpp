@@ -5,20 +5,20 @@ namespace fotomanta {
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setOrientation(Qt::Horizontal);
     setTextVisible(false);
-    Show();
+    Redraw();
 }
 
 void ProgressBar::SetPosition(std::int32_t position) {
     m_range.SetPosition(position);
-    Show();
+    Redraw();
 }
 
 void ProgressBar::SetMax(std::int32_t max) {
     m_range.SetMax(max);
-    Show();
+    Redraw();
 }
 
-void ProgressBar::Show() {
+void ProgressBar::Redraw() {
     // A range of 0..0 makes a QProgressBar a busy indicator; an empty range shows no fill instead.
     const int widgetMax = m_range.Max() == m_range.Min() ? 1 : m_range.Max();
     // Value first when the range grows, range first when it shrinks, so that the widget never

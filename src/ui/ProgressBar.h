@@ -27,7 +27,8 @@ public:
     void SetMax(std::int32_t max);
 
 private:
-    void Show();
+    // Hands the widget the stored values and paints it.
+    void Redraw();
 
     ProgressRange m_range;
 };

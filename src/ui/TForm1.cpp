@@ -27,13 +27,9 @@ const char16_t* const kReleaseNotes[] = {
     u"",         u"项目主页：https://fotomanta.org",
 };
 
-QString Text(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-
 // A fixed-size label with its text at the top left, as the window's design draws it.
 QLabel* MakeLabel(QWidget* parent, const char16_t* text, const QRect& geometry) {
-    auto* label = new QLabel(Text(text), parent);
+    auto* label = new QLabel(ToQString(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(LabelFont());
@@ -63,7 +59,7 @@ TForm1::TForm1(CreateHandler onCreate)
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    SpeedButton1 = new QPushButton(Text(u"选择保存路径"), this);
+    SpeedButton1 = new QPushButton(ToQString(u"选择保存路径"), this);
     SpeedButton1->setGeometry(615, 59, 97, 25);
     // A speed button is clicked with the mouse only and never takes the focus.
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -75,7 +71,7 @@ void TForm1::CreateControls() {
     Label2 = MakeLabel(this, u"保存位置设置", {56, 64, 99, 18});
     Label3 = MakeLabel(this, u"进度条", {56, 104, 49, 21});
 
-    Button1 = new QPushButton(Text(u"开始下载"), this);
+    Button1 = new QPushButton(ToQString(u"开始下载"), this);
     Button1->setGeometry(56, 352, 129, 57);
     // Outside a dialog an auto-default button answers Enter only while it has the focus, so Enter
     // in an edit starts nothing.
@@ -117,9 +113,9 @@ void TForm1::CreateControls() {
     Memo1->setTabChangesFocus(true);
     QStringList lines;
     for (const char16_t* line : kReleaseNotes)
-        lines << Text(line);
+        lines << ToQString(line);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-    Memo1->setAccessibleName(Text(kReleaseNotes[0]));
+    Memo1->setAccessibleName(ToQString(kReleaseNotes[0]));
 }
 
 void TForm1::SetTabOrder() {
@@ -134,7 +130,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SpeedButton1Click() {
-    const std::optional<QString> folder = FolderDialog::Choose(Text(u"请选择搜寻文件夹"), this);
+    const std::optional<QString> folder = FolderDialog::Choose(ToQString(u"请选择搜寻文件夹"), this);
     if (!folder)
         return;
     Edit2->setText(ToQString(WithoutDriveRootSeparator(ToU16String(*folder))));

@@ -1,11 +1,8 @@
 #include "support/ChildServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +12,6 @@ namespace fotomanta::test {
 namespace {
 
 constexpr auto kStartPatience = std::chrono::seconds(10);
-constexpr auto kStopPatience = std::chrono::seconds(5);
 
 sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -45,50 +41,15 @@ std::uint16_t FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-ChildServer::ChildServer(std::vector<std::string> argv, std::uint16_t port) {
-    std::vector<char*> args;
-    for (auto& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // The servers' own chatter would only clutter the test output.
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    if (m_pid < 0)
-        return;
+ChildServer::ChildServer(std::vector<std::string> argv, std::uint16_t port)
+    : m_process(std::move(argv), ChildProcess::Options{}) {
     const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && m_process.Running()) {
         if (Accepts(port)) {
             m_ready = true;
             return;
         }
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;  // it gave up
-            return;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-ChildServer::~ChildServer() {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopPatience;
-    int status = 0;
-    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/ChildProcess.h"
 
 namespace fotomanta::test {
 
@@ -16,15 +16,13 @@ std::uint16_t FreeLoopbackPort();
 class ChildServer {
 public:
     ChildServer(std::vector<std::string> argv, std::uint16_t port);
-    ~ChildServer();
-    ChildServer(const ChildServer&) = delete;
-    ChildServer& operator=(const ChildServer&) = delete;
 
     // True when the server came up in time.
     bool Ready() const { return m_ready; }
 
 private:
-    pid_t m_pid = -1;
+    // The servers' own chatter would only clutter the test output.
+    ChildProcess m_process;
     bool m_ready = false;
 };
 

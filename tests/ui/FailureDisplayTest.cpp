@@ -97,7 +97,8 @@ TEST_F(FailingRun, FailuresOfEveryKindShowTheirMessageOnly) {
     };
     const Case cases[] = {
         {"abort", [] { throw Abort(); }, {}},
-        {"allocation", [] { throw std::bad_alloc(); }, {"std::bad_alloc."}},
+        {"allocation", [] { throw std::bad_alloc(); }, {"Out of memory."}},
+        {"array too long", [] { throw std::bad_array_new_length(); }, {"Out of memory."}},
         {"library", [] { throw std::runtime_error("磁盘 on fire"); }, {"磁盘 on fire."}},
         {"library, not UTF-8", [] { throw std::out_of_range("bad \xFF byte"); }, {"bad \uFFFD byte."}},
         {"not a failure of ours", [] { throw 42; }, {""}},
@@ -164,6 +165,14 @@ TEST(FailureDisplayTest, TheGrabIsReleasedWhenAFailureIsShown) {
     RunGuarded([] { throw Error(u"grabbed"); });
     EXPECT_EQ(answerer.Boxes().size(), 1u);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // Let go first, also for a silent abort that shows nothing.
+    window.grabMouse();
+    window.grabKeyboard();
+    RunGuarded([] { throw Abort(); });
+    EXPECT_EQ(answerer.Boxes().size(), 1u);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 }
 
 }  // namespace

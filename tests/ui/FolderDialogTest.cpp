@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +30,9 @@ struct SeenDialog {
     bool okEnabled = true;
     bool applicationModal = false;
     QStringList buttons;
+    // The first folder of the tree's top level, and whether it is shown opened.
+    QString top;
+    bool topExpanded = false;
     QPoint position;
     QSize size;
 };
@@ -55,6 +60,10 @@ protected:
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 seen.buttons << button->text();
             seen.applicationModal = dialog->windowModality() == Qt::ApplicationModal;
+            auto* tree = dialog->findChild<QTreeView*>();
+            const QModelIndex top = tree->model()->index(0, 0, tree->rootIndex());
+            seen.top = tree->model()->data(top, QFileSystemModel::FilePathRole).toString();
+            seen.topExpanded = tree->isExpanded(top);
             seen.position = dialog->frameGeometry().topLeft();
             seen.size = dialog->frameGeometry().size();
             answer(*dialog);
@@ -76,6 +85,8 @@ TEST_F(FolderDialogTest, OpensWithThePromptAndNothingPreselectedCentredOnTheScre
     EXPECT_FALSE(seen.okEnabled) << "nothing to confirm until a folder is selected";
     EXPECT_TRUE(seen.applicationModal);
     EXPECT_EQ(seen.buttons.size(), 2) << "OK and Cancel, no button that makes a folder";
+    EXPECT_EQ(seen.top, "/") << "the tree starts at the top of the file system";
+    EXPECT_TRUE(seen.topExpanded);
     const QRect screen = form.screen()->geometry();
     EXPECT_EQ(seen.position, QPoint(screen.left() + (screen.width() - seen.size.width()) / 2,
                                     screen.top() + (screen.height() - seen.size.height()) / 2));

@@ -83,5 +83,32 @@ TEST(MessageBoxTest, TheWindowAndItsFocusedControlGetTheFocusBack) {
     EXPECT_EQ(QApplication::focusWidget(), form.Edit2);
 }
 
+TEST(MessageBoxTest, WhileTheProgramIsInTheBackgroundTheWindowActiveLastOwnsTheBox) {
+    TForm1 first;
+    TForm1 second;
+    first.show();
+    second.show();
+    // The one activated last is the one that Qt does not list first, so that a box taking any
+    // shown window would pick the other.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    TForm1& last = windows.indexOf(&first) < windows.indexOf(&second) ? second : first;
+    TForm1& earlier = &last == &first ? second : first;
+    for (TForm1* form : {&earlier, &last}) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    last.Edit1->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    ModalAnswerer answerer({BoxAnswer::Enter});
+    EXPECT_EQ(MessageBox(u"?", u"确认", kMbQuestion), kIdOk);
+    ASSERT_EQ(answerer.Boxes().size(), 1u);
+    EXPECT_EQ(answerer.Boxes()[0].owner, &last);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &last);
+    EXPECT_EQ(QApplication::focusWidget(), last.Edit1);
+}
+
 }  // namespace
 }  // namespace fotomanta

@@ -123,6 +123,33 @@ TEST(WindowLayoutTest, EveryControlAsDesigned) {
     EXPECT_EQ(form.Label2->buddy(), form.Edit2);
 }
 
+TEST(WindowLayoutTest, TextsHaveNoLengthLimit) {
+    TForm1 form;
+    // Longer than the 32767 characters that a line edit takes unless told otherwise.
+    const QString longText(40000, QLatin1Char('a'));
+    for (QLineEdit* edit : {form.Edit1, form.Edit2}) {
+        edit->setText(longText);
+        EXPECT_EQ(edit->text().size(), longText.size());
+    }
+    EXPECT_EQ(form.AddressText().size(), 40000u);
+}
+
+TEST(WindowLayoutTest, TheLinkListKeepsItsLinesInOrderUnsortedAtTheirItemHeight) {
+    TForm1 form;
+    ImageLinkList& list = form.LinkList();
+    for (const char16_t* line : {u"http://b/2.jpg", u"http://a/1.jpg", u"http://b/2.jpg"})
+        list.Append(line);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.At(0), u"http://b/2.jpg");
+    EXPECT_EQ(list.At(1), u"http://a/1.jpg");
+    EXPECT_EQ(list.At(2), u"http://b/2.jpg");
+    EXPECT_EQ(list.At(3), u"") << "past the end";
+    EXPECT_FALSE(form.ListBox1->isSortingEnabled());
+    EXPECT_EQ(form.ListBox1->item(0)->sizeHint().height(), 13);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(WindowLayoutTest, TheProgramsIconInEverySize) {
     TForm1 form;
     const QIcon icon = form.windowIcon();
