@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "RunProgram.h"
 #include "support/FolderFiles.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"

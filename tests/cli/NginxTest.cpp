@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "ChildProcess.h"
+#include "RunProgram.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
 #include "support/RunSite.h"

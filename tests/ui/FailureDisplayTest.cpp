@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ModalAnswer.h"
+#include "ShownWindow.h"
 #include "common/Abort.h"
 #include "common/Error.h"
 #include "support/RunSite.h"
@@ -29,16 +30,8 @@ QString Title() {
 }
 
 // A window whose runs fail, after the page is fetched, with what the clock throws.
-class FailingRun : public ::testing::Test {
+class FailingRun : public test::ShopWindowTest {
 protected:
-    void SetUp() override {
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.Edit1->setText(QString::fromStdString(site.ItemPage()));
-        form.Edit2->setText(QString::fromStdString(saveFolder.Path().string()));
-    }
-
     // Clicks the start button with a run whose clock throws `failure`; gives the boxes shown.
     std::vector<test::SeenBox> ClickFailingWith(const std::function<void()>& failure) {
         site.Answer({test::Ok(test::ItemPageWith({}, site.Picture("/decoy.jpg")), "text/html")});
@@ -53,10 +46,6 @@ protected:
         QApplication::processEvents();
         return answerer.Boxes();
     }
-
-    test::RunSite site;
-    test::TempDir saveFolder;
-    TForm1 form;
 };
 
 TEST_F(FailingRun, TheMessageIsShownOnceWithTheFullStopRule) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ModalAnswer.h"
+#include "ShownWindow.h"
 #include "support/TempDir.h"
 #include "ui/FolderDialog.h"
 #include "ui/TForm1.h"
@@ -39,11 +40,7 @@ struct SeenDialog {
 
 class FolderDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
+    void SetUp() override { ASSERT_TRUE(test::ShowActive(form)); }
 
     // Clicks the folder button and lets `answer` work the dialog that comes up.
     SeenDialog ChooseWith(const std::function<void(FolderDialog&)>& answer) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "ModalAnswer.h"
+#include "ShownWindow.h"
 #include "ui/LinkListBox.h"
 #include "ui/ProgressBar.h"
 #include "ui/TForm1.h"
@@ -22,11 +23,7 @@ using test::ModalAnswerer;
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
+    void SetUp() override { ASSERT_TRUE(test::ShowActive(form)); }
 
     QWidget* Focused() const { return QApplication::focusWidget(); }
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ModalAnswer.h"
+#include "ShownWindow.h"
 #include "run/MessageBoxCodes.h"
 #include "ui/MessageBox.h"
 #include "ui/TForm1.h"
@@ -34,9 +35,7 @@ TEST(MessageBoxTest, AnswersByButtonsAndKeys) {
         {"failure, close box", kMbFailure, BoxAnswer::CloseBox, kIdOk},
     };
     TForm1 form;
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::ShowActive(form));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModalAnswerer answerer({c.answer});
@@ -71,9 +70,7 @@ TEST(MessageBoxTest, TextIsShownAsItStandsNeverAsMarkup) {
 
 TEST(MessageBoxTest, TheWindowAndItsFocusedControlGetTheFocusBack) {
     TForm1 form;
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::ShowActive(form));
     form.Edit2->setFocus();
     ModalAnswerer answerer({BoxAnswer::Escape});
     form.MessageBox(u"?", u"确认", kMbQuestion);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ModalAnswer.h"
+#include "ShownWindow.h"
 #include "common/Error.h"
 #include "common/Utf.h"
 #include "support/FolderFiles.h"
@@ -29,14 +30,10 @@ using test::NotFound;
 using test::Ok;
 using test::Reply;
 
-class WindowRunTest : public ::testing::Test {
+class WindowRunTest : public test::ShopWindowTest {
 protected:
     void SetUp() override {
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.Edit1->setText(QString::fromStdString(site.ItemPage()));
-        form.Edit2->setText(QString::fromStdString(saveFolder.Path().string()));
+        ShopWindowTest::SetUp();
         RunAt(9, 5, 7);
     }
 
@@ -94,9 +91,6 @@ protected:
         return lines;
     }
 
-    test::RunSite site;
-    test::TempDir saveFolder;
-    TForm1 form;
     std::vector<std::string> opened;
 };
 

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "RunProgram.h"
 
 #include <errno.h>
 #include <fcntl.h>
