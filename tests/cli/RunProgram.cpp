@@ -1,5 +1,7 @@
 #include "RunProgram.h"
 
+#include "support/ChildProcess.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,14 +19,6 @@ extern char** environ;
 
 namespace fotomanta::test {
 namespace {
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Waits at most `limit` for the child; kills it when it is still there.
 int Reap(pid_t pid, std::chrono::milliseconds limit) {
@@ -63,8 +57,8 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
     } else {
         ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    auto args = Pointers(argv);
-    auto env = Pointers(environment);
+    auto args = ArgvPointers(argv);
+    auto env = ArgvPointers(environment);
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     ::posix_spawn_file_actions_destroy(&actions);

@@ -13,14 +13,6 @@ namespace {
 
 constexpr auto kStopPatience = std::chrono::seconds(5);
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 void RedirectTo(const std::filesystem::path& file, int target) {
     const int fd = ::open(file.empty() ? "/dev/null" : file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, target);
@@ -28,10 +20,18 @@ void RedirectTo(const std::filesystem::path& file, int target) {
 
 }  // namespace
 
+std::vector<char*> ArgvPointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 ChildProcess::ChildProcess(std::vector<std::string> argv, const Options& options) {
     std::vector<std::string> environment = options.environment;
-    std::vector<char*> args = Pointers(argv);
-    std::vector<char*> env = Pointers(environment);
+    std::vector<char*> args = ArgvPointers(argv);
+    std::vector<char*> env = ArgvPointers(environment);
     const pid_t parent = ::getpid();
     m_pid = ::fork();
     if (m_pid != 0)

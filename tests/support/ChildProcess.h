@@ -10,6 +10,10 @@
 
 namespace fotomanta::test {
 
+// The C strings of `texts` followed by a null pointer, as exec and posix_spawn take an argument
+// list or an environment; they point into `texts`, which must outlive them.
+std::vector<char*> ArgvPointers(std::vector<std::string>& texts);
+
 // A program run as a child process for the length of a test. It is ended and reaped when the
 // object goes, however the test ends, and it is sent SIGTERM when the test process dies first.
 class ChildProcess {
