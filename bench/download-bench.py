@@ -46,12 +46,13 @@ def item_page(links):
 
 
 def big_utf8_page(size):
-    """A page of about `size` bytes, mostly ASCII markup with Chinese text, two links in its list."""
-    row = ('<li class="item"><a href="//detail.example/item.htm?id=%d">撞色连衣裙 冬季新款 '
-           'women dress winter</a><span class="price">¥199.00</span></li>\n')
+    """A page of about `size` bytes, markup with Chinese text (about 6 % of the bytes), two links in its list."""
+    row = ('<li class="item J_TGoldData" data-id="%d"><a href="//detail.example/item.htm?id=%d'
+           '&amp;spm=a1z10.3-c.w4002.1" target="_blank" class="item-name J_TGoldData">连衣裙 冬 women dress</a>'
+           '<span class="c-price">￥199.00</span><span class="sale-num">12</span></li>\n')
     rows, total, i = [], 0, 0
     while total < size:
-        line = row % i
+        line = row % (i, i)
         rows.append(line)
         total += len(line.encode())
         i += 1
