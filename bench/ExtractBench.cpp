@@ -32,7 +32,8 @@ std::u16string Repeat(std::u16string_view line, std::size_t units) {
 // A thumbnail list with one absolute address per line, each with a suffix behind its first jpg.
 std::u16string DensePage(std::size_t units) {
     return Repeat(
-        u"<li><a href=\"#\"><img src=\"http://img01.taobaocdn.com/bao/uploaded/i1/T1qGqkXaJDXXcDkhM4_052926.jpg"
+        u"<li><a href=\"#\"><img "
+        u"src=\"http://img01.taobaocdn.com/bao/uploaded/i1/T1qGqkXaJDXXcDkhM4_052926.jpg"
         u"_160x160.jpg\" alt=\"撞色连衣裙 冬\"></a></li>\r\n",
         units);
 }
@@ -74,14 +75,22 @@ const std::u16string& Page(const std::string& name) {
     auto found = pages.find(name);
     if (found == pages.end()) {
         std::u16string page;
-        if (name == "dense-1x") page = DensePage(kUnitSize);
-        else if (name == "dense-10x") page = DensePage(10 * kUnitSize);
-        else if (name == "none-1x") page = EmptyPage(kUnitSize);
-        else if (name == "none-10x") page = EmptyPage(10 * kUnitSize);
-        else if (name == "hostile-1k") page = HostilePage(1'000);
-        else if (name == "hostile-10k") page = HostilePage(10'000);
-        else if (name == "hostile-100k") page = HostilePage(100'000);
-        else page = RealPage(name);
+        if (name == "dense-1x")
+            page = DensePage(kUnitSize);
+        else if (name == "dense-10x")
+            page = DensePage(10 * kUnitSize);
+        else if (name == "none-1x")
+            page = EmptyPage(kUnitSize);
+        else if (name == "none-10x")
+            page = EmptyPage(10 * kUnitSize);
+        else if (name == "hostile-1k")
+            page = HostilePage(1'000);
+        else if (name == "hostile-10k")
+            page = HostilePage(10'000);
+        else if (name == "hostile-100k")
+            page = HostilePage(100'000);
+        else
+            page = RealPage(name);
         found = pages.emplace(name, std::move(page)).first;
     }
     return found->second;
@@ -91,8 +100,18 @@ std::int64_t PageBytes(const std::u16string& page) {
     return static_cast<std::int64_t>(page.size() * sizeof(char16_t));
 }
 
+// A real page that this checkout does not hold is reported as skipped, not timed as an empty page.
+bool Missing(benchmark::State& state, const std::u16string& page) {
+    if (!page.empty())
+        return false;
+    state.SkipWithError("page not found under tests/fixtures/real-pages");
+    return true;
+}
+
 void Extract(benchmark::State& state, const std::string& name) {
     const std::u16string& page = Page(name);
+    if (Missing(state, page))
+        return;
     const ImageLinkPattern pattern;
     std::int32_t entries = 0;
     for (auto _ : state) {
@@ -106,21 +125,24 @@ void Extract(benchmark::State& state, const std::string& name) {
 }
 
 void BarePcre2(benchmark::State& state, const std::string& name) {
+    if (Missing(state, Page(name)))
+        return;
     const std::string subject = Utf16ToUtf8(Page(name));
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(ImageLinkPattern::kText.data()),
-                                     ImageLinkPattern::kText.size(), PCRE2_UTF, &errorCode, &errorOffset, context);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(ImageLinkPattern::kText.data()),
+                      ImageLinkPattern::kText.size(), PCRE2_UTF, &errorCode, &errorOffset, context);
     pcre2_match_data* matchData = pcre2_match_data_create_from_pattern(code, nullptr);
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     std::int64_t entries = 0;
     for (auto _ : state) {
         entries = 0;
         PCRE2_SIZE offset = 0;
-        while (pcre2_match(code, bytes, subject.size(), offset, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, matchData,
-                           nullptr) >= 0) {
+        while (pcre2_match(code, bytes, subject.size(), offset, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK,
+                           matchData, nullptr) >= 0) {
             offset = pcre2_get_ovector_pointer(matchData)[1];
             ++entries;
         }
@@ -148,14 +170,17 @@ const char* const kPages[] = {"dense-1x",
                               "hostile-100k"};
 
 // The bare loop is quadratic on the hostile pages (about 16 s for 10k repeats), so it runs only the smallest.
-bool RunsBare(const std::string& name) { return name != "hostile-10k" && name != "hostile-100k"; }
+bool RunsBare(const std::string& name) {
+    return name != "hostile-10k" && name != "hostile-100k";
+}
 
 const bool kRegistered = [] {
     for (const char* name : kPages) {
         benchmark::RegisterBenchmark((std::string("Extract/") + name).c_str(), Extract, std::string(name))
             ->Unit(benchmark::kMicrosecond);
         if (RunsBare(name)) {
-            benchmark::RegisterBenchmark((std::string("BarePcre2/") + name).c_str(), BarePcre2, std::string(name))
+            benchmark::RegisterBenchmark((std::string("BarePcre2/") + name).c_str(), BarePcre2,
+                                         std::string(name))
                 ->Unit(benchmark::kMicrosecond);
         }
     }

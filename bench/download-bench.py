@@ -271,8 +271,9 @@ def main():
             peak = peak_kib([cli, shape.page_url, shape.fresh("memory")])
             above = peak - base
             figures["memory"][shape.label] = (peak, base)
-            print("  %-34s %9d KiB, %d KiB above: %.2fx the largest picture (%d KiB)"
-                  % (shape.label, peak, above, above * KIB / shape.size, shape.size // KIB))
+            print("  %-34s %9d KiB, %d KiB above: %.2fx the largest picture (%d KiB), %+d KiB beside it"
+                  % (shape.label, peak, above, above * KIB / shape.size, shape.size // KIB,
+                     above - shape.size // KIB))
         peak = peak_kib([cli, "--list", shop.url("big.htm?id=1")])
         figures["memory"]["--list, 20 MB UTF-8 page"] = (peak, base)
         print("  %-34s %9d KiB: %.2fx the page (%.2fx above the no-link run)"
