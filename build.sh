@@ -3,6 +3,8 @@
 #   ./build.sh run    build and open the program
 #   ./build.sh test   build and run every test
 #   ./build.sh bench [quick]  build and run the benchmarks (quick: fewer rounds and repetitions)
+#   ./build.sh format        apply .clang-format to the tracked C++ sources
+#   ./build.sh format-check  fail when a tracked C++ source differs from .clang-format
 #   ./build.sh fuzz TARGET [SECONDS]   run one fuzz target (default 60 s); ./build.sh fuzz lists them
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +14,7 @@ build_dir=build
 
 # Debian packages the build, the tests and the benchmarks need.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev time curl wget valgrind)
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time curl wget valgrind)
 
 install_missing() {
     local missing=()
@@ -67,6 +69,15 @@ case "${1:-}" in
         echo
         bench/soak-memory.sh
         ;;
+    format|format-check)
+        install_missing
+        mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+        if [ "$1" = format ]; then
+            clang-format -i "${sources[@]}"
+        else
+            clang-format --dry-run -Werror "${sources[@]}"
+        fi
+        ;;
     fuzz)
         install_missing
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF >/dev/null
@@ -82,7 +93,7 @@ case "${1:-}" in
             -artifact_prefix=build-fuzz/artifacts/ "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target"
         ;;
     *)
-        echo "usage: $0 run|test|bench|fuzz" >&2
+        echo "usage: $0 run|test|bench|fuzz|format|format-check" >&2
         exit 2
         ;;
 esac

@@ -20,12 +20,16 @@ function(fotomanta_add_library area)
   fotomanta_set_warnings(fotomanta_${area})
 endfunction()
 
-# fotomanta_add_test(name SOURCES … [DEPS …] [LABELS …]) makes one GoogleTest program per area.
+# fotomanta_add_test(name SOURCES … [DEPS …] [LABELS …] [OWN_MAIN]) makes one GoogleTest program
+# per area; OWN_MAIN leaves out GoogleTest's main for a program that brings its own.
 function(fotomanta_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     FOTOMANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     FOTOMANTA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "cli/TerminalWindow.h"
-#include "common/Failure.h"
+#include "common/Abort.h"
+#include "common/Error.h"
 #include "common/FailureText.h"
 #include "common/Utf.h"
 #include "run/Button1Click.h"
@@ -77,7 +78,7 @@ std::optional<Arguments> Parse(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                   bool errIsTerminal) {
+                   bool errIsTerminal, const std::string& opener) {
     for (const std::string& argument : arguments) {
         if (!IsUtf8(argument)) {
             err << "fotomanta-cli: an argument is not UTF-8\n" << kUsage;
@@ -99,6 +100,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     TerminalWindow window(Utf8ToUtf16(parsed->positional[0]), saveFolder, parsed->open, errIsTerminal, err);
     RunOptions options;
     options.stopAfterExtraction = parsed->list;
+    if (!opener.empty()) {
+        options.openFolder = [opener](void* owner, const std::u16string& folder) {
+            OpenFolder(owner, folder, opener);
+        };
+    }
 
     RunResult result;
     try {

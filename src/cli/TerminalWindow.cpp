@@ -1,13 +1,12 @@
 #include "cli/TerminalWindow.h"
 
 #include "common/Utf.h"
+#include "run/MessageBoxCodes.h"
 
 namespace fotomanta {
 namespace {
 
 constexpr int kBarWidth = 30;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
 
 }  // namespace
 

@@ -10,7 +10,9 @@ namespace fotomanta {
 std::string Utf16ToUtf8(std::u16string_view text);
 
 // The most UTF-8 bytes that `units` UTF-16 code units can become (three each; a pair takes four).
-constexpr std::size_t MaxUtf8Size(std::size_t units) { return 3 * units; }
+constexpr std::size_t MaxUtf8Size(std::size_t units) {
+    return 3 * units;
+}
 
 // Writes the UTF-8 form of `text` (as Utf16ToUtf8 gives it) to `out`, which has room for
 // MaxUtf8Size(text.size()) bytes, and returns how many it wrote; for callers that keep their own buffer.

@@ -11,7 +11,8 @@
 namespace fotomanta {
 namespace {
 
-// Every match begins with this text and is at least this many bytes long ("http://img", one character, "jpg").
+// Every match begins with this text and is at least this many bytes long ("http://img", one character,
+// "jpg").
 constexpr std::string_view kLinkStart = "http://img";
 constexpr std::size_t kShortestMatch = 14;
 static_assert(ImageLinkPattern::kText.starts_with(kLinkStart));
@@ -85,8 +86,8 @@ void AppendLinks(const ImageLinkPattern& pattern, std::string_view subject, Imag
 
 }  // namespace
 
-void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view address, std::u16string_view pageText,
-                       ImageLinkList& list) {
+void ExtractImageLinks(const ImageLinkPattern& pattern, std::u16string_view address,
+                       std::u16string_view pageText, ImageLinkList& list) {
     const std::u16string endMarker = SelectEndMarker(address);
 
     // The page is converted once and the picture section is cut out of the UTF-8 text. The markers are

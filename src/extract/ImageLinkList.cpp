@@ -1,6 +1,6 @@
 #include "extract/ImageLinkList.h"
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 

@@ -7,12 +7,14 @@
 #include <new>
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 
 namespace fotomanta {
 
-void ImageLinkPattern::CodeDeleter::operator()(pcre2_code* code) const noexcept { pcre2_code_free(code); }
+void ImageLinkPattern::CodeDeleter::operator()(pcre2_code* code) const noexcept {
+    pcre2_code_free(code);
+}
 
 void ImageLinkPattern::MatchDataDeleter::operator()(pcre2_match_data* matchData) const noexcept {
     pcre2_match_data_free(matchData);
@@ -30,8 +32,8 @@ ImageLinkPattern::ImageLinkPattern() : m_compileContext(pcre2_compile_context_cr
 
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    m_code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kText.data()), kText.size(), PCRE2_UTF, &errorCode,
-                               &errorOffset, m_compileContext.get()));
+    m_code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kText.data()), kText.size(), PCRE2_UTF,
+                               &errorCode, &errorOffset, m_compileContext.get()));
     if (!m_code) {
         // The pattern is fixed and valid; only a broken engine build gets here.
         std::array<PCRE2_UCHAR, 256> message{};
@@ -49,8 +51,8 @@ ImageLinkPattern::~ImageLinkPattern() = default;
 SearchResult ImageLinkPattern::FindNext(std::string_view subject, std::size_t offset) const {
     // The subject is valid UTF-8 by construction and every offset lies behind a whole match, so the
     // engine's check is skipped: it would re-read the rest of the subject on every call.
-    const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
-                               PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, m_matchData.get(), nullptr);
+    const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                               offset, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, m_matchData.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) {
         return {SearchOutcome::kNoMatch, {}};
     }

@@ -4,14 +4,18 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 
 namespace fotomanta {
 
-void VectorImageLinkList::Clear() { m_lines.clear(); }
+void VectorImageLinkList::Clear() {
+    m_lines.clear();
+}
 
-std::int32_t VectorImageLinkList::Count() const { return static_cast<std::int32_t>(m_lines.size()); }
+std::int32_t VectorImageLinkList::Count() const {
+    return static_cast<std::int32_t>(m_lines.size());
+}
 
 std::u16string VectorImageLinkList::At(std::int32_t index) const {
     if (index < 0 || index >= Count()) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 

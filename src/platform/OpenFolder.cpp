@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@ extern char** environ;
 
 namespace fotomanta {
 namespace {
-
-constexpr const char* kDefaultOpener = "xdg-open";
 
 // Everything the spawned program needs, made before the fork: the child may only call
 // functions that are safe after fork in a process with threads.
@@ -49,9 +46,8 @@ struct SpawnSetup {
 
 }  // namespace
 
-void OpenFolder(void*, std::u16string_view folder) {
-    const char* chosen = ::getenv("FOTOMANTA_OPENER");
-    std::string program = (chosen != nullptr && *chosen != '\0') ? chosen : kDefaultOpener;
+bool OpenFolder(void*, std::u16string_view folder, std::string_view opener) {
+    std::string program(opener);
     std::string argument = Utf16ToUtf8(folder);
     // The file manager would take a folder that begins with "-" for one of its options; the same
     // folder written from the current directory cannot be. An absolute path never begins so.
@@ -61,19 +57,24 @@ void OpenFolder(void*, std::u16string_view folder) {
     SpawnSetup setup;
 
     // Fork twice so that the file manager is nobody's child here and leaves no zombie behind:
-    // the middle process spawns it and ends at once, and is reaped right away.
+    // the middle process spawns it and ends at once, and is reaped right away. Its exit status
+    // tells whether the spawn found and started the program.
     const pid_t middle = ::fork();
     if (middle < 0)
-        return;
+        return false;
     if (middle == 0) {
         ::setsid();
-        pid_t opener;
-        ::posix_spawnp(&opener, argv[0], &setup.actions, &setup.attributes, argv, environ);
-        ::_exit(0);
+        pid_t started;
+        const int refusal =
+            ::posix_spawnp(&started, argv[0], &setup.actions, &setup.attributes, argv, environ);
+        ::_exit(refusal == 0 ? 0 : 1);
     }
-    int status;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
     }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace fotomanta

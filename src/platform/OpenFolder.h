@@ -1,14 +1,17 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace fotomanta {
 
-// Starts the desktop's file manager on `folder`, detached; whether it starts is not looked at.
+// The file manager that OpenFolder starts when the caller names none.
+inline constexpr std::string_view kDefaultFolderOpener = "xdg-open";
+
+// Starts `program` (found on PATH) on `folder`, detached, and gives whether it could be started.
 // The folder text goes to the program as one argument, unchanged but for a "./" in front of a
-// folder that begins with "-", with no shell in between. The program is xdg-open from PATH, or
-// the one that FOTOMANTA_OPENER names. `owner` is the window
-// the request comes from; this platform has no use for it.
-void OpenFolder(void* owner, std::u16string_view folder);
+// folder that begins with "-", with no shell in between. `owner` is the window the request comes
+// from; this platform has no use for it.
+bool OpenFolder(void* owner, std::u16string_view folder, std::string_view program = kDefaultFolderOpener);
 
 }  // namespace fotomanta

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileFaults.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/SocketError.h"
+#include "platform/SocketFailure.h"
 
 namespace fotomanta {
 namespace {

@@ -4,14 +4,21 @@
 #include <string>
 
 #include "platform/LocalTime.h"
+#include "platform/OpenFolder.h"
 #include "run/RunWindow.h"
 
 namespace fotomanta {
+
+// Starts the file manager on a folder for the window `owner`; whether it starts is the opener's
+// business, the run does not look.
+using FolderOpener = std::function<void(void* owner, const std::u16string& folder)>;
 
 // What the front end may change about a run.
 struct RunOptions {
     // The clock that gives the run folder its time stamp.
     std::function<TimeOfDay()> localTime = LocalTime;
+    // Opens the save folder after the completion question is answered OK: the desktop's file manager.
+    FolderOpener openFolder = [](void* owner, const std::u16string& folder) { OpenFolder(owner, folder); };
     // Ends the run once the image link list is filled: no folder, no picture, no question.
     bool stopAfterExtraction = false;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 namespace {

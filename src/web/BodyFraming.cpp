@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 namespace {

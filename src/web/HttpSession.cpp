@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "common/Failure.h"
-#include "platform/SocketError.h"
+#include "common/Error.h"
+#include "platform/SocketFailure.h"
 #include "web/PageTextDecoding.h"
 #include "web/RequestHead.h"
 

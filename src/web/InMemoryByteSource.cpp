@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/Failure.h"
-#include "platform/SocketError.h"
+#include "common/Error.h"
+#include "platform/SocketFailure.h"
 
 namespace fotomanta {
 

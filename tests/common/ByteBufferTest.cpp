@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 namespace {

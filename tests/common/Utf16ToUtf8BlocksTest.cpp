@@ -40,9 +40,11 @@ std::string ReferenceUtf8(std::u16string_view text) {
     return out;
 }
 
-const char16_t kSpecials[] = {u'\0', u'\x7F', u'\x80', u'\xFF', u'\u0100', u'\u07FF', u'\u0800', u'\u4E3B',
-                              u'\u7FFF', u'\u8000', u'\uFFFD', u'\uFFFF', char16_t(0xD800), char16_t(0xDBFF),
-                              char16_t(0xDC00), char16_t(0xDFFF)};
+const char16_t kSpecials[] = {
+    u'\0',           u'\x7F',   u'\x80',          u'\xFF',          u'\u0100',
+    u'\u07FF',       u'\u0800', u'\u4E3B',        u'\u7FFF',        u'\u8000',
+    u'\uFFFD',       u'\uFFFF', char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00),
+    char16_t(0xDFFF)};
 
 // The conversion works in blocks of code units; it must give the standard bytes wherever a
 // non-ASCII unit, a pair or an unpaired surrogate falls relative to a block.
@@ -56,8 +58,8 @@ TEST(Utf16ToUtf8BlocksTest, EqualsTheStandardConversionAcrossBlockEdges) {
                 if (at + 1 < length && special >= 0xD800 && special <= 0xDBFF) {
                     text[at + 1] = char16_t(0xDE00);  // also as a pair
                 }
-                SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " unit "
-                                                << static_cast<int>(special));
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " at " << at << " unit " << static_cast<int>(special));
                 EXPECT_EQ(Utf16ToUtf8(text), ReferenceUtf8(text));
             }
         }
@@ -72,8 +74,8 @@ TEST(Utf16ToUtf8BlocksTest, EqualsTheStandardConversionInALongerText) {
                 std::u16string text(64, u'a');
                 text[at] = special;
                 text[second] = special;
-                SCOPED_TRACE(testing::Message() << "at " << at << " and " << second << " unit "
-                                                << static_cast<int>(special));
+                SCOPED_TRACE(testing::Message()
+                             << "at " << at << " and " << second << " unit " << static_cast<int>(special));
                 EXPECT_EQ(Utf16ToUtf8(text), ReferenceUtf8(text));
             }
         }
@@ -83,7 +85,8 @@ TEST(Utf16ToUtf8BlocksTest, EqualsTheStandardConversionInALongerText) {
 TEST(Utf16ToUtf8BlocksTest, KeepsPairsWholeAcrossBlocksAndEndsUnpairedSurrogates) {
     const std::u16string pair = {char16_t(0xD83D), char16_t(0xDE00)};
     for (std::size_t length : {std::size_t{16}, std::size_t{32}, std::size_t{64}, std::size_t{65}}) {
-        for (const std::size_t boundary : {std::size_t{8}, std::size_t{16}, std::size_t{32}, std::size_t{48}}) {
+        for (const std::size_t boundary :
+             {std::size_t{8}, std::size_t{16}, std::size_t{32}, std::size_t{48}}) {
             if (boundary >= length) {
                 continue;
             }
@@ -96,7 +99,8 @@ TEST(Utf16ToUtf8BlocksTest, KeepsPairsWholeAcrossBlocksAndEndsUnpairedSurrogates
         for (const char16_t last : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)}) {
             std::u16string text(length, u'a');
             text.back() = last;
-            SCOPED_TRACE(testing::Message() << "length " << length << " ends with " << static_cast<int>(last));
+            SCOPED_TRACE(testing::Message()
+                         << "length " << length << " ends with " << static_cast<int>(last));
             EXPECT_EQ(Utf16ToUtf8(text), ReferenceUtf8(text));
             text[length - 2] = char16_t(0xD800);  // a high surrogate followed by another surrogate
             EXPECT_EQ(Utf16ToUtf8(text), ReferenceUtf8(text));
@@ -105,8 +109,8 @@ TEST(Utf16ToUtf8BlocksTest, KeepsPairsWholeAcrossBlocksAndEndsUnpairedSurrogates
 }
 
 TEST(Utf16ToUtf8BlocksTest, EqualsTheStandardConversionOnRandomText) {
-    const char16_t units[] = {u'a', u'<', u'\n', u'\0', u'\u00E9', u'\u4E3B', char16_t(0xD83D), char16_t(0xDE00),
-                              u'\uFFFD'};
+    const char16_t units[] = {
+        u'a', u'<', u'\n', u'\0', u'\u00E9', u'\u4E3B', char16_t(0xD83D), char16_t(0xDE00), u'\uFFFD'};
     std::mt19937 random(7u);
     for (int round = 0; round < 500; ++round) {
         std::u16string text;

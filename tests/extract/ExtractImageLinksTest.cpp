@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "extract/PictureSection.h"
 #include "extract/VectorImageLinkList.h"
@@ -20,7 +20,9 @@ constexpr std::u16string_view kShopAddress = u"http://item.taobao.com/item.htm?i
 // The newline characters of the convention ANY: LF VT FF CR NEL LS PS.
 const std::u16string kNewlines = u"\n\v\f\r\u0085\u2028\u2029";
 
-std::u16string Units(std::initializer_list<char16_t> units) { return std::u16string(units); }
+std::u16string Units(std::initializer_list<char16_t> units) {
+    return std::u16string(units);
+}
 
 // What the pattern matches, written out by hand on the text as the engine sees it (after U+FFFD).
 std::vector<std::u16string> ReferenceLinks(std::u16string_view section) {
@@ -57,7 +59,8 @@ std::vector<std::u16string> ReferenceLinks(std::u16string_view section) {
 
 class ExtractTest : public testing::Test {
 protected:
-    std::vector<std::u16string> Extract(std::u16string_view page, std::u16string_view address = kOtherAddress) {
+    std::vector<std::u16string> Extract(std::u16string_view page,
+                                        std::u16string_view address = kOtherAddress) {
         VectorImageLinkList list;
         ExtractImageLinks(m_pattern, address, page, list);
         return list.Lines();
@@ -65,7 +68,8 @@ protected:
 
     // The plain search loop over the whole section: every search gets the full subject, and anything but a
     // match ends the list.
-    std::vector<std::u16string> PlainLoop(std::u16string_view page, std::u16string_view address = kOtherAddress) {
+    std::vector<std::u16string> PlainLoop(std::u16string_view page,
+                                          std::u16string_view address = kOtherAddress) {
         const std::string subject =
             Utf16ToUtf8(CutOutPictureSection(std::u16string(page), SelectEndMarker(address)));
         std::vector<std::u16string> links;
@@ -75,8 +79,8 @@ protected:
             if (result.outcome != SearchOutcome::kMatch) {
                 break;
             }
-            const std::u16string match =
-                Utf8ToUtf16(std::string_view(subject).substr(result.span.begin, result.span.end - result.span.begin));
+            const std::u16string match = Utf8ToUtf16(
+                std::string_view(subject).substr(result.span.begin, result.span.end - result.span.begin));
             links.emplace_back(LineText(match));
             offset = result.span.end;
         }
@@ -96,11 +100,14 @@ TEST_F(ExtractTest, MatchesWhatThePatternDefines) {
     const PatternCase cases[] = {
         {"plain address", u"<img src=\"http://img01/a.jpg\">", {u"http://img01/a.jpg"}},
         {"suffix behind the first jpg is cut", u"http://img01/a/b.jpg_40x40.jpg", {u"http://img01/a/b.jpg"}},
-        {"jpg followed directly by the next address", u"http://img01/a.jpghttp://img02/b.jpg",
+        {"jpg followed directly by the next address",
+         u"http://img01/a.jpghttp://img02/b.jpg",
          {u"http://img01/a.jpg", u"http://img02/b.jpg"}},
-        {"first without jpg swallows the second", u"http://img01/a.png', 'http://img02/b.jpg",
+        {"first without jpg swallows the second",
+         u"http://img01/a.png', 'http://img02/b.jpg",
          {u"http://img01/a.png', 'http://img02/b.jpg"}},
-        {"address inside a match starts none", u"http://img01/a http://img02/b.jpg",
+        {"address inside a match starts none",
+         u"http://img01/a http://img02/b.jpg",
          {u"http://img01/a http://img02/b.jpg"}},
         {"CR LF between", u"http://img01/a.png\r\nhttp://img02/b.jpg", {u"http://img02/b.jpg"}},
         {"upper case everywhere", u"HTTP://IMG01/A.JPG", {}},
@@ -111,13 +118,18 @@ TEST_F(ExtractTest, MatchesWhatThePatternDefines) {
         {"https", u"https://img01/a.jpg", {}},
         {"protocol-relative", u"//img01/a.jpg", {}},
         {"text in front is not part", u"xhttp://img01/a.jpg", {u"http://img01/a.jpg"}},
-        {"duplicates kept in order", u"http://img01/a.jpg http://img02/b.jpg http://img01/a.jpg",
+        {"duplicates kept in order",
+         u"http://img01/a.jpg http://img02/b.jpg http://img01/a.jpg",
          {u"http://img01/a.jpg", u"http://img02/b.jpg", u"http://img01/a.jpg"}},
         {"tab and quotes inside", u"http://img01/\t\"'<>.jpg", {u"http://img01/\t\"'<>.jpg"}},
-        {"non-ASCII inside", u"http://img01/主图/\u00e9\U0001F600.jpg", {u"http://img01/主图/\u00e9\U0001F600.jpg"}},
-        {"unpaired high surrogate becomes U+FFFD", u"http://img01/" + Units({0xD800}) + u".jpg",
+        {"non-ASCII inside",
+         u"http://img01/主图/\u00e9\U0001F600.jpg",
+         {u"http://img01/主图/\u00e9\U0001F600.jpg"}},
+        {"unpaired high surrogate becomes U+FFFD",
+         u"http://img01/" + Units({0xD800}) + u".jpg",
          {u"http://img01/\uFFFD.jpg"}},
-        {"unpaired low surrogate becomes U+FFFD", u"http://img01/" + Units({0xDC00, 0xD800}) + u"jpg",
+        {"unpaired low surrogate becomes U+FFFD",
+         u"http://img01/" + Units({0xDC00, 0xD800}) + u"jpg",
          {u"http://img01/\uFFFD\uFFFDjpg"}},
         {"U+0000 does not break the match but cuts the line",
          u"http://img01/a" + Units({0}) + u"b http://img02/c.jpg http://img03/d.jpg",
@@ -158,7 +170,8 @@ TEST_F(ExtractTest, CuttingAtTheLastJpgOfTheLineChangesNoEntry) {
         {"match reaches the end of the section", u"x http://img1/a.jpg"},
         {"start at the very end", u"http://img1/a.jpg http://img"},
         {"a start that fails, then one that matches", u"http://img1/a\vhttp://img2/b.jpg"},
-        {"NEL, LS and PS end lines", u"http://img1/a\u0085b.jpg http://img2/\u2028c.jpg http://img3/\u2029d.jpg"},
+        {"NEL, LS and PS end lines",
+         u"http://img1/a\u0085b.jpg http://img2/\u2028c.jpg http://img3/\u2029d.jpg"},
         {"characters that share bytes with NEL, LS and PS",
          u"http://img1/\u0080\u00A0\u00C2\u2027\u202A\u2068\u2128\u0185.jpg"},
         {"NEL just behind a C2 byte", u"http://img1/\u00A0\u0085a.jpg http://img2/b.jpg"},
@@ -166,7 +179,8 @@ TEST_F(ExtractTest, CuttingAtTheLastJpgOfTheLineChangesNoEntry) {
         {"jpg in front of a newline and upper case behind", u"http://img1/a.jpg http://img2/b.JPG\fc.jpg"},
         {"multibyte character as the one before jpg", u"http://img\U0001F600jpg http://img\u4E3Bjpg"},
         {"many starts, one jpg at the end", u"http://img http://img http://img http://img x.jpg"},
-        {"many starts without jpg, a match on the next line", u"http://imghttp://imghttp://img\nhttp://img1/a.jpg"},
+        {"many starts without jpg, a match on the next line",
+         u"http://imghttp://imghttp://img\nhttp://img1/a.jpg"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +223,8 @@ TEST_F(ExtractTest, EachNewlineCharacterBreaksAMatch) {
 
 TEST_F(ExtractTest, SearchesOnlyThePictureSection) {
     const std::u16string page =
-        u"http://img00/x.jpg tb-pic tb-s40 http://img01/a.jpg http://img02/b tb-share-opt .jpg http://img03/c.jpg";
+        u"http://img00/x.jpg tb-pic tb-s40 http://img01/a.jpg http://img02/b tb-share-opt .jpg "
+        u"http://img03/c.jpg";
     EXPECT_EQ(Extract(page, kShopAddress), std::vector<std::u16string>{u"http://img01/a.jpg"});
     // With the other end marker absent, the section runs from the start marker to the end of the page.
     EXPECT_EQ(Extract(page, kOtherAddress),
@@ -242,8 +257,8 @@ private:
 TEST_F(ExtractTest, ARefusedLineFailsAndKeepsTheEntriesBefore) {
     RefusingList list(2);
     try {
-        ExtractImageLinks(m_pattern, kOtherAddress, u"http://img01/a.jpg http://img02/b.jpg http://img03/c.jpg",
-                          list);
+        ExtractImageLinks(m_pattern, kOtherAddress,
+                          u"http://img01/a.jpg http://img02/b.jpg http://img03/c.jpg", list);
         FAIL() << "expected a failure";
     } catch (const Error& error) {
         EXPECT_EQ(error.Message(), u"Unable to insert a line");
@@ -254,8 +269,8 @@ TEST_F(ExtractTest, ARefusedLineFailsAndKeepsTheEntriesBefore) {
 TEST_F(ExtractTest, AnEngineErrorEndsTheListSilently) {
     // From the second start the lazy run goes on past the engine's match limit (10,000,000) before it
     // reaches the "jpg"; without the limit it would match, and the search would go on to the last address.
-    const std::u16string page = u"http://img01/a.jpg http://img" + std::u16string(10'500'000, u'x') +
-                                u"a.jpg\nhttp://img02/b.jpg";
+    const std::u16string page =
+        u"http://img01/a.jpg http://img" + std::u16string(10'500'000, u'x') + u"a.jpg\nhttp://img02/b.jpg";
     const std::vector<std::u16string> expected{u"http://img01/a.jpg"};
     EXPECT_EQ(m_pattern.FindNext(Utf16ToUtf8(page), 19).outcome, SearchOutcome::kEngineError);
     EXPECT_EQ(Extract(page), expected);
@@ -272,12 +287,47 @@ TEST_F(ExtractTest, ALongLineThatNoJpgCompletesIsSkipped) {
 }
 
 TEST_F(ExtractTest, AgreesWithThePlainLoopAndAHandWrittenMatcherOnRandomPages) {
-    const std::u16string pieces[] = {
-        u"http://img", u"http://img01/", u"http://im", u"ttp://img", u"h", u"jpg", u".jpg", u"j", u"jp", u"pg",
-        u"g", u"x", u" ", u"\t", u"\n", u"\r", u"\r\n", u"\v", u"\f", u"\u0085", u"\u2028", u"\u2029",
-        u"\u0080", u"\u00A0", u"\u00C2", u"\u2027", u"\u202A", u"\u2068", Units({0}), Units({0xD800}),
-        Units({0xDC00}), u"\U0001F600", u"主", u"HTTP://IMG", u"https://img", u"//img", u"JPG", u"tb-pic tb-s40",
-        u"J_SharePopupTrigger", u"tb-share-opt", u"\uFFFD"};
+    const std::u16string pieces[] = {u"http://img",
+                                     u"http://img01/",
+                                     u"http://im",
+                                     u"ttp://img",
+                                     u"h",
+                                     u"jpg",
+                                     u".jpg",
+                                     u"j",
+                                     u"jp",
+                                     u"pg",
+                                     u"g",
+                                     u"x",
+                                     u" ",
+                                     u"\t",
+                                     u"\n",
+                                     u"\r",
+                                     u"\r\n",
+                                     u"\v",
+                                     u"\f",
+                                     u"\u0085",
+                                     u"\u2028",
+                                     u"\u2029",
+                                     u"\u0080",
+                                     u"\u00A0",
+                                     u"\u00C2",
+                                     u"\u2027",
+                                     u"\u202A",
+                                     u"\u2068",
+                                     Units({0}),
+                                     Units({0xD800}),
+                                     Units({0xDC00}),
+                                     u"\U0001F600",
+                                     u"主",
+                                     u"HTTP://IMG",
+                                     u"https://img",
+                                     u"//img",
+                                     u"JPG",
+                                     u"tb-pic tb-s40",
+                                     u"J_SharePopupTrigger",
+                                     u"tb-share-opt",
+                                     u"\uFFFD"};
     std::mt19937 random(20240601u);
     for (int round = 0; round < 4000; ++round) {
         std::u16string page;
@@ -286,8 +336,8 @@ TEST_F(ExtractTest, AgreesWithThePlainLoopAndAHandWrittenMatcherOnRandomPages) {
             page += pieces[random() % std::size(pieces)];
         }
         for (const std::u16string_view address : {kOtherAddress, kShopAddress}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " page " << Utf16ToUtf8(page) << " address "
-                                            << Utf16ToUtf8(address));
+            SCOPED_TRACE(testing::Message() << "round " << round << " page " << Utf16ToUtf8(page)
+                                            << " address " << Utf16ToUtf8(address));
             const std::u16string endMarker = SelectEndMarker(address);
             const std::vector<std::u16string> links = Extract(page, address);
             EXPECT_EQ(links, PlainLoop(page, address));

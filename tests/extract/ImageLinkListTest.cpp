@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "extract/VectorImageLinkList.h"
 
 namespace fotomanta {
@@ -22,7 +22,9 @@ class RecordingList : public ImageLinkList {
 public:
     void Clear() override { m_lines.clear(); }
     std::int32_t Count() const override { return static_cast<std::int32_t>(m_lines.size()); }
-    std::u16string At(std::int32_t index) const override { return m_lines.at(static_cast<std::size_t>(index)); }
+    std::u16string At(std::int32_t index) const override {
+        return m_lines.at(static_cast<std::size_t>(index));
+    }
     std::vector<std::u16string> m_lines;
 
 protected:

@@ -47,7 +47,8 @@ TEST(CutOutPictureSectionTest, FollowsTheCutOutTable) {
         {"end in front and behind start", u"END tb-pic tb-s40 c END d", u"tb-pic tb-s40 c "},
         {"end right after start: the marker alone", u"x tb-pic tb-s40END y", u"tb-pic tb-s40"},
         {"end at position 1, no start", u"END rest", u""},
-        {"second start marker stays in", u"tb-pic tb-s40 a tb-pic tb-s40 b", u"tb-pic tb-s40 a tb-pic tb-s40 b"},
+        {"second start marker stays in", u"tb-pic tb-s40 a tb-pic tb-s40 b",
+         u"tb-pic tb-s40 a tb-pic tb-s40 b"},
         {"empty page", u"", u""},
         {"start marker of another size is no start", u"a tb-pic tb-s50 b END", u"a tb-pic tb-s50 b "},
     };

@@ -38,12 +38,18 @@ struct RealPage {
 
 TEST(RealPagesTest, YieldTheKnownEntries) {
     const RealPage pages[] = {
-        {"taobao-2011-search-results.html", true, 44,
+        {"taobao-2011-search-results.html",
+         true,
+         44,
          {u"http://img01.taobaocdn.com/bao/uploaded/i1/T1qGqkXaJDXXcDkhM4_052926.jpg",
           u"http://img02.taobaocdn.com/bao/uploaded/i2/T1gtqBXatbXXcGe46X_115453.jpg"}},
-        {"taobao-2017-amz-goggles.html", true, 1,
+        {"taobao-2017-amz-goggles.html",
+         true,
+         1,
          {u"http://img.alicdn.com/imgextra/i4/746130142/T2j9KoXNFaXXXXXXXX_!!746130142.jpg"}},
-        {"taobao-2020-keyboard-case.html", true, 2,
+        {"taobao-2020-keyboard-case.html",
+         true,
+         2,
          {u"http://img.alicdn.com/bao/uploaded/O1CN01L4mliz1amQ8K69BqC_!!134583372.jpg",
           u"http://img.alicdn.com/bao/uploaded/O1CN01lhmMOl1amQ6zed9Sv_!!0-item_pic.jpg"}},
         {"tmall-2017-nike-kobe.html", true, 0, {}},

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "run/Button1Click.h"
 

@@ -23,7 +23,8 @@ namespace fotomanta::test {
 class FaultRunTest : public ::testing::Test {
 protected:
     // The question that only a completed run asks.
-    static constexpr const char* kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|65";
+    inline static const std::string kCompletionBox =
+        "MessageBox 确认|图片下载完毕，是否打开|" + std::to_string(kMbQuestion);
 
     void SetUp() override;
     // Runs before the shop's thread starts; may mount over the save folder.

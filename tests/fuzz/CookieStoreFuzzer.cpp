@@ -33,14 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto end = input.find('\n');
         const std::string_view line = input.substr(0, end);
         input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 1);
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         const std::string value(line.substr(1));
         switch (line.front()) {
-            case '1': setCookie.push_back(value); break;
-            case '2': setCookie2.push_back(value); break;
-            case 'h': origin.host = value; break;
-            case 'p': origin.directory = value; break;
-            case 't': now += std::chrono::seconds(value.size() * 1000); break;
+            case '1':
+                setCookie.push_back(value);
+                break;
+            case '2':
+                setCookie2.push_back(value);
+                break;
+            case 'h':
+                origin.host = value;
+                break;
+            case 'p':
+                origin.directory = value;
+                break;
+            case 't':
+                now += std::chrono::seconds(value.size() * 1000);
+                break;
             default:
                 store.TakeFromAnswer(setCookie, setCookie2, origin, now);
                 setCookie.clear();

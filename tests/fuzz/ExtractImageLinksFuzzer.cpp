@@ -33,22 +33,25 @@ std::u16string PageText(std::string_view bytes) {
 std::vector<std::u16string> PlainLoop(const fotomanta::ImageLinkPattern& pattern, std::u16string_view address,
                                       const std::u16string& page) {
     using fotomanta::SearchOutcome;
-    const std::string subject = fotomanta::Utf16ToUtf8(
-        fotomanta::CutOutPictureSection(page, fotomanta::SelectEndMarker(address)));
+    const std::string subject =
+        fotomanta::Utf16ToUtf8(fotomanta::CutOutPictureSection(page, fotomanta::SelectEndMarker(address)));
     std::vector<std::u16string> links;
     std::size_t offset = 0;
     for (;;) {
         const fotomanta::SearchResult result = pattern.FindNext(subject, offset);
-        if (result.outcome != SearchOutcome::kMatch) break;
-        const std::string_view match = std::string_view(subject).substr(result.span.begin,
-                                                                        result.span.end - result.span.begin);
+        if (result.outcome != SearchOutcome::kMatch)
+            break;
+        const std::string_view match =
+            std::string_view(subject).substr(result.span.begin, result.span.end - result.span.begin);
         links.emplace_back(fotomanta::LineText(fotomanta::Utf8ToUtf16(match)));
         offset = result.span.end;
     }
     return links;
 }
 
-bool IsNewline(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool IsNewline(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 }  // namespace
 
@@ -70,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(entry.find(u'\0') == std::u16string::npos);
         const bool cutAtNul = searched.find(entry + u'\0') != std::u16string::npos;
         FUZZ_CHECK(cutAtNul || (entry.size() >= 14 && entry.ends_with(u"jpg")));
-        for (const char16_t c : entry) FUZZ_CHECK(!IsNewline(c));
+        for (const char16_t c : entry)
+            FUZZ_CHECK(!IsNewline(c));
         FUZZ_CHECK(entry.size() <= page.size());
     }
     return 0;

@@ -16,7 +16,8 @@ struct SplitInput {
 inline SplitInput SplitAtFirstLine(const std::uint8_t* data, std::size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     const auto end = all.find('\n');
-    if (end == std::string_view::npos) return {all, {}};
+    if (end == std::string_view::npos)
+        return {all, {}};
     return {all.substr(0, end), all.substr(end + 1)};
 }
 

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes without a known charset come through one code unit per byte, unchanged.
     const std::u16string latin1 = fotomanta::DecodePageText(body, "");
     FUZZ_CHECK(latin1.size() == body.size());
-    for (std::size_t i = 0; i < body.size(); ++i) FUZZ_CHECK(latin1[i] == body[i]);
+    for (std::size_t i = 0; i < body.size(); ++i)
+        FUZZ_CHECK(latin1[i] == body[i]);
     return 0;
 }

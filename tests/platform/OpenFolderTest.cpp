@@ -17,7 +17,7 @@
 namespace fotomanta {
 namespace {
 
-// Points FOTOMANTA_OPENER at a script that writes each of its arguments on a line of its own.
+// Opens with a script that writes each of its arguments on a line of its own.
 class OpenFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,9 +27,9 @@ protected:
                                 << m_record.string() << ".part\nmv " << m_record.string() << ".part "
                                 << m_record.string() << "\n";
         std::filesystem::permissions(m_script, std::filesystem::perms::owner_all);
-        ::setenv("FOTOMANTA_OPENER", m_script.c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("FOTOMANTA_OPENER"); }
+
+    bool Open(std::u16string_view folder) { return OpenFolder(nullptr, folder, m_script.string()); }
 
     // What the script recorded, waiting at most five seconds for it.
     std::string Recorded() {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(OpenFolderTest, PassesTheFolderAsOneArgumentWithoutAShell) {
     const std::u16string folder = u"/保存 位置/$(touch x); a\"b";
-    OpenFolder(nullptr, folder);
+    EXPECT_TRUE(Open(folder));
     EXPECT_EQ(Recorded(), "[/保存 位置/$(touch x); a\"b]\n");
 }
 
@@ -63,28 +63,35 @@ TEST_F(OpenFolderTest, FolderThatLooksLikeAnOptionStaysAFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         std::filesystem::remove(m_record);
-        OpenFolder(nullptr, c.folder);
+        EXPECT_TRUE(Open(c.folder));
         EXPECT_EQ(Recorded(), c.argument);
     }
 }
 
 TEST_F(OpenFolderTest, EmptyFolderIsAnEmptyArgument) {
-    OpenFolder(nullptr, u"");
+    EXPECT_TRUE(Open(u""));
     EXPECT_EQ(Recorded(), "[]\n");
 }
 
 TEST_F(OpenFolderTest, LeavesNoChildBehind) {
-    OpenFolder(nullptr, u"/tmp");
+    EXPECT_TRUE(Open(u"/tmp"));
     Recorded();
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(OpenFolderTest, MissingProgramGoesUnnoticed) {
-    ::setenv("FOTOMANTA_OPENER", "/nonexistent/opener", 1);
-    OpenFolder(nullptr, u"/tmp");
-    SUCCEED();
+TEST_F(OpenFolderTest, ProgramThatCannotStartIsReportedAndLeavesNoChild) {
+    for (const std::string program : {"/nonexistent/opener", "fotomanta-no-such-opener", ""}) {
+        SCOPED_TRACE(program);
+        EXPECT_FALSE(OpenFolder(nullptr, u"/tmp", program));
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+    const std::filesystem::path notExecutable = m_dir.Path() / "plain.txt";
+    std::ofstream(notExecutable) << "not a program\n";
+    EXPECT_FALSE(OpenFolder(nullptr, u"/tmp", notExecutable.string()));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
 #include "support/FolderFiles.h"

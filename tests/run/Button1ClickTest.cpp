@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/FileFaults.h"
 #include "support/FakeWindow.h"
@@ -34,7 +34,7 @@ using test::ReadFile;
 using test::Redirect;
 using test::Reply;
 
-const std::string kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|65";
+const std::string kCompletionBox = "MessageBox 确认|图片下载完毕，是否打开|" + std::to_string(kMbQuestion);
 
 FileFaults DirectoryFault(int errnoValue) {
     FileFaults faults;
@@ -61,15 +61,7 @@ protected:
     void SetUp() override {
         window.address = Utf8ToUtf16(site.ItemPage());
         window.saveFolder = Utf8ToUtf16(dir.Path().string());
-        // The opener records its arguments instead of starting a file manager.
-        m_opener = m_openerDir.Path() / "opener.sh";
-        m_record = m_openerDir.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
-                                << m_record << ".part\nmv " << m_record << ".part " << m_record << "\n";
-        std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
-        ::setenv("FOTOMANTA_OPENER", m_opener.c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("FOTOMANTA_OPENER"); }
 
     // `count` picture addresses on the site: /1.jpg, /2.jpg, ...
     std::vector<std::string> Links(int count) const {
@@ -94,6 +86,10 @@ protected:
     RunResult Run(TimeOfDay at = {9, 5, 7}) {
         RunOptions options;
         options.localTime = [at] { return at; };
+        // The opener records what it is given instead of starting a file manager.
+        options.openFolder = [this](void* owner, const std::u16string& folder) {
+            m_opened += (owner == &window ? "[" : "[wrong owner ") + Utf16ToUtf8(folder) + "]\n";
+        };
         return Button1Click(window, options);
     }
 
@@ -115,16 +111,8 @@ protected:
         return std::find(window.log.begin(), window.log.end(), kCompletionBox) != window.log.end();
     }
 
-    // What the opener was started with, waiting at most five seconds for it; the record goes, so
-    // that the next start is seen afresh.
-    std::string Opened() const {
-        for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        const std::string opened = ReadFile(m_record);
-        std::filesystem::remove(m_record);
-        return opened;
-    }
+    // What the opener was given since the last look, one "[folder]" line a call.
+    std::string Opened() { return std::exchange(m_opened, {}); }
 
 public:
     test::TempDir dir;
@@ -133,13 +121,11 @@ public:
     test::FakeWindow window{http};
 
 private:
-    test::TempDir m_openerDir;
-    std::filesystem::path m_opener;
-    std::filesystem::path m_record;
+    std::string m_opened;
 };
 
 TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
-    for (const int answer : {1, 2}) {
+    for (const int answer : {kIdOk, kIdCancel}) {
         SCOPED_TRACE(answer);
         window.list.Append(u"http://img/left-over.jpg");
         window.log.clear();
@@ -147,8 +133,9 @@ TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
         window.answer = answer;
         const RunResult result = Run();
         EXPECT_EQ(result.end, RunResult::End::Reminder);
-        const std::vector<std::string> expected{"Clear", "AddressText",
-                                                "MessageBox 提醒|请先添加淘宝地址!!|65", "FocusAddress"};
+        const std::vector<std::string> expected{
+            "Clear", "AddressText", "MessageBox 提醒|请先添加淘宝地址!!|" + std::to_string(kMbQuestion),
+            "FocusAddress"};
         EXPECT_EQ(window.log, expected);
         EXPECT_EQ(window.list.Count(), 0);
         EXPECT_EQ(window.progress.Max(), 8);
@@ -160,10 +147,9 @@ TEST_F(Button1ClickTest, EmptyAddressShowsTheReminderAndFocusesTheAddress) {
 
 TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
     Serve(Links(2), {Ok("one"), Ok("two")});
-    window.answer = 1;
+    window.answer = kIdOk;
     const RunResult result = Run();
     const std::vector<std::string> expected{"Clear",
-                                            "AddressText",
                                             "AddressText",
                                             "AddressText",
                                             "Http",
@@ -192,7 +178,7 @@ TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
 
 TEST_F(Button1ClickTest, CancelAtTheEndOpensNothing) {
     Serve(Links(1), {Ok("one")});
-    window.answer = 2;
+    window.answer = kIdCancel;
     Run();
     ASSERT_FALSE(window.log.empty());
     EXPECT_EQ(window.log.back(), kCompletionBox) << "nothing is read or started after Cancel";
@@ -282,12 +268,12 @@ TEST_F(Button1ClickTest, RelativeSaveFolderGoesToTheSystemAsItStands) {
     const Case cases[] = {
         {u"rel", "rel/主图09-05-00", "[rel]\n"},
         {u"rel/", "rel//主图09-05-01", "[rel/]\n"},
-        {u"-rel", "-rel/主图09-05-02", "[./-rel]\n"},
+        {u"-rel", "-rel/主图09-05-02", "[-rel]\n"},
         {u"./-rel", "./-rel/主图09-05-03", "[./-rel]\n"},
     };
     std::filesystem::create_directory("rel");
     std::filesystem::create_directory("-rel");
-    window.answer = 1;
+    window.answer = kIdOk;
     int second = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runFolder);
@@ -309,7 +295,7 @@ TEST_F(Button1ClickTest, RelativeSaveFolderGoesToTheSystemAsItStands) {
 
 TEST_F(Button1ClickTest, PageWithoutLinksStillMakesTheFolderAndAsks) {
     Serve({}, {});
-    window.answer = 1;
+    window.answer = kIdOk;
     const RunResult result = Run();
     EXPECT_EQ(result.end, RunResult::End::Completed);
     EXPECT_EQ(window.progress.Max(), 0);
@@ -382,7 +368,8 @@ TEST_F(Button1ClickTest, SecondRunInTheSameSecondFindsTheFolderTaken) {
 TEST_F(Button1ClickTest, BlankAddressIsNotEmpty) {
     window.address = u"   ";
     EXPECT_THROW(Run(), Error);
-    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "AddressText"), 3);
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "AddressText"), 2)
+        << "once for the reminder, once for the fetch";
     EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "Http"), 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

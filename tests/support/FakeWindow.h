@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extract/VectorImageLinkList.h"
+#include "run/MessageBoxCodes.h"
 #include "run/ProgressRange.h"
 #include "run/RunWindow.h"
 
@@ -45,9 +46,10 @@ public:
 
     std::u16string address;
     std::u16string saveFolder;
-    int answer = 2;
+    int answer = kIdCancel;
     ProgressRange progress;
-    // Every call, e.g. "SetProgressPosition 2", "MessageBox 确认|图片下载完毕，是否打开|65".
+    // Every call, e.g. "SetProgressPosition 2", "MessageBox 确认|图片下载完毕，是否打开|65" (the flags in
+    // decimal).
     std::vector<std::string> log;
     // The position read back after each SetProgressPosition.
     std::vector<std::int32_t> positions;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/ByteBuffer.h"
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta::test {
 

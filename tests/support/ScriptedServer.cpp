@@ -27,7 +27,9 @@ std::runtime_error SystemError(const char* what) {
 ScriptedConnection::ScriptedConnection(ScriptedServer& server, int fd, int index)
     : m_server(server), m_fd(fd), m_index(index) {}
 
-ScriptedConnection::~ScriptedConnection() { Close(); }
+ScriptedConnection::~ScriptedConnection() {
+    Close();
+}
 
 std::string ScriptedConnection::ReadRequest() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
@@ -38,20 +40,26 @@ std::string ScriptedConnection::ReadRequest() {
             m_server.Record(m_index, head);
             return head;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_server.Stopping()) return {};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_server.Stopping())
+            return {};
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.WakeFd(), POLLIN, 0}};
         if (::poll(fds, 2, static_cast<int>(left.count())) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return {};
         }
-        if (fds[1].revents != 0) return {};
-        if (fds[0].revents == 0) continue;
+        if (fds[1].revents != 0)
+            return {};
+        if (fds[0].revents == 0)
+            continue;
         char chunk[4096];
         const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return {};
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return {};
         m_pending.append(chunk, static_cast<std::size_t>(got));
     }
     return {};
@@ -60,26 +68,32 @@ std::string ScriptedConnection::ReadRequest() {
 bool ScriptedConnection::Send(std::string_view bytes) {
     while (!bytes.empty() && m_fd >= 0) {
         const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return bytes.empty();
 }
 
-bool ScriptedConnection::SendInPieces(std::string_view bytes, std::size_t piece, std::chrono::milliseconds pause) {
+bool ScriptedConnection::SendInPieces(std::string_view bytes, std::size_t piece,
+                                      std::chrono::milliseconds pause) {
     piece = std::max<std::size_t>(piece, 1);
     while (!bytes.empty()) {
         const auto n = std::min(piece, bytes.size());
-        if (!Send(bytes.substr(0, n))) return false;
+        if (!Send(bytes.substr(0, n)))
+            return false;
         bytes.remove_prefix(n);
-        if (!bytes.empty()) std::this_thread::sleep_for(pause);
+        if (!bytes.empty())
+            std::this_thread::sleep_for(pause);
     }
     return true;
 }
 
 void ScriptedConnection::Close() {
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     std::lock_guard lock(m_server.m_mutex);
     std::erase(m_server.m_openFds, m_fd);
     ::close(m_fd);
@@ -87,7 +101,8 @@ void ScriptedConnection::Close() {
 }
 
 void ScriptedConnection::Reset() {
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     // Closing with a zero linger time sends RST instead of FIN.
     linger hard{1, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -95,22 +110,28 @@ void ScriptedConnection::Reset() {
 }
 
 ScriptedServer::ScriptedServer(Script script) : m_script(std::move(script)) {
-    if (::pipe2(m_wake, O_CLOEXEC) != 0) throw SystemError("pipe2");
+    if (::pipe2(m_wake, O_CLOEXEC) != 0)
+        throw SystemError("pipe2");
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0) throw SystemError("socket");
+    if (m_listenFd < 0)
+        throw SystemError("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw SystemError("bind");
-    if (::listen(m_listenFd, 64) != 0) throw SystemError("listen");
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw SystemError("bind");
+    if (::listen(m_listenFd, 64) != 0)
+        throw SystemError("listen");
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
-ScriptedServer::~ScriptedServer() { Stop(); }
+ScriptedServer::~ScriptedServer() {
+    Stop();
+}
 
 ScriptedServer::Script ScriptedServer::Replies(std::vector<Reply> replies) {
     std::vector<Step> steps;
@@ -118,8 +139,10 @@ ScriptedServer::Script ScriptedServer::Replies(std::vector<Reply> replies) {
     for (Reply& reply : replies) {
         steps.emplace_back([reply = std::move(reply)](ScriptedConnection& connection) {
             connection.Send(reply.bytes);
-            if (reply.then == Reply::Then::Close) connection.Close();
-            if (reply.then == Reply::Then::Reset) connection.Reset();
+            if (reply.then == Reply::Then::Close)
+                connection.Close();
+            if (reply.then == Reply::Then::Reset)
+                connection.Reset();
         });
     }
     return Steps(std::move(steps));
@@ -132,7 +155,8 @@ ScriptedServer::Script ScriptedServer::Steps(std::vector<Step> steps) {
         // A closed connection reads no further request.
         while (!connection.ReadRequest().empty()) {
             const std::size_t index = next->fetch_add(1);
-            if (index >= shared->size()) return;
+            if (index >= shared->size())
+                return;
             (*shared)[index](connection);
         }
     };
@@ -156,12 +180,15 @@ void ScriptedServer::AcceptLoop() {
     while (!Stopping()) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[1].revents != 0) return;
+        if (fds[1].revents != 0)
+            return;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         const int index = m_connections.fetch_add(1);
         std::lock_guard lock(m_mutex);
         m_openFds.push_back(fd);
@@ -173,16 +200,20 @@ void ScriptedServer::AcceptLoop() {
 }
 
 void ScriptedServer::Stop() {
-    if (m_stopping.exchange(true)) return;
+    if (m_stopping.exchange(true))
+        return;
     const char wake = 1;
     [[maybe_unused]] auto ignored = ::write(m_wake[1], &wake, 1);
     {
         // Unblock scripts that sit in a send to a peer that no longer reads.
         std::lock_guard lock(m_mutex);
-        for (int fd : m_openFds) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : m_openFds)
+            ::shutdown(fd, SHUT_RDWR);
     }
-    if (m_acceptor.joinable()) m_acceptor.join();
-    for (auto& worker : m_workers) worker.join();
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (auto& worker : m_workers)
+        worker.join();
     ::close(m_listenFd);
     ::close(m_wake[0]);
     ::close(m_wake[1]);

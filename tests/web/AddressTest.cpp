@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 
 namespace fotomanta {
@@ -53,11 +53,11 @@ TEST(AddressTest, ResolvesAgainstTheCurrentAddress) {
         {u"//root//x.jpg", Parts(u"http", u"shop.test", u"8080", u"//root//", u"x.jpg", u"")},
         {u"图/片.jpg", Parts(u"http", u"shop.test", u"8080", u"/item/sub/图/", u"片.jpg", u"")},
         // A "://" behind the path or the query is no scheme: a login redirect carries its way back.
-        {u"/login?next=http://other.test/y", Parts(u"http", u"shop.test", u"8080", u"/", u"login",
-                                                    u"next=http://other.test/y")},
+        {u"/login?next=http://other.test/y",
+         Parts(u"http", u"shop.test", u"8080", u"/", u"login", u"next=http://other.test/y")},
         {u"go/to?u=http://x", Parts(u"http", u"shop.test", u"8080", u"/item/sub/go/", u"to", u"u=http://x")},
-        {u"redirect.htm?http://other.test/", Parts(u"http", u"shop.test", u"8080", u"/item/sub/",
-                                                    u"redirect.htm", u"http://other.test/")},
+        {u"redirect.htm?http://other.test/",
+         Parts(u"http", u"shop.test", u"8080", u"/item/sub/", u"redirect.htm", u"http://other.test/")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.address));

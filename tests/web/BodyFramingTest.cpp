@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "web/InMemoryByteSource.h"
 
 namespace fotomanta {

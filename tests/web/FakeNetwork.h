@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Failure.h"
-#include "platform/SocketError.h"
+#include "common/Error.h"
+#include "platform/SocketFailure.h"
 #include "web/Connector.h"
 #include "web/InMemoryByteSource.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "support/ScriptedServer.h"
 #include "web/HttpClient.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "support/Outcome.h"
 #include "support/ScriptedServer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeNetwork.h"
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "support/Outcome.h"
 
 namespace fotomanta {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 #include "support/ChildServer.h"
 #include "support/LoopbackNginx.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 
 namespace fotomanta {
 

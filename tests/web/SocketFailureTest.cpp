@@ -1,10 +1,10 @@
-#include "platform/SocketError.h"
+#include "platform/SocketFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "common/Failure.h"
+#include "common/Error.h"
 #include "common/Utf.h"
 
 namespace fotomanta {

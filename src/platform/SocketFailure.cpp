@@ -1,4 +1,4 @@
-#include "platform/SocketError.h"
+#include "platform/SocketFailure.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "common/Failure.h"
+#include "common/Error.h"
 
 #include "common/Utf.h"
 

@@ -1,0 +1,37 @@
+#include "ui/ProgressBar.h"
+
+namespace fotomanta {
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setOrientation(Qt::Horizontal);
+    setTextVisible(false);
+    Show();
+}
+
+void ProgressBar::SetPosition(std::int32_t position) {
+    m_range.SetPosition(position);
+    Show();
+}
+
+void ProgressBar::SetMax(std::int32_t max) {
+    m_range.SetMax(max);
+    Show();
+}
+
+void ProgressBar::Show() {
+    // A range of 0..0 makes a QProgressBar a busy indicator; an empty range shows no fill instead.
+    const int widgetMax = m_range.Max() == m_range.Min() ? 1 : m_range.Max();
+    // Value first when the range grows, range first when it shrinks, so that the widget never
+    // holds a value outside its range and never resets itself.
+    if (widgetMax >= maximum()) {
+        setMaximum(widgetMax);
+        setValue(m_range.Position());
+    } else {
+        setValue(m_range.Position());
+        setMaximum(widgetMax);
+    }
+    // The run keeps the event loop from running, so the bar must not wait for it to be painted.
+    repaint();
+}
+
+}  // namespace fotomanta
