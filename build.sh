@@ -14,7 +14,8 @@ build_dir=build
 
 # Debian packages the build, the tests and the benchmarks need.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time curl wget valgrind)
+          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time curl wget valgrind
+          xvfb xdotool)
 
 install_missing() {
     local missing=()
@@ -66,6 +67,8 @@ case "${1:-}" in
         bench/decode-bench.sh build-release
         echo
         bench/download-bench.py build-release "${quick[@]}"
+        echo
+        bench/window-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh
         ;;
