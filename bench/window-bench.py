@@ -110,7 +110,8 @@ def xdotool(display, *args):
 
 
 def window_run(shape, window, display, probe, log, folder):
-    """One run through the window; returns the seconds from the click to the completion box."""
+    """One run through the window; returns the seconds from the click to the completion box, and
+    the number of frames the window put on the screen meanwhile."""
     program = Probed([window], display, probe, log, folder)
     try:
         program.first_frame()
@@ -126,7 +127,10 @@ def window_run(shape, window, display, probe, log, folder):
             if click is None:
                 return None
             shown = next((t for what, t, w in later if what == "map" and t > click), None)
-            return None if shown is None else shown - click
+            if shown is None:
+                return None
+            frames = sum(1 for what, t, _ in later if what == "frame" and click < t < shown)
+            return shown - click, frames
         return program.wait_for(box_shown, timeout=60.0)
     finally:
         program.stop()
@@ -184,11 +188,14 @@ def main():
                     startup[name].append(seconds)
 
         runs = {"window": [], "fotomanta-cli": []}
+        frame_counts = []
         for r in range(args.rounds + 1):
             for name in (["window", "fotomanta-cli"] if r % 2 == 0 else ["fotomanta-cli", "window"]):
                 folder = shape.fresh("window-%s-%d" % (name, r))
                 if name == "window":
-                    seconds = window_run(shape, window, display.name, probe, log, folder)
+                    seconds, frames = window_run(shape, window, display.name, probe, log, folder)
+                    if r > 0:
+                        frame_counts.append(frames)
                     if r == 0:
                         check_saved(shape, folder)
                 else:
@@ -210,6 +217,8 @@ def main():
             m = statistics.median(values)
             print("  %-34s %8.1f ms  (%.1f–%.1f) %6.2fx" % (name, m * 1e3, min(values) * 1e3, max(values) * 1e3,
                                                           m / base))
+        print("  the window put %d frames on the screen during its run (median): one per step of the bar"
+              % statistics.median(frame_counts))
     finally:
         shop.stop()
         display.stop()
