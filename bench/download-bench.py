@@ -3,7 +3,8 @@
 
 For each shape (N pictures of S bytes) the shop serves an item page that lists the N pictures on the
 same host, and the pictures. The contenders run one after another within each round, in an order
-that turns round by round; a warm-up round checks every output file byte for byte. Reported: the
+that turns round by round, each after a sync of what the one before wrote; a warm-up round checks
+every output file byte for byte. Reported: the
 median wall time and the median CPU time (user + system, from the child's own rusage), and the
 ratio to curl. Floors: curl of the N pictures to /dev/null, and curl of one file of the same bytes.
 Memory: peak resident set of fotomanta-cli under /usr/bin/time (a separate run each), minus that
@@ -210,6 +211,9 @@ def measure_times(shape, cli, rounds):
         turn = r % len(contenders)
         for name, make in contenders[turn:] + contenders[:turn]:
             command, cwd = make()
+            # The previous contender's files go to the disk first, so that no one pays for another's
+            # writeback or is throttled for it.
+            os.sync()
             wall, cpu = run(command, cwd)
             samples[name][0].append(wall)
             samples[name][1].append(cpu)
