@@ -265,6 +265,10 @@ def main():
                     return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
                 print("  %-34s %13s s %8s %13s s %8s" % (name, span(walls, "%.3f"), span(wr, "%.2f"),
                                                          span(cpus, "%.3f"), span(cr, "%.2f")))
+            if args.runs > 1:
+                print("  fotomanta-cli / curl, run by run: wall %s; CPU %s" % (
+                    " ".join("%.2f" % (r["fotomanta-cli"][0] / r["curl"][0]) for r in runs),
+                    " ".join("%.2f" % (r["fotomanta-cli"][1] / r["curl"][1]) for r in runs)))
 
         print("\nPeak resident set of fotomanta-cli (/usr/bin/time, separate runs)")
         nolink_dir = os.path.join(work, "out", "nolink")
