@@ -2,7 +2,7 @@
 # Sets up, builds and runs Fotomanta on Debian 12.
 #   ./build.sh run    build and open the program
 #   ./build.sh test   build and run every test
-#   ./build.sh bench  build and run the benchmarks
+#   ./build.sh bench [quick]  build and run the benchmarks (quick: fewer rounds and repetitions)
 #   ./build.sh format        apply .clang-format to the tracked C++ sources
 #   ./build.sh format-check  fail when a tracked C++ source differs from .clang-format
 #   ./build.sh fuzz TARGET [SECONDS]   run one fuzz target (default 60 s); ./build.sh fuzz lists them
@@ -17,7 +17,7 @@ build_dir=build
 # gives the programs the xdg-open that opens the save folder.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
-          desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev)
+          desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev curl wget valgrind xdotool)
 
 install_missing() {
     local missing=()
@@ -59,7 +59,19 @@ case "${1:-}" in
     bench)
         install_missing
         configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
-        for b in build-release/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done
+        quick=()
+        [ "${2:-}" = quick ] && quick=(--quick)
+        for b in build-release/bench/*; do
+            if [ -f "$b" ] && [ -x "$b" ]; then
+                "$b" ${quick:+--benchmark_min_time=0.05}
+            fi
+        done
+        bench/decode-bench.sh build-release
+        echo
+        bench/download-bench.py build-release "${quick[@]}"
+        echo
+        bench/window-bench.py build-release "${quick[@]}"
+        echo
         bench/soak-memory.sh
         ;;
     format|format-check)

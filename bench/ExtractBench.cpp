@@ -100,8 +100,18 @@ std::int64_t PageBytes(const std::u16string& page) {
     return static_cast<std::int64_t>(page.size() * sizeof(char16_t));
 }
 
+// A real page that this checkout does not hold is reported as skipped, not timed as an empty page.
+bool Missing(benchmark::State& state, const std::u16string& page) {
+    if (!page.empty())
+        return false;
+    state.SkipWithError("page not found under tests/fixtures/real-pages");
+    return true;
+}
+
 void Extract(benchmark::State& state, const std::string& name) {
     const std::u16string& page = Page(name);
+    if (Missing(state, page))
+        return;
     const ImageLinkPattern pattern;
     std::int32_t entries = 0;
     for (auto _ : state) {
@@ -115,6 +125,8 @@ void Extract(benchmark::State& state, const std::string& name) {
 }
 
 void BarePcre2(benchmark::State& state, const std::string& name) {
+    if (Missing(state, Page(name)))
+        return;
     const std::string subject = Utf16ToUtf8(Page(name));
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);

@@ -1,5 +1,6 @@
 #include "common/Utf.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -41,14 +42,15 @@ char* AppendCodePoint(const char16_t* in, std::size_t& i, std::size_t n, char* o
     return out + 3;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+char16_t* AppendUtf16(char16_t* out, char32_t c) {
     if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        *out = static_cast<char16_t>(c);
+        return out + 1;
     }
+    c -= 0x10000;
+    out[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return out + 2;
 }
 
 }  // namespace
@@ -106,16 +108,64 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+    // Never more code units than bytes: one unit from one to three bytes, two from four. The units
+    // go through a small piece on the stack and are appended a piece at a time, which costs less than
+    // filling the whole text with zeros first.
     std::u16string out;
     out.reserve(text.size());
+    constexpr std::size_t kPiece = 1024;
+    std::array<char16_t, kPiece + 16> piece;  // room behind kPiece for one block or one pair
+    char16_t* to = piece.data();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        if (to >= piece.data() + kPiece) {
+            out.append(piece.data(), to);
+            to = piece.data();
+        }
+#if defined(__SSE2__)
+        // Markup is mostly ASCII: sixteen bytes are tested together and widened in two stores. Where a
+        // non-ASCII byte breaks a block, the ASCII bytes in front of it are kept and decoding goes on
+        // one sequence at a time from there.
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= n && to < piece.data() + kPiece) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            // Both stores fit: the piece has sixteen units of room behind kPiece.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
+            const auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (nonAscii != 0) {
+                const auto prefix = static_cast<std::size_t>(std::countr_zero(nonAscii));
+                to += prefix;
+                i += prefix;
+                break;
+            }
+            to += 16;
+            i += 16;
+        }
+        if (i >= n || to >= piece.data() + kPiece)
+            continue;
+#endif
         const std::uint8_t lead = bytes[i];
         if (lead < 0x80) {
-            out.push_back(lead);
+            *to++ = lead;
             ++i;
+            continue;
+        }
+        // The common well-formed forms: a two-byte sequence, and a three-byte one whose second byte
+        // may be any continuation byte (every lead but E0, which bars overlong forms, and ED, which
+        // bars surrogates). Everything else takes the general path below.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+            *to++ = static_cast<char16_t>((lead & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (lead > 0xE0 && lead <= 0xEF && lead != 0xED && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
+            (bytes[i + 2] & 0xC0) == 0x80) {
+            *to++ = static_cast<char16_t>((lead & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 |
+                                          (bytes[i + 2] & 0x3F));
+            i += 3;
             continue;
         }
         // The lead byte fixes the length and the allowed range of the first continuation byte
@@ -138,7 +188,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             if (lead == 0xF4)
                 high = 0x8F;
         } else {
-            out.push_back(static_cast<char16_t>(kReplacement));
+            *to++ = static_cast<char16_t>(kReplacement);
             ++i;
             continue;
         }
@@ -153,9 +203,10 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             low = 0x80, high = 0xBF;
         }
         // A maximal ill-formed subsequence becomes one U+FFFD; decoding resumes at the byte that broke it.
-        AppendUtf16(out, complete ? c : kReplacement);
+        to = AppendUtf16(to, complete ? c : kReplacement);
         i = j;
     }
+    out.append(piece.data(), to);
     return out;
 }
 

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <string_view>
 
@@ -44,6 +46,9 @@ constexpr unsigned kLatin1 = 28591;
 constexpr unsigned kUtf8 = 65001;
 constexpr unsigned kGbk = 936;
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr const char* kNativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+// Room beyond one code unit per byte, for the shift-state flush of stateful encodings.
+constexpr std::size_t kSlackUnits = 16;
 
 const char* IconvNameFor(unsigned codePage) {
     for (const IconvName& entry : kIconvNames) {
@@ -86,8 +91,9 @@ CodePageDecoder::CodePageDecoder(unsigned codePage) : m_codePage(codePage) {
     const char* name = IconvNameFor(codePage);
     if (name == nullptr)
         return;
-    // UTF-16LE on the output side: iconv writes no byte-order mark for an explicit byte order.
-    iconv_t handle = iconv_open("UTF-16LE", name);
+    // UTF-16 in this machine's byte order, so that iconv can write into char16_t text; iconv
+    // writes no byte-order mark for an explicit byte order.
+    iconv_t handle = iconv_open(kNativeUtf16, name);
     if (handle == reinterpret_cast<iconv_t>(-1))
         return;
     m_converter = std::make_unique<Converter>(handle);
@@ -107,15 +113,14 @@ std::u16string CodePageDecoder::Decode(std::span<const std::uint8_t> bytes) cons
         return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    std::u16string text;
-    text.reserve(bytes.size());
-    std::array<char, 16384> chunk{};
-    auto flush = [&](std::size_t used) {
-        for (std::size_t i = 0; i + 1 < used; i += 2) {
-            const auto low = static_cast<unsigned char>(chunk[i]);
-            const auto high = static_cast<unsigned char>(chunk[i + 1]);
-            text.push_back(static_cast<char16_t>(low | (high << 8)));
-        }
+    // iconv writes straight into the text, in this machine's byte order, and gets room for all of
+    // it at once: output cut into pieces makes glibc convert the input of each piece twice. One code
+    // unit per byte is room enough for the code pages of shop pages; any other grows the text.
+    std::u16string text(bytes.size() + kSlackUnits, u'\0');
+    std::size_t used = 0;
+    const auto makeRoom = [&](std::size_t units) {
+        if (text.size() - used < units)
+            text.resize(std::max(text.size() * 2, used + units));
     };
 
     iconv_t cd = m_converter->handle;
@@ -124,38 +129,43 @@ std::u16string CodePageDecoder::Decode(std::span<const std::uint8_t> bytes) cons
     char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
     std::size_t inLeft = bytes.size();
     while (true) {
-        char* out = chunk.data();
-        std::size_t outLeft = chunk.size();
+        char* out = reinterpret_cast<char*>(text.data() + used);
+        std::size_t outLeft = (text.size() - used) * sizeof(char16_t);
         const std::size_t result = iconv(cd, inLeft > 0 ? &in : nullptr, &inLeft, &out, &outLeft);
         const int error = errno;
-        flush(chunk.size() - outLeft);
+        used = text.size() - outLeft / sizeof(char16_t);
         if (result != static_cast<std::size_t>(-1)) {
             if (inLeft == 0) {
                 // Flush the shift state of stateful encodings such as ISO-2022-JP.
-                out = chunk.data();
-                outLeft = chunk.size();
+                makeRoom(kSlackUnits);
+                out = reinterpret_cast<char*>(text.data() + used);
+                outLeft = (text.size() - used) * sizeof(char16_t);
                 iconv(cd, nullptr, nullptr, &out, &outLeft);
-                flush(chunk.size() - outLeft);
+                used = text.size() - outLeft / sizeof(char16_t);
                 break;
             }
             continue;
         }
-        if (error == E2BIG)
+        if (error == E2BIG) {
+            text.resize(text.size() * 2);  // a code page that gives more than one unit per byte
             continue;
+        }
         // EILSEQ (invalid) or EINVAL (cut off at the end): one byte is replaced and the rest is
         // read again, so an ASCII byte behind a bad lead byte is not swallowed.
         const auto* at = reinterpret_cast<const std::uint8_t*>(in);
         char16_t userDefined = 0;
+        makeRoom(1);
         if (m_codePage == kGbk && inLeft >= 2 && GbkUserDefined(at[0], at[1], userDefined)) {
-            text.push_back(userDefined);
+            text[used++] = userDefined;
             in += 2;
             inLeft -= 2;
         } else {
-            text.push_back(kReplacement);
+            text[used++] = kReplacement;
             in += 1;
             inLeft -= 1;
         }
     }
+    text.resize(used);
     return text;
 }
 

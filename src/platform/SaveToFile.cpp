@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,12 @@ bool LockExclusively(int fd) {
 }
 
 bool Truncate(int fd) {
+    // A file that is empty already, as every new picture file is, is left alone: ext4 takes a cut to
+    // length 0 for a rewrite in place and starts writing the file out at its close, a disk write per
+    // picture that the run would wait for.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size == 0)
+        return true;
     return RetryOnInterrupt([&] { return ::ftruncate(fd, 0); }) == 0;
 }
 
