@@ -217,7 +217,7 @@ def main():
             m = statistics.median(values)
             print("  %-34s %8.1f ms  (%.1f–%.1f) %6.2fx" % (name, m * 1e3, min(values) * 1e3, max(values) * 1e3,
                                                           m / base))
-        print("  the window put %d frames on the screen during its run (median): one per step of the bar"
+        print("  the window put %d frames on the screen during its run (median)"
               % statistics.median(frame_counts))
     finally:
         shop.stop()

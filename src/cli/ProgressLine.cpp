@@ -17,8 +17,14 @@ std::string Bar(const PictureProgress& progress, int inner) {
         progress.count > 0
             ? static_cast<int>(static_cast<std::int64_t>(inner) * progress.saved / progress.count)
             : 0;
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(inner - filled), ' ') + "]";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a chain of "+".
+    std::string bar;
+    bar.reserve(static_cast<std::size_t>(inner) + 2);
+    bar += '[';
+    bar.append(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(inner - filled), ' ');
+    bar += ']';
+    return bar;
 }
 
 }  // namespace

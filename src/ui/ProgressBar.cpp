@@ -21,6 +21,7 @@ void ProgressBar::SetMax(std::int32_t max) {
 void ProgressBar::Redraw() {
     // A range of 0..0 makes a QProgressBar a busy indicator; an empty range shows no fill instead.
     const int widgetMax = m_range.Max() == m_range.Min() ? 1 : m_range.Max();
+    const bool rangeChanges = widgetMax != maximum();
     // Value first when the range grows, range first when it shrinks, so that the widget never
     // holds a value outside its range and never resets itself.
     if (widgetMax >= maximum()) {
@@ -31,7 +32,10 @@ void ProgressBar::Redraw() {
         setMaximum(widgetMax);
     }
     // The run keeps the event loop from running, so the bar must not wait for it to be painted.
-    repaint();
+    // QProgressBar::setValue paints at once by itself whenever the fill visibly moves; a new range
+    // it only schedules.
+    if (rangeChanges)
+        repaint();
 }
 
 }  // namespace fotomanta

@@ -115,9 +115,22 @@ TEST(ProgressBarTest, AChangeIsPaintedWithoutTheEventLoop) {
         bar.SetPosition(position);
         EXPECT_GT(counter.paints, before) << "painted inside the call, with no event processed";
     }
-    const int before = counter.paints;
+    int before = counter.paints;
     bar.SetMax(2);
-    EXPECT_GT(counter.paints, before);
+    EXPECT_GT(counter.paints, before) << "a new range";
+
+    // Many small steps are painted as the fill moves by the style's chunk, and the full bar at once.
+    bar.SetMax(200);
+    bar.SetPosition(0);
+    before = counter.paints;
+    for (std::int32_t position = 1; position < 200; ++position)
+        bar.SetPosition(position);
+    const int whileFilling = counter.paints - before;
+    EXPECT_GT(whileFilling, 10);
+    EXPECT_LT(whileFilling, 199) << "a step that moves the fill by a pixel or two waits for the next chunk";
+    before = counter.paints;
+    bar.SetPosition(200);
+    EXPECT_GT(counter.paints, before) << "the full bar";
 }
 
 }  // namespace
