@@ -16,9 +16,9 @@ QMessageBox::Icon IconOf(std::uint32_t flags) {
     switch (flags & kMbIconMask) {
         case kMbIconError:
             return QMessageBox::Critical;
-        case 0x20:
+        case kMbIconQuestion:
             return QMessageBox::Question;
-        case 0x30:
+        case kMbIconWarning:
             return QMessageBox::Warning;
         case kMbIconInformation:
             return QMessageBox::Information;
