@@ -16,7 +16,7 @@ build_dir=build
 # Debian packages the build, the tests, the benchmarks and the Debian package need; xdg-utils
 # gives the programs the xdg-open that opens the save folder.
 packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
+          fonts-wqy-microhei qt6-translations-l10n python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
           desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev curl wget valgrind xdotool)
 
 install_missing() {

@@ -21,10 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://fotomanta.org)
 # The dependencies are those of the binaries, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the save folder at the end of a run goes through xdg-open; the window's texts are
-# Chinese and need a font that has them.
+# Chinese and need a font that has them; Qt's translations give the buttons of its boxes the
+# desktop's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 if(TARGET fotomanta)
-  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
 endif()
 # The extended description, under the summary line.
 set(CPACK_PACKAGE_DESCRIPTION

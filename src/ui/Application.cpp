@@ -1,6 +1,9 @@
 #include "ui/Application.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWindow>
 
 #include "platform/ExecutableFileName.h"
@@ -18,6 +21,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ToQString(Title()));
     setDesktopFileName(QStringLiteral("org.fotomanta.Fotomanta"));
     setWindowIcon(MainIcon());
+    // The buttons of message boxes and dialogs speak the desktop's language, as the system's own
+    // boxes do; without Qt's translation for it they stay in English.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
     // The program has one window and asks nothing when it closes.
     setQuitOnLastWindowClosed(true);
     // Qt forgets the active window when the program goes to the background; a message box then
