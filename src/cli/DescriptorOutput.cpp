@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/RetryOnInterrupt.h"
+
 namespace fotomanta {
 
 DescriptorOutput::DescriptorOutput(int fd) : std::ostream(nullptr), m_buffer(fd) {
@@ -28,9 +30,8 @@ std::streamsize DescriptorOutput::Buffer::xsputn(const char* text, std::streamsi
 int DescriptorOutput::Buffer::sync() {
     std::size_t done = 0;
     while (done < pending.size()) {
-        const ssize_t written = ::write(fd, pending.data() + done, pending.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written =
+            RetryOnInterrupt([&] { return ::write(fd, pending.data() + done, pending.size() - done); });
         if (written <= 0) {
             // What could not be written is dropped: a full disk or a closed reader will not take it
             // later either.

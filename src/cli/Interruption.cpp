@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/RetryOnInterrupt.h"
+
 namespace fotomanta {
 namespace {
 
@@ -31,9 +33,8 @@ void Fill(SignalLine& line, std::string_view text) noexcept {
 void Print(const SignalLine& line) noexcept {
     std::size_t done = 0;
     while (done < line.length) {
-        const ssize_t written = ::write(STDERR_FILENO, line.text + done, line.length - done);
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written =
+            RetryOnInterrupt([&] { return ::write(STDERR_FILENO, line.text + done, line.length - done); });
         if (written <= 0)
             return;
         done += static_cast<std::size_t>(written);
