@@ -42,10 +42,7 @@ case "${1:-}" in
     run)
         install_missing
         configure_and_build "$build_dir"
-        if [ -x "$build_dir/bin/fotomanta" ]; then
-            exec "$build_dir/bin/fotomanta"
-        fi
-        echo "Built into $build_dir/bin/. The window is not built yet; use $build_dir/bin/fotomanta-cli --help."
+        exec "$build_dir/bin/fotomanta"
         ;;
     test)
         install_missing
