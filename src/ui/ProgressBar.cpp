@@ -22,7 +22,7 @@ void ProgressBar::Redraw() {
     // A range of 0..0 makes a QProgressBar a busy indicator; an empty range shows no fill instead.
     const int widgetMax = m_range.Max() == m_range.Min() ? 1 : m_range.Max();
     const bool rangeChanges = widgetMax != maximum();
-    // Value first when the range grows, range first when it shrinks, so that the widget never
+    // Range first when it grows, value first when it shrinks, so that the widget never
     // holds a value outside its range and never resets itself.
     if (widgetMax >= maximum()) {
         setMaximum(widgetMax);
