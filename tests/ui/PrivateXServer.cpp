@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/FolderFiles.h"
+
 namespace fotomanta::test {
 namespace {
 
@@ -40,13 +42,6 @@ void WriteAuthority(const std::filesystem::path& file, const std::array<std::uin
     PutField(out, "", 0);  // display number
     PutField(out, kCookieName, std::strlen(kCookieName));
     PutField(out, cookie.data(), cookie.size());
-}
-
-std::string Contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The display number that Xvfb writes, once it accepts clients, to the descriptor it was given.
@@ -105,7 +100,7 @@ PrivateXServer::PrivateXServer(const std::string& xvfb) {
     const std::optional<std::string> number = ReadDisplayNumber(displayFd[0]);
     ::close(displayFd[0]);
     if (!number) {
-        m_failure = "Xvfb did not come up: " + Contents(log);
+        m_failure = "Xvfb did not come up: " + ReadFile(log);
         return;
     }
     m_display = ":" + *number;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "PrivateXServer.h"
 #include "support/ChildProcess.h"
+#include "support/FolderFiles.h"
 #include "support/TempDir.h"
 
 namespace fotomanta::test {
@@ -20,13 +20,6 @@ namespace {
 // Generous bounds for a program that normally takes well under a second, also under sanitizers.
 constexpr auto kShowPatience = std::chrono::seconds(60);
 constexpr auto kEndPatience = std::chrono::seconds(30);
-
-std::string Contents(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The test's environment for the program, pointed at `server`: the window goes to X, and Qt
 // gets a runtime folder of its own in `dir` instead of remarking on a missing one. Under the
@@ -74,7 +67,7 @@ TEST(ProgramWindowTest, ItShowsItsWindowAndTheCloseButtonEndsItWithZeroSilently)
     const std::optional<xcb_window_t> window =
         server.WaitForMappedWindow("Fotomanta3.1", kShowPatience, [&] { return program.Running(); });
     ASSERT_TRUE(window) << "no window \"Fotomanta3.1\" was mapped; the program said: "
-                        << Contents(dir.Path() / "stderr");
+                        << ReadFile(dir.Path() / "stderr");
 
     // With no window manager to frame it, the window stands where it asked to be.
     EXPECT_EQ(server.WindowGeometry(*window), (PrivateXServer::Geometry{192, 114, 720, 448}));
@@ -97,7 +90,7 @@ TEST(ProgramWindowTest, ItShowsItsWindowAndTheCloseButtonEndsItWithZeroSilently)
     ASSERT_TRUE(status) << "the program did not end after its window was closed";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(Contents(dir.Path() / "stderr"), "");
+    EXPECT_EQ(ReadFile(dir.Path() / "stderr"), "");
 }
 
 }  // namespace
