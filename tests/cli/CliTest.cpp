@@ -115,10 +115,7 @@ protected:
 
     // The item page listing /1.jpg ... /count.jpg of the site.
     Reply ItemPage(int count) {
-        std::vector<std::string> links;
-        for (int i = 1; i <= count; ++i)
-            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
-        return Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html");
+        return Ok(test::ItemPageWith(site.PictureLinks(count), site.Picture("/decoy.jpg")), "text/html");
     }
 
     // A script step that answers with `reply`.

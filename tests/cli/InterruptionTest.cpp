@@ -108,10 +108,7 @@ std::string RunInterruptedAtTheSecondSave() {
     test::RunSite site;
     test::TempDir save;
     const std::string second(1'000'000, '2');
-    std::vector<std::string> links;
-    for (int i = 1; i <= 3; ++i)
-        links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
-    site.Answer({test::Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html"),
+    site.Answer({test::Ok(test::ItemPageWith(site.PictureLinks(3), site.Picture("/decoy.jpg")), "text/html"),
                  test::Ok("one"), test::Ok(second), test::Ok("three")});
     std::ostringstream err;
     Interruption interruption;

@@ -25,10 +25,7 @@ void FaultRunTest::MountTmpfs(std::size_t bytes, bool readOnly) {
 }
 
 void FaultRunTest::Serve(int count, std::vector<Step> pictures) {
-    std::vector<std::string> links;
-    for (int n = 1; n <= count; ++n)
-        links.push_back(site->Picture("/" + std::to_string(n) + ".jpg"));
-    const std::string page = ItemPageWith(links, site->Picture("/decoy.jpg"));
+    const std::string page = ItemPageWith(site->PictureLinks(count), site->Picture("/decoy.jpg"));
     pictures.insert(pictures.begin(),
                     Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                          std::to_string(page.size()) + "\r\n\r\n" + page));

@@ -36,10 +36,8 @@ struct Shop {
 };
 
 void AddRun(Shop& shop, const RunSite& site, int count, int seed) {
-    std::vector<std::string> links;
-    for (int n = 1; n <= count; ++n)
-        links.push_back(site.Picture("/" + std::to_string(n) + ".jpg"));
-    shop.replies.push_back(Ok(ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html"));
+    shop.replies.push_back(
+        Ok(ItemPageWith(site.PictureLinks(count), site.Picture("/decoy.jpg")), "text/html"));
     for (int n = 1; n <= count; ++n) {
         std::string body = PictureBytes(seed + n, SizeOf(seed + n));
         shop.replies.push_back(n % 7 == 0 ? Reply{ChunkedHead() + ChunkedBody(body, 4096)} : Ok(body));

@@ -63,14 +63,6 @@ protected:
         window.saveFolder = Utf8ToUtf16(dir.Path().string());
     }
 
-    // `count` picture addresses on the site: /1.jpg, /2.jpg, ...
-    std::vector<std::string> Links(int count) const {
-        std::vector<std::string> links;
-        for (int i = 1; i <= count; ++i)
-            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
-        return links;
-    }
-
     // Serves the item page listing `links`, then `pictures` in order.
     void Serve(const std::vector<std::string>& links, std::vector<Reply> pictures) {
         std::vector<Reply> replies{
@@ -125,7 +117,7 @@ private:
 };
 
 TEST_F(Button1ClickTest, CallsTheWindowInTheOrderOfTheSteps) {
-    Serve(Links(2), {Ok("one"), Ok("two")});
+    Serve(site.PictureLinks(2), {Ok("one"), Ok("two")});
     window.answer = kIdOk;
     const RunResult result = Run();
     const std::vector<std::string> expected{"Clear",
@@ -205,7 +197,7 @@ TEST_F(Button1ClickTest, ObserverHearsOfEachStageWithoutChangingTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(RunFolder());
-        Serve(Links(3), c.pictures);
+        Serve(site.PictureLinks(3), c.pictures);
 
         // The same run without an observer gives the window log that the observed run must give.
         window.log.clear();
@@ -214,7 +206,7 @@ TEST_F(Button1ClickTest, ObserverHearsOfEachStageWithoutChangingTheRun) {
         const std::vector<std::string> unobserved = window.log;
         const Files unobservedFiles = FilesIn(RunFolder());
         std::filesystem::remove_all(RunFolder());
-        Serve(Links(3), c.pictures);
+        Serve(site.PictureLinks(3), c.pictures);
 
         LoggingObserver observer(window.log);
         RunOptions options;
@@ -257,7 +249,7 @@ TEST_F(Button1ClickTest, ObserverHearsOfEachStageWithoutChangingTheRun) {
 }
 
 TEST_F(Button1ClickTest, CancelAtTheEndOpensNothing) {
-    Serve(Links(1), {Ok("one")});
+    Serve(site.PictureLinks(1), {Ok("one")});
     window.answer = kIdCancel;
     Run();
     ASSERT_FALSE(window.log.empty());
@@ -292,7 +284,7 @@ TEST_F(Button1ClickTest, PositionIsReadBackFromTheBarEachTime) {
         std::vector<Reply> pictures;
         for (int n = 1; n <= c.pictures; ++n)
             pictures.push_back(Ok(std::to_string(n)));
-        Serve(Links(c.pictures), std::move(pictures));
+        Serve(site.PictureLinks(c.pictures), std::move(pictures));
         ASSERT_EQ(Run({9, 5, second++}).end, RunResult::End::Completed);
         EXPECT_EQ(window.positions, c.positions);
         EXPECT_EQ(window.progress.Max(), c.pictures);
@@ -316,7 +308,7 @@ TEST_F(Button1ClickTest, PictureLoopCountsTheListAgain) {
     growing.address = window.address;
     growing.saveFolder = window.saveFolder;
     growing.extra = Utf8ToUtf16(site.Picture("/3.jpg"));
-    Serve(Links(2), {Ok("one"), Ok("two"), Ok("three")});
+    Serve(site.PictureLinks(2), {Ok("one"), Ok("two"), Ok("three")});
     RunOptions options;
     options.localTime = [] { return TimeOfDay{9, 5, 7}; };
     Button1Click(growing, options);
@@ -358,7 +350,7 @@ TEST_F(Button1ClickTest, RelativeSaveFolderGoesToTheSystemAsItStands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runFolder);
         window.saveFolder = c.saveFolder;
-        Serve(Links(1), {Ok("x")});
+        Serve(site.PictureLinks(1), {Ok("x")});
         const RunResult result = Run({9, 5, second++});
         EXPECT_EQ(Utf16ToUtf8(result.runFolder), c.runFolder);
         EXPECT_EQ(FilesIn(cwd + "/" + c.runFolder), (Files{{"1.jpg", "x"}}));
@@ -367,7 +359,7 @@ TEST_F(Button1ClickTest, RelativeSaveFolderGoesToTheSystemAsItStands) {
 
     // The file-creation message names the file's full path, separators merged.
     window.saveFolder = u"./rel/";
-    Serve(Links(1), {Ok("x")});
+    Serve(site.PictureLinks(1), {Ok("x")});
     const FileFaultScope faults(CreateFault(1, EACCES));
     EXPECT_EQ(FailureOfRun({9, 5, 9}),
               "Cannot create file \"" + cwd + "/rel/主图09-05-09/1.jpg\". Permission denied");
@@ -388,11 +380,11 @@ TEST_F(Button1ClickTest, PageWithoutLinksStillMakesTheFolderAndAsks) {
 }
 
 TEST_F(Button1ClickTest, LaterRunStartsFromThePreviousValues) {
-    Serve(Links(1), {Ok("a")});
+    Serve(site.PictureLinks(1), {Ok("a")});
     Run({9, 5, 7});
     ASSERT_EQ(window.progress.Max(), 1);
     window.positions.clear();
-    Serve(Links(3), {Ok("b"), Ok("c"), Ok("d")});
+    Serve(site.PictureLinks(3), {Ok("b"), Ok("c"), Ok("d")});
     Run({9, 5, 8});
     // 2 is held at the old maximum 1, then the new maximum 3 lets it rise.
     EXPECT_EQ(window.positions, (std::vector<std::int32_t>{1, 2, 3, 3, 3}));
@@ -406,7 +398,7 @@ TEST_F(Button1ClickTest, ElevenPicturesAreNamedWithoutLeadingZeros) {
         pictures.push_back(Ok("picture " + std::to_string(n)));
         expected[std::to_string(n) + ".jpg"] = "picture " + std::to_string(n);
     }
-    Serve(Links(11), std::move(pictures));
+    Serve(site.PictureLinks(11), std::move(pictures));
     Run({21, 5, 7});
     EXPECT_EQ(FilesIn(RunFolder("21-05-07")), expected);
 }
@@ -427,17 +419,17 @@ TEST_F(Button1ClickTest, EachFileHoldsTheBufferAfterItsFetch) {
 
 TEST_F(Button1ClickTest, SaveFolderEndingInASeparatorGivesTwoInARow) {
     window.saveFolder += u"/";
-    Serve(Links(1), {Ok("x")});
+    Serve(site.PictureLinks(1), {Ok("x")});
     const RunResult result = Run();
     EXPECT_EQ(Utf16ToUtf8(result.runFolder), dir.Path().string() + "//主图09-05-07");
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "x"}}));
 }
 
 TEST_F(Button1ClickTest, SecondRunInTheSameSecondFindsTheFolderTaken) {
-    Serve(Links(4), {Ok("1"), Ok("2"), Ok("3"), Ok("4")});
+    Serve(site.PictureLinks(4), {Ok("1"), Ok("2"), Ok("3"), Ok("4")});
     Run();
     window.positions.clear();
-    Serve(Links(4), {Ok("new")});
+    Serve(site.PictureLinks(4), {Ok("new")});
     EXPECT_EQ(FailureOfRun(), "I/O error 183");
     EXPECT_EQ(window.list.Count(), 4);
     EXPECT_EQ(window.positions, (std::vector<std::int32_t>{2, 3}));
@@ -553,7 +545,7 @@ TEST_F(Button1ClickTest, FailuresLeaveTheStateOfTheStepBefore) {
         window.progress = ProgressRange();
         window.log.clear();
         std::filesystem::remove_all(RunFolder());
-        Serve(Links(4), c.pictures);
+        Serve(site.PictureLinks(4), c.pictures);
         if (c.setUp)
             c.setUp(*this);
 

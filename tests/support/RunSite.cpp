@@ -27,6 +27,13 @@ std::string RunSite::Picture(std::string_view path) const {
     return "http://img@127.0.0.1:" + std::to_string(m_server.Port()) + std::string(path);
 }
 
+std::vector<std::string> RunSite::PictureLinks(int count) const {
+    std::vector<std::string> links;
+    for (int n = 1; n <= count; ++n)
+        links.push_back(Picture("/" + std::to_string(n) + ".jpg"));
+    return links;
+}
+
 std::string RunSite::ItemPage() const {
     return m_server.Url("/item.taobao.htm?id=1");
 }

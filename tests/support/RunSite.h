@@ -23,6 +23,8 @@ public:
     int Connections() const { return m_server.Connections(); }
     // "http://img@127.0.0.1:PORT" + path: a picture address of this site.
     std::string Picture(std::string_view path) const;
+    // The picture addresses /1.jpg, /2.jpg, ... /`count`.jpg of this site.
+    std::vector<std::string> PictureLinks(int count) const;
     // The address of the item page; it names the shop, so the shop's end marker applies.
     std::string ItemPage() const;
     // Requests so far.

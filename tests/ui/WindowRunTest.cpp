@@ -48,13 +48,6 @@ protected:
         form.SetRunOptions(std::move(options));
     }
 
-    std::vector<std::string> Links(int count) const {
-        std::vector<std::string> links;
-        for (int i = 1; i <= count; ++i)
-            links.push_back(site.Picture("/" + std::to_string(i) + ".jpg"));
-        return links;
-    }
-
     // The item page listing `links` with `pageHeaders` in its answer.
     Reply Page(const std::vector<std::string>& links, const std::string& pageHeaders = "") const {
         Reply page = Ok(test::ItemPageWith(links, site.Picture("/decoy.jpg")), "text/html; charset=utf-8");
@@ -95,12 +88,13 @@ protected:
 };
 
 TEST_F(WindowRunTest, ARunFillsTheListMovesTheBarSavesThePicturesAndOpensTheSaveFolder) {
-    Serve(Links(5), {Ok("one"), Ok("second picture"), Ok("3"), Ok(std::string(200000, 'x')), Ok("")});
+    Serve(site.PictureLinks(5),
+          {Ok("one"), Ok("second picture"), Ok("3"), Ok(std::string(200000, 'x')), Ok("")});
     ModalAnswerer answerer({BoxAnswer::Enter});
     const std::vector<int> taken = ClickStart();
 
     QStringList expected;
-    for (const std::string& link : Links(5))
+    for (const std::string& link : site.PictureLinks(5))
         expected << QString::fromStdString(link);
     EXPECT_EQ(ListLines(), expected);
     EXPECT_EQ(taken, (std::vector<int>{2, 3, 4, 5})) << "2, 3, 4, 5, 5, 5, 5: the bar stays at its maximum";
@@ -121,7 +115,7 @@ TEST_F(WindowRunTest, ARunFillsTheListMovesTheBarSavesThePicturesAndOpensTheSave
 }
 
 TEST_F(WindowRunTest, CancelAtTheEndOpensNothing) {
-    Serve(Links(1), {Ok("one")});
+    Serve(site.PictureLinks(1), {Ok("one")});
     ModalAnswerer answerer({BoxAnswer::Escape});
     ClickStart();
     EXPECT_EQ(answerer.Boxes().size(), 1u);
@@ -130,7 +124,7 @@ TEST_F(WindowRunTest, CancelAtTheEndOpensNothing) {
 }
 
 TEST_F(WindowRunTest, AFailingRunLeavesTheWindowAsTheRunLeftIt) {
-    Serve(Links(4), {Ok("one"), Ok("two"), NotFound()});
+    Serve(site.PictureLinks(4), {Ok("one"), Ok("two"), NotFound()});
     ModalAnswerer answerer({BoxAnswer::Enter});
     try {
         form.Button1Click();
@@ -147,7 +141,7 @@ TEST_F(WindowRunTest, AFailingRunLeavesTheWindowAsTheRunLeftIt) {
 }
 
 TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
-    Serve(Links(4), {Ok("one"), Ok("two"), NotFound()});
+    Serve(site.PictureLinks(4), {Ok("one"), Ok("two"), NotFound()});
     {
         ModalAnswerer answerer({BoxAnswer::Enter});
         ClickStart();
@@ -159,7 +153,7 @@ TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "one"}, {"2.jpg", "two"}}));
 
     RunAt(9, 5, 8);
-    Serve(Links(1), {Ok("again")});
+    Serve(site.PictureLinks(1), {Ok("again")});
     ModalAnswerer answerer({BoxAnswer::Enter});
     ClickStart();
     ASSERT_EQ(answerer.Boxes().size(), 1u);
@@ -169,8 +163,8 @@ TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
 
 TEST_F(WindowRunTest, TwoRunsShareTheClientItsConnectionAndItsCookies) {
     // Both runs' answers in one script, so that the server keeps the connection between them.
-    site.Answer(
-        {Page(Links(2), "Set-Cookie: session=abc; Path=/\r\n"), Ok("a"), Ok("b"), Page(Links(1)), Ok("c")});
+    site.Answer({Page(site.PictureLinks(2), "Set-Cookie: session=abc; Path=/\r\n"), Ok("a"), Ok("b"),
+                 Page(site.PictureLinks(1)), Ok("c")});
     {
         ModalAnswerer answerer({BoxAnswer::Escape});
         ClickStart();
