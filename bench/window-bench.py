@@ -15,7 +15,7 @@ pictures of the first round of each are checked byte for byte.
     bench/window-bench.py BUILD_DIR [--rounds 11] [--quick]
 """
 import argparse
-import importlib.util
+import importlib.machinery
 import os
 import shutil
 import signal
@@ -24,11 +24,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("download_bench", os.path.join(HERE, "download-bench.py"))
-download_bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(download_bench)
+# The download benchmark's servers and helpers; its file name is no module name, so load it by path.
+_loader = importlib.machinery.SourceFileLoader("download_bench", os.path.join(HERE, "download-bench.py"))
+download_bench = types.ModuleType(_loader.name)
+download_bench.__file__ = _loader.path
+_loader.exec_module(download_bench)
 
 TITLE = "Fotomanta3.1"
 EDIT1 = (161 + 100, 20 + 10)    # inside the address field
