@@ -26,7 +26,7 @@ char* AppendCodePoint(const char16_t* in, std::size_t& i, std::size_t n, char* o
         return out + 2;
     }
     if (IsHighSurrogate(c) && i < n && IsLowSurrogate(in[i])) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (char32_t{in[i++]} - 0xDC00);
+        c = CodePointOfPair(c, in[i++]);
         out[0] = static_cast<char>(0xF0 | (c >> 18));
         out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -42,6 +42,8 @@ char* AppendCodePoint(const char16_t* in, std::size_t& i, std::size_t n, char* o
     return out + 3;
 }
 
+}  // namespace
+
 char16_t* AppendUtf16(char16_t* out, char32_t c) {
     if (c < 0x10000) {
         *out = static_cast<char16_t>(c);
@@ -52,8 +54,6 @@ char16_t* AppendUtf16(char16_t* out, char32_t c) {
     out[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     return out + 2;
 }
-
-}  // namespace
 
 std::size_t EncodeUtf8(std::u16string_view text, char* out) {
     const char16_t* in = text.data();

@@ -15,6 +15,14 @@ constexpr bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// The code point of the surrogate pair `high`, `low`.
+constexpr char32_t CodePointOfPair(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// Writes `c` at `out` in UTF-16, one code unit or a surrogate pair, and returns the end.
+char16_t* AppendUtf16(char16_t* out, char32_t c);
+
 // UTF-16 to UTF-8 by the standard encoding; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 

@@ -22,16 +22,6 @@ char32_t Lower(char32_t c) {
     return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), locale));
 }
 
-void Append(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-        return;
-    }
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-}
-
 }  // namespace
 
 std::u16string LowerCase(std::u16string_view text) {
@@ -40,15 +30,14 @@ std::u16string LowerCase(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         const bool pair = IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
-        if (!pair) {
+        if (!pair && (IsHighSurrogate(unit) || IsLowSurrogate(unit))) {
             // A lone surrogate is no character and has no case.
-            const bool surrogate = IsHighSurrogate(unit) || IsLowSurrogate(unit);
-            out.push_back(surrogate ? unit : static_cast<char16_t>(Lower(unit)));
+            out.push_back(unit);
             continue;
         }
-        const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-        Append(out, Lower(c));
-        ++i;
+        const char32_t c = pair ? CodePointOfPair(unit, text[++i]) : unit;
+        char16_t units[2];
+        out.append(units, AppendUtf16(units, Lower(c)));
     }
     return out;
 }

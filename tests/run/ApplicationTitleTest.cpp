@@ -29,6 +29,13 @@ TEST(ApplicationTitleTest, NameAfterTheLastSeparatorCutAtItsFirstDotLoweredAfter
         {u"/opt/主图工具.exe", u"主图工具"},
         {u"/opt/\U0001D400BC", u"\U0001D400bc"},
         {u"/opt/x\U00010400Y", u"x\U00010428y"},
+        // A lone surrogate has no case and stays as it is.
+        {u"/opt/AB\xD800"
+         u"C\xDC00"
+         u"D",
+         u"Ab\xD800"
+         u"c\xDC00"
+         u"d"},
         // Only the first 255 characters count: here they end inside the folder name.
         {u"/" + longFolder + u"/Tool", std::u16string(254, u'd')},
         {u"/" + std::u16string(249, u'a') + u"/Tool.exe", u"Tool"},
