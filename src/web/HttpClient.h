@@ -4,6 +4,8 @@
 #include <string>
 
 #include "common/ByteBuffer.h"
+#include "web/Address.h"
+#include "web/ClientSettings.h"
 
 namespace fotomanta {
 
@@ -18,6 +20,8 @@ public:
     HttpClient();
     // A client whose connections `connector` opens: sockets, or scripted bytes in tests.
     explicit HttpClient(std::unique_ptr<Connector> connector);
+    // A client of the gallery mode over sockets, with TLS for https when `settings` allow it.
+    explicit HttpClient(const ClientSettings& settings);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -26,6 +30,11 @@ public:
     std::u16string FetchPageText(const std::u16string& address);
     // Fetches `address` and writes its body into `buffer` from the buffer's position.
     void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer);
+
+    // The charset named by the last answer that named one; empty before that.
+    const std::string& ResponseCharset() const;
+    // The address of the last request: after redirects, the one whose answer came last.
+    const Address& CurrentAddress() const;
 
 private:
     struct State;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/LocalTime.h"
+#include "web/HttpClient.h"
+
+namespace fotomanta {
+
+class CancelSignal;
+
+// Where the page of a gallery run comes from.
+struct GalleryPageSource {
+    enum class Kind { Address, SavedPage };
+    Kind kind = Kind::Address;
+    // Address: the http:// or https:// address as given.
+    std::u16string address;
+    // SavedPage: the path of the page saved from a browser.
+    std::u16string path;
+};
+
+// Reads PAGE as a user gives it: an http:// or https:// address, a file:// address, or a path.
+// Raises Error with the reason in words for another scheme, a path that does not exist, a
+// folder, or a file that cannot be read; nothing is sent.
+GalleryPageSource ParseGalleryPage(std::u16string_view page);
+
+// The gallery found on one page.
+struct FoundGallery {
+    // The main pictures, in gallery order, full size.
+    std::vector<std::u16string> pictures;
+    // The option pictures, none of them among `pictures`.
+    std::vector<std::u16string> options;
+};
+
+// Fetches the page (or reads the saved one), decodes it by its charset and finds its gallery.
+// Raises Error when the page cannot be had, and "no item gallery found on the page (looked for
+// …)" when it lists none.
+FoundGallery LoadGallery(HttpClient& http, const GalleryPageSource& page);
+
+// What a front end learns of a gallery run as it goes; every call comes from the run's thread.
+class GalleryObserver {
+public:
+    virtual ~GalleryObserver() = default;
+
+    // The run folder has been created.
+    virtual void RunFolderCreated(const std::u16string& runFolder) = 0;
+    // Picture `index` (from 0) is being fetched.
+    virtual void PictureStarted(std::int32_t index) = 0;
+    // Picture `index` has arrived whole as `bytes`, and its file `path` is about to be written.
+    virtual void PictureFetched(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) = 0;
+    // Picture `index` is saved whole as `path`.
+    virtual void PictureSaved(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) = 0;
+    // Picture `index` failed with `message`; no file is left for it, and the run goes on.
+    virtual void PictureFailed(std::int32_t index, const std::u16string& message) = 0;
+
+protected:
+    GalleryObserver() = default;
+    GalleryObserver(const GalleryObserver&) = default;
+    GalleryObserver& operator=(const GalleryObserver&) = default;
+};
+
+// What the front end may change about a gallery run.
+struct GalleryRunOptions {
+    // The clock that gives the run folder its time stamp.
+    std::function<TimeOfDay()> localTime = LocalTime;
+    // Told of each step; may be null.
+    GalleryObserver* observer = nullptr;
+    // Checked between pictures (network waits watch it through the client); may be null.
+    const CancelSignal* cancel = nullptr;
+};
+
+// How a gallery run ended.
+struct GalleryRunResult {
+    std::u16string runFolder;
+    std::int32_t saved = 0;
+    std::int32_t failed = 0;
+};
+
+// Saves `pictures` in order as 1.jpg, 2.png, … (the extension by the bytes' own signature) in a
+// new run folder "主图hh-mm-ss" inside `saveFolder`. A picture that fails, or whose bytes are no
+// picture, is told to the observer and the run goes on; a run folder or a file that cannot be
+// written ends the run (Error), and so does the cancel signal (Cancelled) between pictures.
+GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>& pictures,
+                             const std::u16string& saveFolder, const GalleryRunOptions& options = {});
+
+}  // namespace fotomanta
