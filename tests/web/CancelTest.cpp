@@ -49,7 +49,8 @@ ClientSettings Watching(const CancelSignal& cancel, const std::string& authority
 }
 
 // Fetches `address` with the signal raised kRaiseAfter into the fetch; expects Cancelled, soon.
-void ExpectCancelledPromptly(const ClientSettings& settings, CancelSignal& cancel, const std::string& address) {
+void ExpectCancelledPromptly(const ClientSettings& settings, CancelSignal& cancel,
+                             const std::string& address) {
     HttpClient client(settings);
     std::thread raiser([&] {
         std::this_thread::sleep_for(kRaiseAfter);
@@ -88,8 +89,9 @@ TEST(CancelTest, EndsTheWaitForASilentServer) {
         SCOPED_TRACE(scheme);
         ScriptedServer server(Silent());
         CancelSignal cancel;
-        ExpectCancelledPromptly(Watching(cancel), cancel,
-                                std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/1.jpg");
+        ExpectCancelledPromptly(
+            Watching(cancel), cancel,
+            std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/1.jpg");
         EXPECT_EQ(server.Connections(), 1);
     }
 }
@@ -107,7 +109,8 @@ TEST(CancelTest, EndsTheWaitForAnAnswerOverTls) {
     test::LoopbackNginx nginx(setup);
     ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
     CancelSignal cancel;
-    ExpectCancelledPromptly(Watching(cancel, authority.AuthorityFile().string()), cancel, nginx.HttpsUrl("/1.jpg"));
+    ExpectCancelledPromptly(Watching(cancel, authority.AuthorityFile().string()), cancel,
+                            nginx.HttpsUrl("/1.jpg"));
     EXPECT_EQ(silent.Connections(), 1);
 }
 

@@ -17,7 +17,8 @@ using test::Contents;
 using test::FakeNetwork;
 
 std::string Ok(std::string_view body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
 }
 
 std::string Redirect(std::string_view location) {
@@ -58,7 +59,8 @@ TEST(SecureSessionTest, EachSchemeGoesThroughItsConnectorAndAKeptConnectionServe
         {"https twice to one host", u"https://shop.test/1.jpg", u"https://shop.test:443/2.jpg", 0, 1, 443},
         {"https, then http to the same host and port", u"https://shop.test:8000/1.jpg",
          u"http://shop.test:8000/2.jpg", 1, 1, 8000},
-        {"http to port 443, then https", u"http://shop.test:443/1.jpg", u"https://shop.test/2.jpg", 1, 1, 443},
+        {"http to port 443, then https", u"http://shop.test:443/1.jpg", u"https://shop.test/2.jpg", 1, 1,
+         443},
         {"https to two hosts", u"https://shop.test/1.jpg", u"https://img.test/2.jpg", 0, 2, 443},
         {"the scheme in capitals", u"HTTPS://shop.test/1.jpg", u"https://shop.test/2.jpg", 0, 1, 443},
         {"a port that is no number", u"https://shop.test:x/1.jpg", u"https://shop.test/2.jpg", 0, 1, 443},
@@ -123,8 +125,10 @@ TEST(SecureSessionTest, WithoutASecureConnectorHttpsFailsAsDesigned) {
     plain.AddConnection({{Redirect("https://shop.test/")}});
     HttpSession session(plain.MakeConnector(), nullptr, "fotomanta/0.1");
     ByteBuffer buffer;
-    EXPECT_EQ(test::FailureOf([&] { session.Fetch(u"https://shop.test/", buffer); }), "IOHandler value is not valid");
-    EXPECT_EQ(test::FailureOf([&] { session.Fetch(u"http://shop.test/", buffer); }), "IOHandler value is not valid");
+    EXPECT_EQ(test::FailureOf([&] { session.Fetch(u"https://shop.test/", buffer); }),
+              "IOHandler value is not valid");
+    EXPECT_EQ(test::FailureOf([&] { session.Fetch(u"http://shop.test/", buffer); }),
+              "IOHandler value is not valid");
     EXPECT_EQ(plain.Requests().size(), 1u);
 }
 
