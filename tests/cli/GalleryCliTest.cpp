@@ -65,8 +65,8 @@ protected:
     void SetUp() override {
         m_opener = m_tools.Path() / "opener.sh";
         m_record = m_tools.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > " << m_record << ".part\nmv " << m_record
-                                << ".part " << m_record << "\n";
+        std::ofstream(m_opener) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > " << m_record << ".part\nmv "
+                                << m_record << ".part " << m_record << "\n";
         std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
     }
 
@@ -135,8 +135,10 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         {{"ftp://127.0.0.1/item.htm", folder},
          "fotomanta-cli: PAGE ftp://127.0.0.1/item.htm has the scheme 'ftp': give an http:// or https:// "
          "address, or a page saved from the browser"},
-        {{"--cacert", missing, page, folder}, "fotomanta-cli: the --cacert file " + missing + " does not exist"},
-        {{"--cacert=" + folder, page, folder}, "fotomanta-cli: the --cacert file " + folder + " is a folder, not a file"},
+        {{"--cacert", missing, page, folder},
+         "fotomanta-cli: the --cacert file " + missing + " does not exist"},
+        {{"--cacert=" + folder, page, folder},
+         "fotomanta-cli: the --cacert file " + folder + " is a folder, not a file"},
         {{page, "--cacert"}, "fotomanta-cli: --cacert needs a FILE"},
         {{"--cacert=", page}, "fotomanta-cli: --cacert needs a FILE"},
         {{page, "-x"}, "fotomanta-cli: unknown option '-x'"},
@@ -165,7 +167,8 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         const auto designed = test::RunProgram({FOTOMANTA_CLI, option, site.ItemPage(), folder});
         EXPECT_EQ(designed.exitCode, 2);
         EXPECT_EQ(Lines(designed.err).front(), std::string("fotomanta-cli: unknown option '") + option + "'");
-        EXPECT_EQ(Lines(designed.err).at(1), "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]");
+        EXPECT_EQ(Lines(designed.err).at(1),
+                  "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]");
     }
 }
 
@@ -184,15 +187,17 @@ TEST_F(GalleryCliTest, SavedPageRunGoesPastAFailedPictureAndNamesFilesByTheirByt
     const std::filesystem::path runFolder = OnlyRunFolder();
     ASSERT_FALSE(runFolder.empty());
     EXPECT_EQ(LastLine(result.out), runFolder.string()) << "the run finished: its folder is the result";
-    EXPECT_EQ(result.err, "progress 0/5\nprogress 1/5\nprogress 2/5\n"
-                          "fotomanta-cli: picture 3 of 5 (" +
-                              pictures[2] +
-                              "): HTTP/1.1 404 Not Found.\n"
-                              "progress 3/5\nprogress 4/5\nprogress 5/5\n"
-                              "fotomanta-cli: 4 of 5 pictures saved in " +
-                              runFolder.string() + "; 1 failed\n");
-    EXPECT_EQ(FilesIn(runFolder),
-              (test::Files{{"1.jpg", bytes[0]}, {"2.png", bytes[1]}, {"4.gif", bytes[3]}, {"5.webp", bytes[4]}}));
+    EXPECT_EQ(result.err,
+              "progress 0/5\nprogress 1/5\nprogress 2/5\n"
+              "fotomanta-cli: picture 3 of 5 (" +
+                  pictures[2] +
+                  "): HTTP/1.1 404 Not Found.\n"
+                  "progress 3/5\nprogress 4/5\nprogress 5/5\n"
+                  "fotomanta-cli: 4 of 5 pictures saved in " +
+                  runFolder.string() + "; 1 failed\n");
+    EXPECT_EQ(
+        FilesIn(runFolder),
+        (test::Files{{"1.jpg", bytes[0]}, {"2.png", bytes[1]}, {"4.gif", bytes[3]}, {"5.webp", bytes[4]}}));
     // What is sent: the run's request head, with the program's own User-Agent; one kept connection.
     const auto requests = site.Requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -225,6 +230,33 @@ TEST_F(GalleryCliTest, ListPrintsTheFullAddressesAndSendsNothingForASavedPage) {
     EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
 }
 
+// The real pages as a browser saved them: nothing is sent, and the list is the page's own.
+TEST_F(GalleryCliTest, ListOfARealSavedPageWithItsVariants) {
+    const std::string fixtures = std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/";
+    const auto gallery = Cli({"--list", fixtures + "tmall-2020-iphone11-gbk.html"});
+    ASSERT_EQ(gallery.exitCode, 0) << gallery.err;
+    const auto pictures = Lines(gallery.out);
+    ASSERT_EQ(pictures.size(), 5u) << gallery.out;
+    EXPECT_EQ(pictures[0],
+              "https://img.alicdn.com/imgextra/i1/2616970884/O1CN01cv8gWG1IOujRWR4LY_!!0-item_pic.jpg");
+
+    const auto withVariants = Cli({"--variants", "--list", fixtures + "tmall-2020-iphone11-utf8.html"});
+    ASSERT_EQ(withVariants.exitCode, 0) << withVariants.err;
+    const auto all = Lines(withVariants.out);
+    ASSERT_EQ(all.size(), 11u) << withVariants.out;
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 5), pictures)
+        << "the gallery first, then the options";
+    EXPECT_EQ(all[5],
+              "https://img.alicdn.com/imgextra/i3/1917047079/O1CN01uqE1Gm22AEJ9snzam_!!2-item_pic.png");
+
+    const auto noGallery = Cli({"--list", fixtures + "taobao-2011-search-results.html"});
+    EXPECT_EQ(noGallery.exitCode, 1);
+    EXPECT_EQ(
+        LastLine(noGallery.err).rfind("fotomanta-cli: no item gallery found on the page (looked for ", 0), 0u)
+        << noGallery.err;
+    EXPECT_TRUE(site.Requests().empty());
+}
+
 TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
     const std::string noGallery = SavedPage({});
     std::ofstream(noGallery) << "<html><body>nothing here</body></html>";
@@ -235,7 +267,8 @@ TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
     };
     const Case cases[] = {
         {"page not found", {NotFound()}, "fotomanta-cli: HTTP/1.1 404 Not Found."},
-        {"no gallery on a fetched page", {Ok("<html></html>", "text/html")},
+        {"no gallery on a fetched page",
+         {Ok("<html></html>", "text/html")},
          "fotomanta-cli: no item gallery found on the page (looked for "},
         {"no gallery on a saved page", {}, "fotomanta-cli: no item gallery found on the page (looked for "},
     };
@@ -294,8 +327,8 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     auto reached = std::make_shared<Reached>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
                   [&](ScriptedConnection& connection) {
-                      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) +
-                                               "\r\n\r\n";
+                      const std::string head =
+                          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
                       connection.Send(head + big.substr(0, big.size() / 3));
                       reached->Set();
                       connection.SendInPieces(std::string_view(big).substr(big.size() / 3), 4096,
@@ -316,11 +349,13 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.jpg", first}}));
-    EXPECT_EQ(LastLine(result.err), "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
+    EXPECT_EQ(LastLine(result.err),
+              "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
 }
 
 TEST_F(GalleryCliTest, HttpsWithoutTheGalleryModeStillFailsAsDesigned) {
-    const auto result = test::RunProgram({FOTOMANTA_CLI, "https://127.0.0.1:1/item.htm", save.Path().string()});
+    const auto result =
+        test::RunProgram({FOTOMANTA_CLI, "https://127.0.0.1:1/item.htm", save.Path().string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(LastLine(result.err), "IOHandler value is not valid.");
     EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
