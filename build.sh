@@ -68,6 +68,8 @@ case "${1:-}" in
         echo
         bench/download-bench.py build-release "${quick[@]}"
         echo
+        bench/gallery-bench.py build-release "${quick[@]}"
+        echo
         bench/window-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh

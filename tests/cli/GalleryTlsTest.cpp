@@ -15,8 +15,8 @@
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/LoopbackNginx.h"
-#include "support/TestAuthority.h"
 #include "support/TempDir.h"
+#include "support/TestAuthority.h"
 
 namespace fotomanta {
 namespace {
@@ -60,10 +60,11 @@ protected:
         }
         const std::string plain = "http://127.0.0.1:" + std::to_string(setup.port);
         const std::string secure = "https://127.0.0.1:" + std::to_string(setup.tls[0].port);
-        setup.serverDirectives = "    charset utf-8;\n    types { text/html html; image/jpeg jpg; }\n"
-                                 "    location = /to-https { return 302 " +
-                                 secure + "/to-http; }\n    location = /to-http { return 302 " + plain +
-                                 "/item.html; }\n    location /slow/ { limit_rate 64k; }\n";
+        setup.serverDirectives =
+            "    charset utf-8;\n    types { text/html html; image/jpeg jpg; }\n"
+            "    location = /to-https { return 302 " +
+            secure + "/to-http; }\n    location = /to-http { return 302 " + plain +
+            "/item.html; }\n    location /slow/ { limit_rate 64k; }\n";
         m_nginx = std::make_unique<LoopbackNginx>(setup);
         ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
         const std::string kinds[] = {"jpg", "png", "gif", "webp", "jpg"};
@@ -114,8 +115,8 @@ private:
 std::unique_ptr<TestAuthority> GalleryTlsTest::s_authority;
 
 TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {
-    const auto result = Cli({SavedPage({Picture(1), Picture(2), Picture(3), Picture(4), Picture(5)}),
-                             save.Path().string()});
+    const auto result =
+        Cli({SavedPage({Picture(1), Picture(2), Picture(3), Picture(4), Picture(5)}), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(LastLine(result.out), OnlyRunFolder().string());
     EXPECT_TRUE(FilesIn(OnlyRunFolder()) == Saved({1, 2, 3, 4, 5})) << "bytes differ";
@@ -157,7 +158,8 @@ TEST_F(GalleryTlsTest, RedirectsFromHttpToHttpsAndBackReachThePage) {
 }
 
 TEST_F(GalleryTlsTest, CertificateThatDoesNotHoldFailsItsPictureAndTheRunGoesOn) {
-    const std::vector<std::string> pictures{Picture(1), Picture(2, 1), Picture(3, 2), Picture(4, 3), Picture(5)};
+    const std::vector<std::string> pictures{Picture(1), Picture(2, 1), Picture(3, 2), Picture(4, 3),
+                                            Picture(5)};
     const auto result = Cli({SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path runFolder = OnlyRunFolder();
@@ -171,10 +173,12 @@ TEST_F(GalleryTlsTest, CertificateThatDoesNotHoldFailsItsPictureAndTheRunGoesOn)
         "fotomanta-cli: picture 2 of 5 (" + pictures[1] +
             "): the certificate of 127.0.0.1 is not trusted: self-signed certificate.",
         "fotomanta-cli: picture 3 of 5 (" + pictures[2] + "): the certificate of 127.0.0.1 has expired.",
-        "fotomanta-cli: picture 4 of 5 (" + pictures[3] + "): the certificate of 127.0.0.1 names another host.",
+        "fotomanta-cli: picture 4 of 5 (" + pictures[3] +
+            "): the certificate of 127.0.0.1 names another host.",
     };
     EXPECT_EQ(failures, expected);
-    EXPECT_EQ(LastLine(result.err), "fotomanta-cli: 2 of 5 pictures saved in " + runFolder.string() + "; 3 failed");
+    EXPECT_EQ(LastLine(result.err),
+              "fotomanta-cli: 2 of 5 pictures saved in " + runFolder.string() + "; 3 failed");
     for (const auto& entry : m_nginx->Log(2))
         EXPECT_EQ(entry.port, m_nginx->TlsPort(0)) << "no request reached a refused server";
 }
@@ -191,11 +195,13 @@ TEST_F(GalleryTlsTest, PageWhoseCertificateDoesNotHoldEndsTheRun) {
         {"expired", 2, true, "fotomanta-cli: the certificate of 127.0.0.1 has expired."},
         // Without --cacert the system's store alone decides.
         {"not trusted by the system", 0, false,
-         "fotomanta-cli: the certificate of 127.0.0.1 is not trusted: unable to get local issuer certificate."},
+         "fotomanta-cli: the certificate of 127.0.0.1 is not trusted: unable to get local issuer "
+         "certificate."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> arguments{m_nginx->HttpsUrl("/item.html", c.listener), save.Path().string()};
+        const std::vector<std::string> arguments{m_nginx->HttpsUrl("/item.html", c.listener),
+                                                 save.Path().string()};
         const auto result = c.trustTheAuthority
                                 ? Cli(arguments)
                                 : test::RunProgram({FOTOMANTA_CLI, "--gallery", arguments[0], arguments[1]});
@@ -217,18 +223,19 @@ TEST_F(GalleryTlsTest, MissingPictureThreeOfFiveGoesOn) {
                         "fotomanta-cli: picture 3 of 5 (" + pictures[2] + "): HTTP/1.1 404 Not Found."),
               lines.end())
         << result.err;
-    EXPECT_EQ(LastLine(result.err), "fotomanta-cli: 4 of 5 pictures saved in " + runFolder.string() + "; 1 failed");
+    EXPECT_EQ(LastLine(result.err),
+              "fotomanta-cli: 4 of 5 pictures saved in " + runFolder.string() + "; 1 failed");
     EXPECT_EQ(test::ConnectionsIn(m_nginx->Log(5)), 1) << "a 404 keeps the connection";
 }
 
 TEST_F(GalleryTlsTest, VariantsAreSavedAfterTheGalleryNumberingOn) {
     // A Tmall page: the gallery under "default", two colours around it; one colour repeats a
     // gallery picture and is saved once.
-    const std::string page = "<html><head><meta charset=\"gbk\"></head><body><script>TShop.Setup({\"api\":{},"
-                             "\"propertyPics\":{\";1627207:28341;\":[\"" +
-                             Picture(3) + "\"],\"default\":[\"" + Picture(1) + "\",\"" + Picture(2) +
-                             "\"],\";1627207:28342;\":[\"" + Picture(4) + "\",\"" + Picture(1) +
-                             "\"]}});</script></body></html>";
+    const std::string page =
+        "<html><head><meta charset=\"gbk\"></head><body><script>TShop.Setup({\"api\":{},"
+        "\"propertyPics\":{\";1627207:28341;\":[\"" +
+        Picture(3) + "\"],\"default\":[\"" + Picture(1) + "\",\"" + Picture(2) +
+        "\"],\";1627207:28342;\":[\"" + Picture(4) + "\",\"" + Picture(1) + "\"]}});</script></body></html>";
     const fs::path saved = save.Path().parent_path() / (save.Path().filename().string() + "-tmall.html");
     WriteFile(saved, page);
     const auto plain = Cli({saved.string(), save.Path().string()});
@@ -267,7 +274,8 @@ TEST_F(GalleryTlsTest, InterruptDuringAPictureOverTlsLeavesNoCutFile) {
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const fs::path runFolder = OnlyRunFolder();
     EXPECT_TRUE(FilesIn(runFolder) == Saved({1})) << "the picture still arriving has no file";
-    EXPECT_EQ(LastLine(result.err), "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
+    EXPECT_EQ(LastLine(result.err),
+              "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
 }
 
 }  // namespace

@@ -166,5 +166,51 @@ TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGaller
     EXPECT_EQ(found.pictures.size(), 2u);
 }
 
+// Lists that are broken, huge or hold huge entries are read without harm: a broken list is no
+// gallery and says so; a long one is read whole.
+TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
+    const std::string noGallery =
+        "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")";
+    const auto page = [](const std::string& list) {
+        return "<html><body><script>var g_config = {idata: {item: {auctionImages: " + list +
+               "}}};</script></body></html>";
+    };
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string failure;
+    };
+    const Case cases[] = {
+        // A list cut off is not trusted in part.
+        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", noGallery},
+        {"unterminated string", "[\"//img.example/1.jpg", noGallery},
+        {"no list at all", "\"//img.example/1.jpg\"", noGallery},
+        {"empty list", "[]", noGallery},
+        {"only other schemes",
+         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", noGallery},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("page.html", page(c.list));
+        EXPECT_EQ(test::FailureOf([&] { LoadSaved(path); }), c.failure);
+    }
+
+    std::string many = "[";
+    for (int i = 0; i < 10000; ++i)
+        many += (i == 0 ? "\"" : ",\"") + std::string("//img.example/") + std::to_string(i) + ".jpg\"";
+    many += "]";
+    const FoundGallery found = LoadSaved(Write("many.html", page(many)));
+    ASSERT_EQ(found.pictures.size(), 10000u);
+    EXPECT_EQ(found.pictures.back(), u"https://img.example/9999.jpg");
+
+    const std::string longEntry = "//img.example/" + std::string(100000, 'a') + ".jpg";
+    const std::string path = Write("long.html", page("[\"" + longEntry + "\", \"//img.example/2.jpg\"]"));
+    const std::string failure = test::FailureOf([&] {
+        const FoundGallery longList = LoadSaved(path);
+        EXPECT_EQ(longList.pictures.back(), u"https://img.example/2.jpg");
+    });
+    EXPECT_EQ(failure, "(no failure)");
+}
+
 }  // namespace
 }  // namespace fotomanta
