@@ -80,6 +80,8 @@ Gallery FindGallery(std::u16string_view pageText, std::u16string_view pageScheme
     const std::vector<ScriptList> auctionImages = FindAuctionImageLists(pageText);
     const std::vector<std::vector<PropertyPictures>> propertyPics = FindPropertyPictures(pageText);
     AddressList pictures = MainPictures(auctionImages, propertyPics, pageText, pageScheme);
+    if (pictures.Empty())
+        return {};  // options without a gallery make no gallery
 
     // The options come from the first propertyPics object that has any besides "default".
     AddressList options;

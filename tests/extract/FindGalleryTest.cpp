@@ -190,10 +190,9 @@ TEST(FindGallery, PagesWithoutAGallery) {
         {"plain pictures elsewhere",
          u"<img src=\"//img.example/1.jpg\"><a href=\"//img.example/2.jpg\">",
          {}},
-        {"only the options",
+        {"only the options, which make no gallery",
          u"\"propertyPics\":{\"a\":[\"//img.example/red.jpg\"]}",
-         {},
-         {u"https://img.example/red.jpg"}},
+         {}},
     });
 }
 

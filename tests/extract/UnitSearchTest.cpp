@@ -11,7 +11,8 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 
 // Code units whose bytes hold the sought ASCII byte in the other half, or whose low half it is.
 TEST(UnitSearch, FindsWholeCodeUnitsOnly) {
-    const std::u16string text{char16_t(0x3C00), char16_t(0x003C) << 8 | 0x49, char16_t(0x4E3C), u'x', u'<', u'<'};
+    const std::u16string text{
+        char16_t(0x3C00), char16_t(0x003C) << 8 | 0x49, char16_t(0x4E3C), u'x', u'<', u'<'};
     EXPECT_EQ(FindUnit(text, u'<', 0), 4u);
     EXPECT_EQ(FindUnit(text, u'<', 4), 4u);
     EXPECT_EQ(FindUnit(text, u'<', 5), 5u);

@@ -29,8 +29,9 @@ std::u16string PageText(std::string_view bytes) {
 }
 
 bool IsSpaceOrControl(char16_t c) {
-    return c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
 }
 
 void CheckAddress(const std::u16string& address, std::u16string_view scheme) {
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string page = PageText(input.rest);
     const fotomanta::Gallery gallery = fotomanta::FindGallery(page, scheme);
 
+    FUZZ_CHECK(!gallery.pictures.empty() || gallery.options.empty());  // no options without a gallery
     std::unordered_set<std::u16string> seen;
     for (const std::u16string& picture : gallery.pictures) {
         CheckAddress(picture, scheme);
