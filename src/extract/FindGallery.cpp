@@ -1,35 +1,16 @@
 #include "extract/FindGallery.h"
 
-#include <unordered_set>
-
 #include "extract/GalleryAddress.h"
 #include "extract/GalleryThumbnails.h"
 #include "extract/ScriptPictureLists.h"
+#include "extract/UniqueAddresses.h"
 
 namespace fotomanta {
 namespace {
 
-// Gathers addresses into one list, each once, in the order they came.
-class AddressList {
-public:
-    // Adds `address` unless the list (or `excluded`) already holds it.
-    void Add(std::u16string address, const AddressList* excluded = nullptr) {
-        if (excluded != nullptr && excluded->m_seen.contains(address))
-            return;
-        if (m_seen.insert(address).second)
-            m_addresses.push_back(std::move(address));
-    }
-    bool Empty() const noexcept { return m_addresses.empty(); }
-    std::vector<std::u16string> Take() { return std::move(m_addresses); }
-
-private:
-    std::vector<std::u16string> m_addresses;
-    std::unordered_set<std::u16string> m_seen;
-};
-
 // The addresses of a script list that are pictures, made full size.
-AddressList PicturesOf(const ScriptList& list, std::u16string_view pageScheme) {
-    AddressList pictures;
+UniqueAddresses PicturesOf(const ScriptList& list, std::u16string_view pageScheme) {
+    UniqueAddresses pictures;
     for (const std::u16string& entry : list) {
         if (auto address = GalleryAddress(entry, pageScheme))
             pictures.Add(std::move(*address));
@@ -47,22 +28,22 @@ const ScriptList* DefaultList(const std::vector<PropertyPictures>& object) {
 
 // The first of the page's own lists that names a picture: Taobao's auctionImages, else the
 // "default" key of Tmall's propertyPics. The thumbnails come only after both.
-AddressList MainPictures(const std::vector<ScriptList>& auctionImages,
-                         const std::vector<std::vector<PropertyPictures>>& propertyPics,
-                         std::u16string_view pageText, std::u16string_view pageScheme) {
+UniqueAddresses MainPictures(const std::vector<ScriptList>& auctionImages,
+                             const std::vector<std::vector<PropertyPictures>>& propertyPics,
+                             std::u16string_view pageText, std::u16string_view pageScheme) {
     for (const ScriptList& list : auctionImages) {
-        AddressList pictures = PicturesOf(list, pageScheme);
+        UniqueAddresses pictures = PicturesOf(list, pageScheme);
         if (!pictures.Empty())
             return pictures;
     }
     for (const std::vector<PropertyPictures>& object : propertyPics) {
         if (const ScriptList* list = DefaultList(object)) {
-            AddressList pictures = PicturesOf(*list, pageScheme);
+            UniqueAddresses pictures = PicturesOf(*list, pageScheme);
             if (!pictures.Empty())
                 return pictures;
         }
     }
-    AddressList pictures;
+    UniqueAddresses pictures;
     for (const ThumbnailSource& thumbnail : FindGalleryThumbnails(pageText)) {
         // A lazy-loading page keeps the picture in data-src and a placeholder in src.
         auto address = GalleryAddress(thumbnail.dataSrc, pageScheme);
@@ -79,10 +60,12 @@ AddressList MainPictures(const std::vector<ScriptList>& auctionImages,
 Gallery FindGallery(std::u16string_view pageText, std::u16string_view pageScheme) {
     const std::vector<ScriptList> auctionImages = FindAuctionImageLists(pageText);
     const std::vector<std::vector<PropertyPictures>> propertyPics = FindPropertyPictures(pageText);
-    AddressList pictures = MainPictures(auctionImages, propertyPics, pageText, pageScheme);
+    UniqueAddresses pictures = MainPictures(auctionImages, propertyPics, pageText, pageScheme);
+    if (pictures.Empty())
+        return {};  // options without a gallery make no gallery
 
     // The options come from the first propertyPics object that has any besides "default".
-    AddressList options;
+    UniqueAddresses options;
     for (const std::vector<PropertyPictures>& object : propertyPics) {
         for (const PropertyPictures& key : object) {
             if (key.key == u"default")

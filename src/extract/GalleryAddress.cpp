@@ -72,10 +72,11 @@ std::u16string_view TrimHtmlSpace(std::u16string_view text) {
 }  // namespace
 
 std::u16string FullSizePicture(std::u16string_view address) {
-    const std::size_t queryAt = address.find_first_of(u"?#");
+    std::size_t queryAt = 0;
+    while (queryAt < address.size() && address[queryAt] != u'?' && address[queryAt] != u'#')
+        ++queryAt;
     std::u16string_view path = address.substr(0, queryAt);
-    const std::u16string_view rest =
-        queryAt == std::u16string_view::npos ? std::u16string_view() : address.substr(queryAt);
+    const std::u16string_view rest = address.substr(queryAt);
     const std::size_t lastSlash = path.rfind(u'/');
     const std::size_t nameStart = lastSlash == std::u16string_view::npos ? 0 : lastSlash + 1;
     // Each pass takes off one suffix, which is short, and looks no further back than the last "_" in

@@ -6,6 +6,7 @@
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"
 #include "extract/HtmlTagReader.h"
+#include "extract/UnitSearch.h"
 
 namespace fotomanta {
 namespace {
@@ -48,6 +49,11 @@ ThumbnailSource SourceOf(const HtmlTag& img) {
 
 std::vector<ThumbnailSource> FindGalleryThumbnails(std::u16string_view pageText) {
     std::vector<ThumbnailSource> thumbnails;
+    // Reading every tag costs more than looking for the names a gallery needs, on any page.
+    if (FindWord(pageText, u"J_UlThumb", 0) == std::u16string_view::npos &&
+        FindWord(pageText, kGalleryClassPrefixes[0], 0) == std::u16string_view::npos &&
+        FindWord(pageText, kGalleryClassPrefixes[1], 0) == std::u16string_view::npos)
+        return thumbnails;
     HtmlTagReader reader(pageText);
     HtmlTag tag;
     // The gallery element being read: its name, and how many elements of that name are open in it.

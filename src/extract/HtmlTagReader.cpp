@@ -3,6 +3,7 @@
 #include <array>
 
 #include "extract/GalleryText.h"
+#include "extract/UnitSearch.h"
 
 namespace fotomanta {
 namespace {
@@ -31,13 +32,13 @@ std::optional<std::u16string_view> HtmlTag::Attribute(std::u16string_view lowerN
 HtmlTagReader::HtmlTagReader(std::u16string_view text) : m_text(text) {}
 
 void HtmlTagReader::SkipPast(char16_t c) {
-    const std::size_t at = m_text.find(c, m_position);
+    const std::size_t at = FindUnit(m_text, c, m_position);
     m_position = at == std::u16string_view::npos ? m_text.size() : at + 1;
 }
 
 void HtmlTagReader::SkipRawText(std::u16string_view lowerName) {
     while (m_position < m_text.size()) {
-        const std::size_t at = m_text.find(u"</", m_position);
+        const std::size_t at = FindWord(m_text, u"</", m_position);
         if (at == std::u16string_view::npos) {
             m_position = m_text.size();
             return;
@@ -63,7 +64,7 @@ bool HtmlTagReader::ReadEndTag(HtmlTag& tag) {
     tag.closing = true;
     tag.selfClosing = false;
     tag.attributes.clear();
-    const std::size_t end = m_text.find(u'>', m_position);
+    const std::size_t end = FindUnit(m_text, u'>', m_position);
     if (end == std::u16string_view::npos) {
         m_position = m_text.size();
         return false;
@@ -118,7 +119,7 @@ bool HtmlTagReader::ReadStartTag(HtmlTag& tag) {
                 ++m_position;
             if (m_position < m_text.size() && (m_text[m_position] == u'"' || m_text[m_position] == u'\'')) {
                 const char16_t quote = m_text[m_position++];
-                const std::size_t close = m_text.find(quote, m_position);
+                const std::size_t close = FindUnit(m_text, quote, m_position);
                 if (close == std::u16string_view::npos) {
                     m_position = m_text.size();
                     return false;
@@ -140,7 +141,7 @@ bool HtmlTagReader::ReadStartTag(HtmlTag& tag) {
 
 bool HtmlTagReader::Next(HtmlTag& tag) {
     while (m_position < m_text.size()) {
-        const std::size_t open = m_text.find(u'<', m_position);
+        const std::size_t open = FindUnit(m_text, u'<', m_position);
         if (open == std::u16string_view::npos || open + 1 >= m_text.size()) {
             m_position = m_text.size();
             return false;
@@ -164,7 +165,7 @@ bool HtmlTagReader::Next(HtmlTag& tag) {
         }
         if (c == u'!' && m_text.substr(m_position).starts_with(u"!--")) {
             // A comment ends at the first "-->" behind its opening ("<!-->" ends at once).
-            const std::size_t end = m_text.find(u"-->", m_position + 1);
+            const std::size_t end = FindWord(m_text, u"-->", m_position + 1);
             m_position = end == std::u16string_view::npos ? m_text.size() : end + 3;
             continue;
         }

@@ -50,6 +50,7 @@ bool ScriptLiteralReader::Peek(char16_t c) {
 }
 
 std::optional<char32_t> ScriptLiteralReader::ReadHex(std::size_t least, std::size_t most) {
+    const std::size_t start = m_position;
     char32_t value = 0;
     std::size_t digits = 0;
     while (digits < most && m_position < m_text.size()) {
@@ -60,8 +61,10 @@ std::optional<char32_t> ScriptLiteralReader::ReadHex(std::size_t least, std::siz
         ++m_position;
         ++digits;
     }
-    if (digits < least)
+    if (digits < least) {
+        m_position = start;  // the digits stand for themselves
         return std::nullopt;
+    }
     return value;
 }
 

@@ -38,7 +38,7 @@ public:
 private:
     // Decodes the escape behind a backslash at the position into `out`; false at the end of the text.
     bool ReadEscape(std::u16string& out);
-    // Reads up to `most` hex digits (at least `least`) as a number; nothing when too few.
+    // Reads up to `most` hex digits (at least `least`) as a number; nothing, and no move, when too few.
     std::optional<char32_t> ReadHex(std::size_t least, std::size_t most);
 
     std::u16string_view m_text;

@@ -4,6 +4,7 @@
 
 #include "extract/GalleryText.h"
 #include "extract/ScriptLiteralReader.h"
+#include "extract/UnitSearch.h"
 
 namespace fotomanta {
 namespace {
@@ -15,7 +16,7 @@ template <typename ReadValue>
 void ForEachKeyedValue(std::u16string_view text, std::u16string_view name, ReadValue readValue) {
     std::size_t from = 0;
     while (from < text.size()) {
-        const std::size_t at = text.find(name, from);
+        const std::size_t at = FindWord(text, name, from);
         if (at == std::u16string_view::npos)
             return;
         std::size_t after = at + name.size();

@@ -45,9 +45,10 @@ TEST(FindGallery, ReadsThePagesOwnListsInTheirScripts) {
          {u"https://img.example/1.jpg", u"http://img.example/2.jpg"}},
         {"escapes that matter in addresses",
          u"auctionImages:[\"\\/\\/img.example\\/1.jpg\",\"\\u002F\\u002Fimg.example\\u002f2.jpg\","
-         u"\"//img.example/3.jpg?a=1\\u0026b=2\",\"//img.example/\\x34.jpg\",\"//img.example/\\u{35}.jpg\"]",
+         u"\"//img.example/3.jpg?a=1\\u0026b=2\",\"//img.example/\\x34.jpg\",\"//img.example/\\u{35}.jpg\","
+         u"\"//img.example/\\u12g\\x6.jpg\"]",
          {u"https://img.example/1.jpg", u"https://img.example/2.jpg", u"https://img.example/3.jpg?a=1&b=2",
-          u"https://img.example/4.jpg", u"https://img.example/5.jpg"}},
+          u"https://img.example/4.jpg", u"https://img.example/5.jpg", u"https://img.example/u12gx6.jpg"}},
         {"entries made full size, each once",
          u"auctionImages: [\"//img.example/1.jpg_400x400.jpg\", \"//img.example/1.jpg\", "
          u"\"//img.example/2.jpg\","
@@ -190,10 +191,9 @@ TEST(FindGallery, PagesWithoutAGallery) {
         {"plain pictures elsewhere",
          u"<img src=\"//img.example/1.jpg\"><a href=\"//img.example/2.jpg\">",
          {}},
-        {"only the options",
+        {"only the options, which make no gallery",
          u"\"propertyPics\":{\"a\":[\"//img.example/red.jpg\"]}",
-         {},
-         {u"https://img.example/red.jpg"}},
+         {}},
     });
 }
 
