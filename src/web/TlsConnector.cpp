@@ -10,8 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -350,6 +354,47 @@ int KeepNewSession(SSL* ssl, SSL_SESSION* session) {
     return 1;  // the session is ours now
 }
 
+// True when one of the folders (separated by ":") holds a certificate under its hashed name
+// ("5ad8a5d6.0"), as OpenSSL looks authorities up there.
+bool HoldsHashedCertificates(const std::string& folders) {
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folders.substr(start, end - start), error), last;
+             !error && it != last; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() >= 10 && name[8] == '.' &&
+                std::all_of(name.begin(), name.begin() + 8, ::isxdigit))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// True when `file` names a file other than `bundle` (after links).
+bool IsAnotherFile(const char* file, const char* bundle) {
+    std::error_code error;
+    return file != nullptr && !std::filesystem::equivalent(file, bundle, error);
+}
+
+// The system's certificate store, as SSL_CTX_set_default_verify_paths finds it, but its hashed
+// folder first: OpenSSL looks an authority up there only when a chain asks for it, where the
+// one-file bundle beside it (the same authorities on Debian) would be read whole, 140-odd
+// certificates, costing every client some 30 ms before its first byte. The bundle is read only
+// where no hashed folder holds any certificate, or when SSL_CERT_FILE names another bundle.
+void TrustSystemStore(SSL_CTX* context) {
+    SSL_CTX_set_default_verify_dir(context);
+    const char* folders = std::getenv(X509_get_default_cert_dir_env());
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    if (IsAnotherFile(file, X509_get_default_cert_file()) ||
+        !HoldsHashedCertificates(folders != nullptr ? folders : X509_get_default_cert_dir())) {
+        SSL_CTX_set_default_verify_file(context);
+    }
+    // A store that cannot be found leaves only the extra authority to vouch for a server.
+    ERR_clear_error();
+}
+
 void TrustAuthorities(SSL_CTX* context, const std::string& path) {
     const std::string pem = ReadAuthorityFile(path);
     const std::unique_ptr<BIO, BioFree> source(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
@@ -383,8 +428,7 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, const CancelSi
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_read_ahead(context, 1);
     SSL_CTX_set_default_read_buffer_len(context, kReadBufferLength);
-    if (SSL_CTX_set_default_verify_paths(context) != 1)
-        ERR_clear_error();  // no system store: only the extra authority can vouch for a server
+    TrustSystemStore(context);
     if (!extraAuthorityFile.empty())
         TrustAuthorities(context, extraAuthorityFile);
     // Sessions are kept here, one per host and port, not in OpenSSL's own cache.

@@ -95,7 +95,8 @@ ScriptedTlsServer::ScriptedTlsServer(const TestAuthority::Identity& identity, Sc
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_state->listenFd < 0 || ::bind(m_state->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (m_state->listenFd < 0 ||
+        ::bind(m_state->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_state->listenFd, 8) != 0) {
         throw std::runtime_error("scripted TLS server: cannot listen: " + std::to_string(errno));
     }

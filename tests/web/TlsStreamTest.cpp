@@ -23,7 +23,8 @@ using test::TestAuthority;
 using Connection = ScriptedTlsServer::Connection;
 
 std::string Ok(std::string_view body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
 }
 
 class TlsStreamTest : public testing::Test {
@@ -77,12 +78,13 @@ TEST_F(TlsStreamTest, AServersCloseEndsTheStreamWithOrWithoutCloseNotify) {
     const Case cases[] = {
         {"a body to the close, with close_notify", "HTTP/1.1 200 OK\r\n\r\nbody to the close", true,
          "body to the close", "(no failure)"},
-        {"a body to the close, without", "HTTP/1.1 200 OK\r\n\r\nbody to the close", false, "body to the close",
-         "(no failure)"},
+        {"a body to the close, without", "HTTP/1.1 200 OK\r\n\r\nbody to the close", false,
+         "body to the close", "(no failure)"},
         {"a declared length cut short, without", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false,
          "short", "(no failure)"},
-        {"a chunked body cut short, without", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nshort\r\n",
-         false, "short", "Connection Closed Gracefully."},
+        {"a chunked body cut short, without",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nshort\r\n", false, "short",
+         "Connection Closed Gracefully."},
         {"no answer at all, with close_notify", "", true, "", "Connection Closed Gracefully."},
     };
     for (const Case& c : cases) {
