@@ -25,6 +25,7 @@
 #include "platform/RetryOnInterrupt.h"
 #include "platform/Socket.h"
 #include "platform/SystemErrorText.h"
+#include "web/AsciiText.h"
 
 namespace fotomanta {
 namespace {
@@ -122,7 +123,7 @@ public:
         : m_context(std::move(context)),
           m_socket(std::move(socket)),
           m_host(std::move(host)),
-          m_sessionKey(m_host + ":" + std::to_string(port)),
+          m_sessionKey(LowerCase(m_host) + ":" + std::to_string(port)),
           m_ssl(SSL_new(m_context->ssl.get())) {
         if (!m_ssl)
             ThrowText("TLS handshake with " + m_host + " failed: " + QueuedReason());
@@ -329,9 +330,12 @@ private:
             default:
                 ThrowText(certificate + " is not trusted: " + X509_verify_cert_error_string(verification));
         }
-        if (reason.empty())
-            reason = error == SSL_ERROR_SYSCALL && m_peerClosed ? "the server closed the connection"
-                                                                : "no reason given";
+        // A close in the middle of the handshake comes back as the end of the stream, or as a
+        // failed call with nothing on the error queue.
+        if (reason.empty() && m_peerClosed)
+            reason = "the server closed the connection";
+        else if (reason.empty())
+            reason = error == SSL_ERROR_SYSCALL ? "the connection failed" : "no reason given";
         ThrowText("TLS handshake with " + m_host + " failed: " + reason);
     }
 

@@ -9,6 +9,7 @@
 
 #include "common/Utf.h"
 #include "support/Outcome.h"
+#include "support/ScriptedServer.h"
 #include "support/ScriptedTlsServer.h"
 #include "support/TestAuthority.h"
 #include "web/HttpClient.h"
@@ -121,6 +122,33 @@ TEST_F(TlsStreamTest, AKeptConnectionThatTheServerClosedIsReplaced) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(client.FetchPageText(Utf8ToUtf16(server->Url("/2.html"))), u"answer");
         EXPECT_EQ(server->Connections(), 2);
+    }
+}
+
+TEST_F(TlsStreamTest, AHandshakeThatFailsSaysWithWhomAndWhy) {
+    // A server that answers the client's hello in plain HTTP, and one that closes on it.
+    test::ScriptedServer plain([](test::ScriptedConnection& connection) {
+        connection.ReadAvailable();
+        connection.Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        connection.ReadAvailable();
+    });
+    test::ScriptedServer closing([](test::ScriptedConnection& connection) {
+        connection.ReadAvailable();
+        connection.Close();
+    });
+    struct Case {
+        const test::ScriptedServer& server;
+        std::string message;
+    };
+    const Case cases[] = {
+        {plain, "TLS handshake with 127.0.0.1 failed: wrong version number"},
+        {closing, "TLS handshake with 127.0.0.1 failed: the server closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        HttpClient client(Trusting());
+        const std::string address = "https://127.0.0.1:" + std::to_string(c.server.Port()) + "/";
+        EXPECT_EQ(FailureOf([&] { client.FetchPageText(Utf8ToUtf16(address)); }), c.message);
     }
 }
 
