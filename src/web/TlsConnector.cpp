@@ -137,9 +137,13 @@ public:
     }
 
     ~TlsConnection() override {
-        // close_notify tells the server that the stream ended where we meant it to, and keeps the
-        // session resumable; a connection that failed goes without it.
-        if (m_handshakeDone && !m_failure) {
+        // close_notify tells the server that the stream ended where we meant it to. A connection
+        // that failed gets none, but is still marked as shut down: OpenSSL would otherwise spoil
+        // its session for the next connection to the host, as if the failure had been TLS's own
+        // (a failure of TLS itself has spoilt it already).
+        if (m_handshakeDone) {
+            if (m_failure)
+                SSL_set_quiet_shutdown(m_ssl.get(), 1);
             m_nonBlocking = true;
             SSL_shutdown(m_ssl.get());
         }
