@@ -75,6 +75,17 @@ public:
         ::shutdown(m_fd, SHUT_RDWR);
     }
 
+    void Reset() override {
+        // Closing with a zero linger time sends RST instead of FIN.
+        linger hard{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        if (m_ssl != nullptr) {
+            SSL_set_quiet_shutdown(m_ssl, 1);
+            SSL_free(m_ssl);
+            m_ssl = nullptr;
+        }
+    }
+
 private:
     SSL* m_ssl;
     int m_fd;
@@ -149,6 +160,8 @@ void ScriptedTlsServer::Serve() {
             TlsConnection connection(ssl, fd);
             if (connection.Handshake()) {
                 ++m_connections;
+                if (SSL_session_reused(ssl) == 1)
+                    ++m_resumed;
                 m_script(connection);
             }
         }

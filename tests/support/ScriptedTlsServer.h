@@ -32,6 +32,9 @@ public:
         virtual void CloseWithNotify() = 0;
         // Closes the socket alone, as a server that skips close_notify does.
         virtual void CloseWithoutNotify() = 0;
+        // Drops TLS without a word and makes the socket end with a reset when the script returns:
+        // the client's next read then fails with "connection reset". Last in a script.
+        virtual void Reset() = 0;
     };
     using Script = std::function<void(Connection&)>;
 
@@ -44,6 +47,8 @@ public:
     std::string Url(std::string_view path = "/") const;
     // How many connections completed their handshake so far.
     int Connections() const { return m_connections.load(); }
+    // How many of them resumed an earlier session instead of a full handshake.
+    int ResumedConnections() const { return m_resumed.load(); }
 
 private:
     struct State;
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<State> m_state;
     Script m_script;
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_resumed{0};
     std::thread m_thread;
 };
 

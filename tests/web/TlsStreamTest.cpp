@@ -9,6 +9,7 @@
 
 #include "common/Utf.h"
 #include "support/Outcome.h"
+#include "support/ScriptedServer.h"
 #include "support/ScriptedTlsServer.h"
 #include "support/TestAuthority.h"
 #include "web/HttpClient.h"
@@ -105,22 +106,69 @@ TEST_F(TlsStreamTest, AServersCloseEndsTheStreamWithOrWithoutCloseNotify) {
     }
 }
 
-TEST_F(TlsStreamTest, AKeptConnectionThatTheServerClosedIsReplaced) {
-    for (const bool notify : {true, false}) {
-        SCOPED_TRACE(notify ? "with close_notify" : "without");
-        auto server = Serve([notify](Connection& connection) {
+TEST_F(TlsStreamTest, AKeptConnectionThatTheServerEndedIsReplacedAndItsSessionResumed) {
+    enum class End { Notify, Silently, Reset };
+    struct Case {
+        const char* name;
+        End end;
+        bool onTheNextRequest;  // the server ends the connection as the next request arrives, not while idle
+    };
+    const Case cases[] = {
+        {"idle, with close_notify", End::Notify, false},
+        {"idle, without", End::Silently, false},
+        {"on the next request, with close_notify", End::Notify, true},
+        {"on the next request, without", End::Silently, true},
+        {"on the next request, with a reset", End::Reset, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = Serve([&c](Connection& connection) {
             connection.ReadRequest();
             connection.Send(Ok("answer"));
-            if (notify)
+            if (c.onTheNextRequest)
+                connection.ReadRequest();
+            if (c.end == End::Notify)
                 connection.CloseWithNotify();
-            else
+            else if (c.end == End::Silently)
                 connection.CloseWithoutNotify();
+            else
+                connection.Reset();
         });
         HttpClient client(Trusting());
         EXPECT_EQ(client.FetchPageText(Utf8ToUtf16(server->Url("/1.html"))), u"answer");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!c.onTheNextRequest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(client.FetchPageText(Utf8ToUtf16(server->Url("/2.html"))), u"answer");
         EXPECT_EQ(server->Connections(), 2);
+        // However the kept connection ended, its session serves the next one.
+        EXPECT_EQ(server->ResumedConnections(), 1);
+    }
+}
+
+TEST_F(TlsStreamTest, AHandshakeThatFailsSaysWithWhomAndWhy) {
+    // A server that answers the client's hello in plain HTTP, and one that closes on it.
+    test::ScriptedServer plain([](test::ScriptedConnection& connection) {
+        connection.ReadAvailable();
+        connection.Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        connection.ReadAvailable();
+    });
+    test::ScriptedServer closing([](test::ScriptedConnection& connection) {
+        connection.ReadAvailable();
+        connection.Close();
+    });
+    struct Case {
+        const test::ScriptedServer& server;
+        std::string message;
+    };
+    const Case cases[] = {
+        {plain, "TLS handshake with 127.0.0.1 failed: wrong version number"},
+        {closing, "TLS handshake with 127.0.0.1 failed: the server closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        HttpClient client(Trusting());
+        const std::string address = "https://127.0.0.1:" + std::to_string(c.server.Port()) + "/";
+        EXPECT_EQ(FailureOf([&] { client.FetchPageText(Utf8ToUtf16(address)); }), c.message);
     }
 }
 
