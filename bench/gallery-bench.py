@@ -212,6 +212,11 @@ def main():
                     return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
                 print("  %-26s %13s s %8s %13s s %8s" % (name, span(walls, "%.3f"), span(wr, "%.2f"),
                                                          span(cpus, "%.3f"), span(cr, "%.2f")))
+            if args.runs > 1:
+                name = "fotomanta-cli --gallery"
+                print("  %s / curl, run by run: wall %s; CPU %s" % (
+                    name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
+                    " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
 
         print("\nConnections and full TLS handshakes of one run, counted by nginx")
         for shape in shapes:
