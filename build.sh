@@ -17,8 +17,8 @@ build_dir=build
 # Building the programs: the compiler and the libraries (OpenSSL for the TLS of the next release).
 build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
-# xdg-open, which opens the save folder.
-run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils)
+# xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
+run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
 # The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
 # the private X server of the window tests and its client library, and the install validators.
 # The suite builds the benchmarks as well, so that they keep compiling.

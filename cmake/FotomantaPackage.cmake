@@ -26,8 +26,9 @@ if(TARGET fotomanta)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 endif()
 # Opening the save folder at the end of a run goes through xdg-open; Qt's translations give the
-# buttons of its boxes the desktop's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# buttons of its boxes the desktop's language; the command line's gallery mode checks https servers
+# against the system's certificate store.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 if(TARGET fotomanta)
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 endif()

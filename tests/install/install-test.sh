@@ -104,10 +104,10 @@ if "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$package_dir" -G DEB \
     if [ "$window_built" = 1 ]; then
         [ "$depends" = "fonts-wqy-microhei | fonts-noto-cjk" ] ||
             fail "Depends is '$depends', not the window's font"
-        expected_recommends="xdg-utils, qt6-translations-l10n"
+        expected_recommends="xdg-utils, ca-certificates, qt6-translations-l10n"
     else
         [ -z "$depends" ] || fail "Depends is '$depends' without the window"
-        expected_recommends="xdg-utils"
+        expected_recommends="xdg-utils, ca-certificates"
     fi
     [ "$recommends" = "$expected_recommends" ] ||
         fail "Recommends is '$recommends', not '$expected_recommends'"
