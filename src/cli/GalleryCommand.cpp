@@ -120,7 +120,7 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
         // Unlike the designed run's, the gallery mode's failures are the program's own lines.
         const std::string text = Utf16ToUtf8(FailureDisplayText(error.Message()));
         return Failed(window, err,
-                      "fotomanta-cli: " + (text.empty() ? "the run failed without a reason" : text));
+                      "fotomanta-cli: " + (text.empty() ? "the run failed with an empty message" : text));
     } catch (const Abort&) {
         return Failed(window, err, "");
     } catch (const std::bad_alloc&) {
