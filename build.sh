@@ -25,8 +25,8 @@ run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev
                desktop-file-utils appstream)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
-# time for peak memory, callgrind for instruction
-# counts, and the X server and xdotool of the window benchmark.
+# time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
+# benchmark.
 bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool)
 # The Debian package: dpkg-shlibdeps (and the file command it is given files by) and lintian.
 package_packages=(dpkg-dev file lintian)
