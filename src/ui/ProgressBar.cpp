@@ -1,5 +1,8 @@
 #include "ui/ProgressBar.h"
 
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+
 namespace fotomanta {
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
@@ -21,7 +24,6 @@ void ProgressBar::SetMax(std::int32_t max) {
 void ProgressBar::Redraw() {
     // A range of 0..0 makes a QProgressBar a busy indicator; an empty range shows no fill instead.
     const int widgetMax = m_range.Max() == m_range.Min() ? 1 : m_range.Max();
-    const bool rangeChanges = widgetMax != maximum();
     // Range first when it grows, value first when it shrinks, so that the widget never
     // holds a value outside its range and never resets itself.
     if (widgetMax >= maximum()) {
@@ -32,10 +34,28 @@ void ProgressBar::Redraw() {
         setMaximum(widgetMax);
     }
     // The run keeps the event loop from running, so the bar must not wait for it to be painted.
-    // QProgressBar::setValue paints at once by itself whenever the fill visibly moves; a new range
-    // it only schedules.
-    if (rangeChanges)
+    // QProgressBar::setValue paints at once only when the fill moves by the style's chunk, and a
+    // new range not at all, so a smaller step would stay unseen. Only the bar is painted, and only
+    // when its fill moves: a run of many pictures on a short bar paints once per pixel, not once
+    // per picture.
+    if (FillExtent() != m_paintedExtent)
         repaint();
+}
+
+int ProgressBar::FillExtent() const {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    const int length = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).width();
+    // The widget's own values, as its paint reads them, even while they are being changed.
+    const std::int64_t span = std::int64_t{maximum()} - minimum();
+    if (span <= 0)
+        return 0;
+    return static_cast<int>((std::int64_t{value()} - minimum()) * length / span);
+}
+
+void ProgressBar::paintEvent(QPaintEvent* event) {
+    QProgressBar::paintEvent(event);
+    m_paintedExtent = FillExtent();
 }
 
 }  // namespace fotomanta
