@@ -59,7 +59,9 @@ inline const std::vector<ProgressCase>& ProgressCases() {
           StepPosition{}, StepPosition{}},
          {2, 2, 3, 4, 5, 5, 5, 5},
          5},
-        {"the largest range", {SetMax{kLargest}, SetPosition{kLargest}, SetPosition{-kLargest}}, {0, kLargest, 0},
+        {"the largest range",
+         {SetMax{kLargest}, SetPosition{kLargest}, SetPosition{-kLargest}},
+         {0, kLargest, 0},
          kLargest},
     };
     return cases;

@@ -37,7 +37,8 @@ TEST(ProgressBarTest, PositionsAreLimitedToTheRangeAndTheWidgetFollows) {
         }
         EXPECT_EQ(positions, c.positions);
         EXPECT_EQ(bar.Max(), c.max);
-        EXPECT_EQ(bar.value() == bar.maximum(), c.max > 0 && bar.Position() == c.max) << "full at the maximum";
+        EXPECT_EQ(bar.value() == bar.maximum(), c.max > 0 && bar.Position() == c.max)
+            << "full at the maximum";
         if (c.max == 0)
             EXPECT_EQ(bar.value(), 0) << "an empty range shows no fill";
         else
@@ -104,8 +105,8 @@ TEST_F(ProgressBarPaintTest, EveryChangeIsOnTheScreenAtOnceWithTheFillOfItsValue
         {"single steps on 0..100", steps(100)},
         {"single steps on 0..1000", steps(1000)},
         {"jumps on 0..2^31-1",
-         {SetMax{kLargest}, SetPosition{1}, SetPosition{1 << 30}, SetPosition{kLargest - 1}, SetPosition{kLargest},
-          SetPosition{kLargest / 3}, SetPosition{0}}},
+         {SetMax{kLargest}, SetPosition{1}, SetPosition{1 << 30}, SetPosition{kLargest - 1},
+          SetPosition{kLargest}, SetPosition{kLargest / 3}, SetPosition{0}}},
         {"a lowered max", {SetPosition{5}, SetMax{3}, SetMax{100}, SetPosition{60}, SetMax{80}}},
         {"a raised max with the same value", {SetPosition{4}, SetMax{16}, SetMax{100}, SetMax{101}}},
         {"0..0", {SetPosition{5}, SetMax{0}, SetPosition{3}, SetMax{4}, SetPosition{2}, SetMax{0}}},

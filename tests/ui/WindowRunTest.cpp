@@ -16,10 +16,8 @@
 #include "support/FolderFiles.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
-#include "ui/Application.h"
 #include "ui/LinkListBox.h"
 #include "ui/ProgressBar.h"
-#include "ui/QtText.h"
 #include "ui/TForm1.h"
 
 namespace fotomanta {
@@ -150,7 +148,7 @@ TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
         ClickStart();
         ASSERT_EQ(answerer.Boxes().size(), 1u);
         EXPECT_EQ(answerer.Boxes()[0].text, "HTTP/1.1 404 Not Found.");
-        EXPECT_EQ(answerer.Boxes()[0].caption, ToQString(Application::Title()));
+        EXPECT_EQ(answerer.Boxes()[0].caption, "ui_tests") << "the title from this test program's name";
         EXPECT_EQ(answerer.Boxes()[0].icon, QMessageBox::Critical);
     }
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "one"}, {"2.jpg", "two"}}));

@@ -1,6 +1,8 @@
-// Where the window goes: its designed place where it fits, else just inside the free area.
+// Where windows go: the main window at its designed place where it fits, else just inside the
+// free area; the folder picker centred on its monitor.
 #include <gtest/gtest.h>
 
+#include "ui/CentredOn.h"
 #include "ui/PlaceOnScreen.h"
 
 namespace fotomanta {
@@ -25,6 +27,27 @@ TEST(PlaceOnScreenTest, TheDesignedPlaceWhereTheWindowFitsElseJustInside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QPoint placed = PlaceOnScreen({192, 114}, c.size, c.available);
+        EXPECT_EQ(placed.x(), c.placed.x());
+        EXPECT_EQ(placed.y(), c.placed.y());
+    }
+}
+
+TEST(CentredOnTest, HalvesAreRoundedTowardZero) {
+    struct Case {
+        const char* name;
+        QRect monitor;
+        QSize size;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"even differences", {0, 0, 1280, 800}, {360, 420}, {460, 190}},
+        {"odd differences", {0, 0, 1280, 800}, {361, 423}, {459, 188}},
+        {"a monitor to the right and below", {1280, 200, 1920, 1080}, {361, 421}, {1280 + 779, 200 + 329}},
+        {"larger than the monitor by an odd amount", {0, 0, 800, 600}, {803, 605}, {-1, -2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint placed = CentredOn(c.monitor, c.size);
         EXPECT_EQ(placed.x(), c.placed.x());
         EXPECT_EQ(placed.y(), c.placed.y());
     }
