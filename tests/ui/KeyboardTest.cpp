@@ -82,8 +82,6 @@ TEST_F(KeyboardTest, EnterInTheEditsStartsNothing) {
     QApplication::processEvents();
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_TRUE(answerer.Boxes().empty());
-    // Nor is it drawn as the button that Enter would press.
-    EXPECT_FALSE(form.Button1->isDefault());
 }
 
 TEST_F(KeyboardTest, EnterInTheNotesMakesANewLineAndTabLeavesThem) {

@@ -121,6 +121,10 @@ TEST(WindowLayoutTest, EveryControlAsDesigned) {
             EXPECT_LE(metrics.height(), c.geometry.height());
         }
     }
+    // The start button takes Enter only while it has the focus; as the window is built it is no
+    // default button (Qt makes it one while it has the focus, and undoes that when it loses it).
+    EXPECT_FALSE(form.Button1->isDefault());
+    EXPECT_TRUE(form.Button1->autoDefault());
     EXPECT_EQ(form.Label4->parentWidget(), form.GroupBox1);
     EXPECT_EQ(form.Label1->buddy(), form.Edit1);
     EXPECT_EQ(form.Label2->buddy(), form.Edit2);
