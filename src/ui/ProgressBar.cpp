@@ -2,8 +2,16 @@
 
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <algorithm>
 
 namespace fotomanta {
+namespace {
+
+// How far the style draws the fill's edge, its outline and its shading, around the column where
+// the fill ends.
+constexpr int kEdgeWidth = 8;
+
+}  // namespace
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setOrientation(Qt::Horizontal);
@@ -38,19 +46,38 @@ void ProgressBar::Redraw() {
     // new range not at all, so a smaller step would stay unseen. Only the bar is painted, and only
     // when its fill moves: a run of many pictures on a short bar paints once per pixel, not once
     // per picture.
-    if (FillExtent() != m_paintedExtent)
+    const int extent = FillExtent();
+    if (extent == m_paintedExtent)
+        return;
+    if (m_paintedExtent < 0) {
         repaint();
+        return;
+    }
+    // The columns between the fill's old and new edge, with the edge's own width on either side,
+    // are all that change, and the fill's rounded start while the fill is as narrow as its edges:
+    // painting no more keeps each frame small.
+    const QRect contents = ContentsRect();
+    const int from = std::min(extent, m_paintedExtent);
+    const int to = std::max(extent, m_paintedExtent);
+    const int left = from <= 2 * kEdgeWidth ? 0 : contents.left() + from - kEdgeWidth;
+    repaint(QRect(left, 0, contents.left() + to + kEdgeWidth - left, height()));
+}
+
+QRect ProgressBar::ContentsRect() const {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
 }
 
 int ProgressBar::FillExtent() const {
-    QStyleOptionProgressBar option;
-    initStyleOption(&option);
-    const int length = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this).width();
+    const int length = ContentsRect().width();
     // The widget's own values, as its paint reads them, even while they are being changed.
     const std::int64_t span = std::int64_t{maximum()} - minimum();
-    if (span <= 0)
+    if (span <= 0 || value() <= minimum())
         return 0;
-    return static_cast<int>((std::int64_t{value()} - minimum()) * length / span);
+    // A position above the minimum draws the fill's edge even while the fill is narrower than a
+    // pixel, so it counts one more than no fill at all.
+    return 1 + static_cast<int>((std::int64_t{value()} - minimum()) * length / span);
 }
 
 void ProgressBar::paintEvent(QPaintEvent* event) {

@@ -33,7 +33,10 @@ protected:
 private:
     // Hands the widget the stored values and paints the bar if its fill moved.
     void Redraw();
-    // How many pixels of the bar's contents the fill covers for the widget's values.
+    // The part of the bar that the fill may cover, as the style lays it out.
+    QRect ContentsRect() const;
+    // How many pixels of the bar's contents the fill covers for the widget's values, plus one for
+    // any fill at all; what the bar looks like changes exactly when this does.
     int FillExtent() const;
 
     ProgressRange m_range;

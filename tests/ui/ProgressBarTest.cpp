@@ -125,6 +125,8 @@ TEST_F(ProgressBarPaintTest, EveryChangeIsOnTheScreenAtOnceWithTheFillOfItsValue
             ASSERT_EQ(painted, fresh) << "after change " << i << ": position " << bar.Position() << " of "
                                       << bar.Max() << " is on the screen with a stale fill";
             ASSERT_NEAR(fresh, share * bar.width(), 3.0) << "after change " << i;
+            ASSERT_TRUE(Painted() == Fresh())
+                << "after change " << i << ": the painted bar differs elsewhere";
         }
     }
 }
