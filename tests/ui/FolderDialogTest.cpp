@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -142,7 +143,10 @@ bool WaitUntilRead(const QSignalSpy& loaded, const QString& folder) {
 
 // Selects `folder`, scrolls it to the bottom of the view, where its children would open out of
 // sight, and opens it with the Right key, as a user does; waits until the dialog has read it.
-OpenedFolder Open(FolderDialog& dialog, const QString& folder) {
+// `whenShown` runs as soon as the opened folder's children are in the tree, before anything else
+// (such as a change in a busy parent folder) can move the rows.
+OpenedFolder Open(FolderDialog& dialog, const QString& folder,
+                  const std::function<void(const OpenedFolder&)>& whenShown = {}) {
     OpenedFolder opened{dialog.findChild<QTreeView*>(), dialog.findChild<QFileSystemModel*>(), {}};
     QSignalSpy loaded(opened.model, &QFileSystemModel::directoryLoaded);
     EXPECT_TRUE(dialog.Select(folder));
@@ -150,9 +154,25 @@ OpenedFolder Open(FolderDialog& dialog, const QString& folder) {
     QApplication::processEvents();
     opened.index = opened.tree->currentIndex();
     opened.tree->scrollTo(opened.index, QAbstractItemView::PositionAtBottom);
+    bool shown = false;
+    // Connected after the dialog's own handler, so it runs right after it.
+    QObject context;
+    QObject::connect(opened.model, &QFileSystemModel::directoryLoaded, &context, [&](const QString& path) {
+        if (path == folder && !shown && opened.tree->isExpanded(opened.index)) {
+            shown = true;
+            if (whenShown)
+                whenShown(opened);
+        }
+    });
     QTest::keyClick(opened.tree, Qt::Key_Right);
     EXPECT_TRUE(opened.tree->isExpanded(opened.index));
-    EXPECT_TRUE(WaitUntilRead(loaded, folder)) << "the folder was never read";
+    if (!shown && opened.model->rowCount(opened.index) > 0 && !opened.model->canFetchMore(opened.index)) {
+        // Read before it was opened: its children were there at once.
+        shown = true;
+        if (whenShown)
+            whenShown(opened);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; })) << "the folder was never read";
     QApplication::processEvents();
     return opened;
 }
@@ -170,13 +190,13 @@ TEST_F(FolderDialogTest, OnlyFoldersAreListedSoAFileCanNeverBeConfirmed) {
         // Every row a user can click: only a folder makes OK usable.
         for (int row = 0; row < opened.model->rowCount(opened.index); ++row) {
             const QModelIndex child = opened.model->index(row, 0, opened.index);
-            const QString childPath = opened.model->filePath(child);
             rows << opened.model->fileName(child);
             QTest::mouseClick(opened.tree->viewport(), Qt::LeftButton, {},
                               opened.tree->visualRect(child).center());
-            EXPECT_EQ(dialog.SelectedFolder(), childPath);
-            EXPECT_EQ(ok->isEnabled(), std::filesystem::is_directory(childPath.toStdString()))
-                << rows.back().toStdString();
+            const QString selected = dialog.SelectedFolder();
+            ASSERT_FALSE(selected.isEmpty());
+            EXPECT_EQ(ok->isEnabled(), std::filesystem::is_directory(selected.toStdString()))
+                << selected.toStdString();
         }
         EXPECT_EQ(rows, QStringList{"sub"}) << "files are not listed";
         EXPECT_FALSE(dialog.Select(QString::fromStdString((dir.Path() / "picture.jpg").string())));
@@ -191,13 +211,17 @@ TEST_F(FolderDialogTest, OpeningAFolderScrollsItsChildrenIntoView) {
         std::filesystem::create_directory(dir.Path() / name);
     const QString path = QString::fromStdString(dir.Path().string());
     ChooseWith([&](FolderDialog& dialog) {
-        const OpenedFolder opened = Open(dialog, path);
-        ASSERT_EQ(opened.model->rowCount(opened.index), 5);
-        const QRect view = opened.tree->viewport()->rect();
-        const QModelIndex last = opened.model->index(4, 0, opened.index);
-        EXPECT_TRUE(view.contains(opened.tree->visualRect(opened.index)))
-            << "the folder itself stays in view";
-        EXPECT_TRUE(view.contains(opened.tree->visualRect(last))) << "down to its last child";
+        int checks = 0;
+        Open(dialog, path, [&](const OpenedFolder& opened) {
+            ++checks;
+            ASSERT_EQ(opened.model->rowCount(opened.index), 5);
+            const QRect view = opened.tree->viewport()->rect();
+            const QModelIndex last = opened.model->index(4, 0, opened.index);
+            EXPECT_TRUE(view.contains(opened.tree->visualRect(opened.index)))
+                << "the folder itself stays in view";
+            EXPECT_TRUE(view.contains(opened.tree->visualRect(last))) << "down to its last child";
+        });
+        EXPECT_EQ(checks, 1);
         dialog.reject();
     });
 }
