@@ -20,9 +20,10 @@ build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev)
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
 # The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
-# the private X server of the window tests and its client library, and the install validators.
+# the private X server of the window tests, its client library and xdotool, which types into the
+# window there, and the install validators.
 # The suite builds the benchmarks as well, so that they keep compiling.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
                desktop-file-utils appstream)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
 # time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
