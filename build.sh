@@ -25,9 +25,10 @@ run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates
 # The suite builds the benchmarks as well, so that they keep compiling.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
                desktop-file-utils appstream)
-# The benchmarks: their peers (curl, wget), GNU time for peak memory, callgrind for instruction
-# counts, and the X server and xdotool of the window benchmark.
-bench_packages=(libbenchmark-dev python3 nginx-light curl wget time valgrind xvfb xdotool)
+# The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
+# time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
+# benchmark.
+bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool)
 # The Debian package: dpkg-shlibdeps (and the file command it is given files by) and lintian.
 package_packages=(dpkg-dev file lintian)
 # Fuzzing: clang with libFuzzer and the sanitizers' run-time.
@@ -84,6 +85,8 @@ case "${1:-}" in
         bench/decode-bench.sh build-release
         echo
         bench/download-bench.py build-release "${quick[@]}"
+        echo
+        bench/gallery-bench.py build-release "${quick[@]}"
         echo
         bench/window-bench.py build-release "${quick[@]}"
         echo
