@@ -4,6 +4,7 @@
 
 #include "cli/CommandLineArguments.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/FailedRun.h"
 #include "cli/GalleryCommand.h"
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
@@ -72,17 +73,6 @@ constexpr const char* kHelp =
     "  130  Ctrl-C (SIGINT) ended the run\n"
     "  143  SIGTERM ended the run\n";
 
-// Ends a failed run: the failure's line (none for a silent one), then where the pictures saved so
-// far are, once the run folder exists.
-int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
-    window.EndProgressLine();
-    if (!line.empty())
-        err << line + "\n" << std::flush;
-    if (window.HasRunFolder())
-        Say(err, window.SavedSummary());
-    return kExitFailure;
-}
-
 TerminalShow ShowFor(const CommandLineArguments& parsed, const CommandLineConsole& console) {
     TerminalShow show;
     show.answerOk = parsed.open;
@@ -126,14 +116,14 @@ int Download(const CommandLineArguments& parsed, const std::u16string& saveFolde
         // The run's own message, as the failure box shows it, on a line of its own; an empty one
         // keeps its empty line, and a note says that this is all the run said.
         const std::string message = Utf16ToUtf8(FailureDisplayText(error.Message()));
-        return Failed(window, err,
-                      message.empty() ? "\nfotomanta-cli: the run failed with an empty message" : message);
+        return EndFailedRun(
+            window, err, message.empty() ? "\nfotomanta-cli: the run failed with an empty message" : message);
     } catch (const Abort&) {
-        return Failed(window, err, "");
+        return EndFailedRun(window, err, "");
     } catch (const std::bad_alloc&) {
-        return Failed(window, err, "fotomanta-cli: out of memory");
+        return EndFailedRun(window, err, "fotomanta-cli: out of memory");
     } catch (const std::exception& failure) {
-        return Failed(window, err, std::string("fotomanta-cli: ") + failure.what());
+        return EndFailedRun(window, err, std::string("fotomanta-cli: ") + failure.what());
     }
     window.EndProgressLine();
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/ConsoleOutput.h"
+#include "cli/FailedRun.h"
 #include "cli/GalleryTerminal.h"
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
@@ -56,16 +57,6 @@ std::string Lines(const std::vector<std::u16string>& pictures) {
     for (const std::u16string& picture : pictures)
         lines += Utf16ToUtf8(picture) + "\n";
     return lines;
-}
-
-// Ends a run that a failure stopped: its line, then where the pictures saved so far are.
-int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
-    window.EndProgressLine();
-    if (!line.empty())
-        err << line + "\n" << std::flush;
-    if (window.HasRunFolder())
-        Say(err, window.SavedSummary());
-    return kExitFailure;
 }
 
 // Checks what the user named, before anything is sent or made: PAGE, the --cacert file, and the
@@ -129,14 +120,14 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
     } catch (const Error& error) {
         // Unlike the designed run's, the gallery mode's failures are the program's own lines.
         const std::string text = Utf16ToUtf8(FailureDisplayText(error.Message()));
-        return Failed(window, err,
-                      "fotomanta-cli: " + (text.empty() ? "the run failed with an empty message" : text));
+        return EndFailedRun(
+            window, err, "fotomanta-cli: " + (text.empty() ? "the run failed with an empty message" : text));
     } catch (const Abort&) {
-        return Failed(window, err, "");
+        return EndFailedRun(window, err, "");
     } catch (const std::bad_alloc&) {
-        return Failed(window, err, "fotomanta-cli: out of memory");
+        return EndFailedRun(window, err, "fotomanta-cli: out of memory");
     } catch (const std::exception& failure) {
-        return Failed(window, err, std::string("fotomanta-cli: ") + failure.what());
+        return EndFailedRun(window, err, std::string("fotomanta-cli: ") + failure.what());
     }
     window.EndProgressLine();
 
