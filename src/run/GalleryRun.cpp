@@ -10,6 +10,7 @@
 #include "common/Utf.h"
 #include "extract/FindGallery.h"
 #include "platform/CancelSignal.h"
+#include "platform/InOutError.h"
 #include "platform/ReadWholeFile.h"
 #include "platform/SaveToFile.h"
 #include "run/PictureKind.h"
@@ -123,6 +124,26 @@ void Empty(ByteBuffer& buffer) {
     buffer.SetSize(0);
 }
 
+// The designed run names a refused run folder by its system code ("I/O error 183"); the gallery
+// mode says in words what stands in the way.
+Error RunFolderRefusal(const InOutError& refusal, const std::u16string& saveFolder) {
+    const std::u16string in = u"cannot create the run folder in " + saveFolder + u": ";
+    switch (refusal.Code()) {
+        case 183:
+            return Error(in + u"a run of the same second made it already; try again in a second");
+        case 3:
+            return Error(in + u"the save folder does not exist");
+        case 5:
+            return Error(in + u"the save folder cannot be written to");
+        case 19:
+            return Error(in + u"the disk is read-only");
+        case 112:
+            return Error(in + u"the disk is full");
+        default:
+            return Error(in + refusal.Message());
+    }
+}
+
 }  // namespace
 
 GalleryPageSource ParseGalleryPage(std::u16string_view page) {
@@ -170,7 +191,11 @@ GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>
                              const std::u16string& saveFolder, const GalleryRunOptions& options) {
     GalleryObserver* observer = options.observer;
     GalleryRunResult result;
-    result.runFolder = CreateRunFolder(saveFolder, options.localTime);
+    try {
+        result.runFolder = CreateRunFolder(saveFolder, options.localTime);
+    } catch (const InOutError& refusal) {
+        throw RunFolderRefusal(refusal, saveFolder);
+    }
     if (observer != nullptr)
         observer->RunFolderCreated(result.runFolder);
 

@@ -188,11 +188,18 @@ TEST_F(GalleryRunTest, CancelSignalEndsTheRunBetweenPictures) {
 }
 
 TEST_F(GalleryRunTest, RunFolderOrFileThatCannotBeWrittenEndsTheRun) {
-    // The run folder exists already: nothing is asked for.
+    // The run folder exists already, or the save folder is missing: said in words, nothing asked for.
+    const std::string in = "cannot create the run folder in " + dir.Path().string() + ": ";
     std::filesystem::create_directory(RunFolder());
-    EXPECT_EQ(test::FailureOf([&] { Save(Addresses({"/1"})); }), "I/O error 183");
-    EXPECT_TRUE(network.Requests().empty());
+    EXPECT_EQ(test::FailureOf([&] { Save(Addresses({"/1"})); }),
+              in + "a run of the same second made it already; try again in a second");
     std::filesystem::remove(RunFolder());
+    const std::string missing = (dir.Path() / "missing").string();
+    GalleryRunOptions options;
+    options.localTime = [] { return TimeOfDay{9, 5, 7}; };
+    EXPECT_EQ(test::FailureOf([&] { SaveGallery(http, Addresses({"/1"}), Utf8ToUtf16(missing), options); }),
+              "cannot create the run folder in " + missing + ": the save folder does not exist");
+    EXPECT_TRUE(network.Requests().empty());
 
     // The second file cannot be made: the third picture is never fetched.
     network.AddConnection({{test::Ok(kJpeg).bytes}, {test::Ok(kPng).bytes}, {test::Ok(kGif).bytes}});
