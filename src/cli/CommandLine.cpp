@@ -6,12 +6,8 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/FailedRun.h"
 #include "cli/GalleryCommand.h"
-#include "cli/Interrupted.h"
 #include "cli/Interruption.h"
 #include "cli/TerminalWindow.h"
-#include "common/Abort.h"
-#include "common/Error.h"
-#include "common/FailureText.h"
 #include "common/Utf.h"
 #include "platform/OpenFolder.h"
 #include "run/Button1Click.h"
@@ -108,22 +104,12 @@ int Download(const CommandLineArguments& parsed, const std::u16string& saveFolde
         if (!address.empty())
             window.ShowFetching();
         result = Button1Click(window, options);
-    } catch (const Interrupted& interrupted) {
-        window.EndProgressLine();
-        Say(err, "interrupted; " + window.SavedSummary());
-        return 128 + interrupted.Signal();
-    } catch (const Error& error) {
+    } catch (...) {
         // The run's own message, as the failure box shows it, on a line of its own; an empty one
         // keeps its empty line, and a note says that this is all the run said.
-        const std::string message = Utf16ToUtf8(FailureDisplayText(error.Message()));
-        return EndFailedRun(
-            window, err, message.empty() ? "\nfotomanta-cli: the run failed with an empty message" : message);
-    } catch (const Abort&) {
-        return EndFailedRun(window, err, "");
-    } catch (const std::bad_alloc&) {
-        return EndFailedRun(window, err, "fotomanta-cli: out of memory");
-    } catch (const std::exception& failure) {
-        return EndFailedRun(window, err, std::string("fotomanta-cli: ") + failure.what());
+        return EndRaisedRun(window, err, [](const std::string& message) {
+            return message.empty() ? "\nfotomanta-cli: the run failed with an empty message" : message;
+        });
     }
     window.EndProgressLine();
 

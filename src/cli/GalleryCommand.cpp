@@ -1,17 +1,13 @@
 #include "cli/GalleryCommand.h"
 
-#include <new>
 #include <optional>
 
 #include "cli/ConsoleOutput.h"
 #include "cli/FailedRun.h"
 #include "cli/GalleryTerminal.h"
-#include "cli/Interrupted.h"
 #include "cli/Interruption.h"
 #include "cli/TerminalWindow.h"
-#include "common/Abort.h"
 #include "common/Error.h"
-#include "common/FailureText.h"
 #include "common/Utf.h"
 #include "platform/OpenFolder.h"
 #include "platform/ReadWholeFile.h"
@@ -113,21 +109,11 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
         GalleryRunOptions options;
         options.observer = &terminal;
         result = SaveGallery(*http, pictures, saveFolder, options);
-    } catch (const Interrupted& interrupted) {
-        window.EndProgressLine();
-        Say(err, "interrupted; " + window.SavedSummary());
-        return 128 + interrupted.Signal();
-    } catch (const Error& error) {
+    } catch (...) {
         // Unlike the designed run's, the gallery mode's failures are the program's own lines.
-        const std::string text = Utf16ToUtf8(FailureDisplayText(error.Message()));
-        return EndFailedRun(
-            window, err, "fotomanta-cli: " + (text.empty() ? "the run failed with an empty message" : text));
-    } catch (const Abort&) {
-        return EndFailedRun(window, err, "");
-    } catch (const std::bad_alloc&) {
-        return EndFailedRun(window, err, "fotomanta-cli: out of memory");
-    } catch (const std::exception& failure) {
-        return EndFailedRun(window, err, std::string("fotomanta-cli: ") + failure.what());
+        return EndRaisedRun(window, err, [](const std::string& message) {
+            return "fotomanta-cli: " + (message.empty() ? "the run failed with an empty message" : message);
+        });
     }
     window.EndProgressLine();
 

@@ -1,5 +1,6 @@
 #include "extract/ScriptLiteralReader.h"
 
+#include "common/HexDigit.h"
 #include "common/Utf.h"
 #include "extract/GalleryText.h"
 
@@ -13,16 +14,6 @@ constexpr bool IsLineEnd(char16_t c) {
 
 constexpr bool IsScriptSpace(char16_t c) {
     return c == u'\t' || c == 0x0B || c == u'\f' || IsUnicodeSpace(c) || IsLineEnd(c);
-}
-
-constexpr int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -54,7 +45,7 @@ std::optional<char32_t> ScriptLiteralReader::ReadHex(std::size_t least, std::siz
     char32_t value = 0;
     std::size_t digits = 0;
     while (digits < most && m_position < m_text.size()) {
-        const int digit = HexValue(m_text[m_position]);
+        const int digit = HexDigitValue(m_text[m_position]);
         if (digit < 0)
             break;
         value = value * 16 + static_cast<char32_t>(digit);

@@ -7,6 +7,7 @@
 #include "common/Cancelled.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
+#include "common/HexDigit.h"
 #include "common/Utf.h"
 #include "extract/FindGallery.h"
 #include "platform/CancelSignal.h"
@@ -52,16 +53,6 @@ std::u16string SchemeOf(std::u16string_view text) {
     return AsciiLowerCase(text.substr(0, colon));
 }
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // A file address's path names UTF-8 bytes by their %XX escapes.
 std::u16string PercentDecoded(std::u16string_view text) {
     std::string bytes;
@@ -71,9 +62,9 @@ std::u16string PercentDecoded(std::u16string_view text) {
         bytes.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        if (text[i] == u'%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2])));
             i += 2;
         } else {
             flush();

@@ -18,6 +18,7 @@
 
 #include "RunProgram.h"
 #include "support/FolderFiles.h"
+#include "support/Latch.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
 
@@ -26,41 +27,14 @@ namespace {
 
 using test::FilesIn;
 using test::LastLine;
+using test::Latch;
+using test::Lines;
 using test::NotFound;
 using test::Ok;
 using test::ReadFile;
 using test::Reply;
 using test::ScriptedConnection;
 using test::ScriptedServer;
-
-// Set once by a server's script, waited for by the test.
-class Signal {
-public:
-    void Set() {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-        m_changed.notify_all();
-    }
-    // True when set within the bound, which only a broken program reaches.
-    bool Wait() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_set; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_set = false;
-};
-
-// The lines of a text, without their line ends.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string FirstLine(const std::string& text) {
     const auto lines = Lines(text);
@@ -69,7 +43,7 @@ std::string FirstLine(const std::string& text) {
 
 // A picture answer that is sent in two parts: the head and `sentFirst` bytes of the body, then,
 // after `reached` is set, the rest in small slow pieces, until the client goes.
-ScriptedServer::Step SlowPicture(std::string body, std::size_t sentFirst, std::shared_ptr<Signal> reached) {
+ScriptedServer::Step SlowPicture(std::string body, std::size_t sentFirst, std::shared_ptr<Latch> reached) {
     return [body = std::move(body), sentFirst, reached](ScriptedConnection& connection) {
         const std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(body.size()) +
@@ -100,7 +74,7 @@ protected:
 
     // Runs the CLI and sends it `signal` once the server's script sets `reached`.
     test::ProgramResult CliSignalled(std::vector<std::string> arguments, int signal,
-                                     const std::shared_ptr<Signal>& reached, test::ProgramSetup setup = {}) {
+                                     const std::shared_ptr<Latch>& reached, test::ProgramSetup setup = {}) {
         std::thread sender;
         setup.started = [&](pid_t pid) {
             sender = std::thread([pid, signal, reached] {
@@ -128,7 +102,7 @@ protected:
     }
 
     // A script step that answers nothing: it sets `reached` and waits until the client goes.
-    static ScriptedServer::Step Hold(std::shared_ptr<Signal> reached) {
+    static ScriptedServer::Step Hold(std::shared_ptr<Latch> reached) {
         return [reached](ScriptedConnection& connection) {
             reached->Set();
             while (!connection.ReadRequest().empty()) {
@@ -298,13 +272,13 @@ TEST_F(CliTest, HelpListsEveryExitStatusThatTheProgramGives) {
         {"wrong arguments", 2, "arguments", [&] { return Cli({"--bogus"}); }},
         {"Ctrl-C", 130, "SIGINT",
          [&] {
-             auto reached = std::make_shared<Signal>();
+             auto reached = std::make_shared<Latch>();
              site.Perform({Hold(reached)});
              return CliSignalled({site.ItemPage(), folder}, SIGINT, reached);
          }},
         {"SIGTERM", 143, "SIGTERM",
          [&] {
-             auto reached = std::make_shared<Signal>();
+             auto reached = std::make_shared<Latch>();
              site.Perform({Hold(reached)});
              return CliSignalled({site.ItemPage(), folder}, SIGTERM, reached);
          }},
@@ -570,10 +544,10 @@ TEST_F(CliTest, InterruptNeverLeavesACutPicture) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
-        auto reached = std::make_shared<Signal>();
+        auto reached = std::make_shared<Latch>();
         // The third picture never comes: the run cannot end before the signal.
         site.Perform({Answer(ItemPage(3)), Answer(Ok("one")), SlowPicture(big, c.sentFirst, reached),
-                      Hold(std::make_shared<Signal>())});
+                      Hold(std::make_shared<Latch>())});
         const auto result = CliSignalled({site.ItemPage(), save.Path().string()}, c.signal, reached);
         EXPECT_EQ(result.exitCode, 128 + c.signal) << result.err;
         EXPECT_TRUE(result.out.empty());
@@ -616,7 +590,7 @@ bool Delivered(pid_t pid, int signal) {
 // A picture file that the program writes into a pipe: the test holds its reading end, so the write
 // stays under way until the test reads.
 struct BlockedWrite {
-    Signal opened;
+    Latch opened;
     int reader = -1;
     std::string drained;  // what the program wrote into it
     ~BlockedWrite() {
@@ -669,7 +643,7 @@ TEST_F(CliTest, SignalDuringAFileWriteLetsItEndUnlessItComesTwice) {
                           block->opened.Set();
                           connection.Send(Ok("one").bytes);
                       },
-                      Answer(Ok(second)), Hold(std::make_shared<Signal>())});
+                      Answer(Ok(second)), Hold(std::make_shared<Latch>())});
         std::thread sender;
         test::ProgramSetup setup;
         setup.started = [&](pid_t pid) {

@@ -15,6 +15,7 @@
 #include "RunProgram.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
+#include "support/Latch.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 using test::FilesIn;
 using test::LastLine;
+using test::Latch;
+using test::Lines;
 using test::NotFound;
 using test::Ok;
 using test::PictureBytes;
@@ -32,33 +35,6 @@ using test::ScriptedServer;
 
 constexpr const char* kGalleryUsage =
     "usage: fotomanta-cli --gallery [-q] [--list] [--open] [--variants] [--cacert FILE] PAGE [SAVE_FOLDER]";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Set by a server's script once a picture is under way, waited for by the signal sender.
-class Reached {
-public:
-    void Set() {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-        m_changed.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_set; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_set = false;
-};
 
 class GalleryCliTest : public ::testing::Test {
 protected:
@@ -326,7 +302,7 @@ TEST_F(GalleryCliTest, TerminalStatusLineCountsPicturesAndFailuresStandOnTheirOw
 TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string first = PictureBytes("jpg", 1000, 1);
     const std::string big = PictureBytes("png", 3'000'000, 2);
-    auto reached = std::make_shared<Reached>();
+    auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
                   [&](ScriptedConnection& connection) {
                       const std::string head =

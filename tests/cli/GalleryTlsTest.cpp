@@ -24,18 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::FilesIn;
 using test::LastLine;
+using test::Lines;
 using test::LoopbackNginx;
 using test::PictureBytes;
 using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 void WriteFile(const fs::path& path, std::string_view content) {
     fs::create_directories(path.parent_path());

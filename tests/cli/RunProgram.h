@@ -41,5 +41,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
 
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& text);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace fotomanta::test
