@@ -29,8 +29,9 @@ _loader = importlib.machinery.SourceFileLoader("download_bench", os.path.join(HE
 download_bench = types.ModuleType(_loader.name)
 download_bench.__file__ = _loader.path
 _loader.exec_module(download_bench)
-run, peak_kib, free_port, KIB, MIB = (download_bench.run, download_bench.peak_kib, download_bench.free_port,
-                                      download_bench.KIB, download_bench.MIB)
+run, peak_kib, free_port, measure_times = (download_bench.run, download_bench.peak_kib, download_bench.free_port,
+                                         download_bench.measure_times)
+KIB, MIB = download_bench.KIB, download_bench.MIB
 
 SHAPES = download_bench.SHAPES
 JPEG_HEAD = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"
@@ -154,24 +155,6 @@ class Shape:
                 with open(source, "rb") as a, open(os.path.join(folder, "%d.jpg" % n), "rb") as b:
                     if a.read() != b.read():
                         raise SystemExit("%s: %d.jpg differs from the served picture" % (name, n))
-
-
-def measure_times(shape, cli, rounds):
-    contenders = shape.contenders(cli)
-    for _, make in contenders:
-        command, cwd = make()
-        run(command, cwd)
-    shape.check()
-    samples = {name: ([], []) for name, _ in contenders}
-    for r in range(rounds):
-        turn = r % len(contenders)
-        for name, make in contenders[turn:] + contenders[:turn]:
-            command, cwd = make()
-            os.sync()
-            wall, cpu = run(command, cwd)
-            samples[name][0].append(wall)
-            samples[name][1].append(cpu)
-    return {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in samples.items()}
 
 
 def main():
