@@ -82,6 +82,10 @@ int RunApplication(int argc, char** argv, const std::function<void(TForm1&)>& wh
     char* name = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName;
     int qtArgc = 1;
     char* qtArgv[] = {name, nullptr};
+    // While a run blocks the event loop the bar paints a small frame for every picture. On X11 a
+    // frame sent through shared memory makes the next one wait until the server has read it; sent
+    // through the connection, it does not (a 200-picture run through the window: 142 ms, then 102).
+    qputenv("QT_XCB_NO_MITSHM", "1");
     Application application(qtArgc, qtArgv);
     TForm1 Form1;
     Form1.show();
