@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/LocalTime.h"
+#include "web/ClientSettings.h"
+
+namespace fotomanta {
+
+class CancelSignal;
+class HttpClient;
+
+// How a download ended, as the window learns it.
+struct GalleryRunEnd {
+    QString runFolder;
+    int saved = 0;
+    int failed = 0;
+    bool cancelled = false;
+    // The run's own message when a failure ended it; empty otherwise.
+    QString failure;
+};
+
+// The gallery run on a thread of its own: reads pages and saves pictures, and reports every step
+// by a signal, which reaches the window queued. It lives on its thread; its jobs are started
+// there (QMetaObject::invokeMethod), each with the cancel signal that stops it. One HTTP client
+// serves the jobs of one cancel signal, so a download goes on the connection and with the
+// cookies of the page it came from.
+class GalleryWorker : public QObject {
+    Q_OBJECT
+
+public:
+    // `settings` are the client's (its cancel signal is each job's own); previews are scaled to
+    // at most `previewSize`; `localTime` names the run folders.
+    GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime);
+    ~GalleryWorker() override;
+
+    // Reads `page` (an address or a saved page's path) and finds its gallery.
+    void Load(quint64 job, const QString& page, const std::shared_ptr<CancelSignal>& cancel);
+    // Saves `pictures` in a new run folder inside `saveFolder`.
+    void Download(quint64 job, const QStringList& pictures, const QString& saveFolder,
+                  const std::shared_ptr<CancelSignal>& cancel);
+
+signals:
+    // The page's gallery and option pictures.
+    void PageLoaded(quint64 job, const QStringList& pictures, const QStringList& options);
+    // The page could not be had: the run's message; `cancelled` when the user stopped it.
+    void PageFailed(quint64 job, const QString& message, bool cancelled);
+    // The run folder exists.
+    void RunFolderCreated(quint64 job, const QString& runFolder);
+    // Picture `index` of the download is being fetched.
+    void PictureStarted(quint64 job, int index);
+    // Picture `index` is saved as `fileName`; `preview` is its scaled picture (null when its bytes
+    // are no picture Qt can show).
+    void PictureSaved(quint64 job, int index, const QString& fileName, const QImage& preview);
+    // Picture `index` failed with the run's `message`; the run goes on.
+    void PictureFailed(quint64 job, int index, const QString& message);
+    // The download has ended, however it ended.
+    void RunEnded(quint64 job, const fotomanta::GalleryRunEnd& end);
+
+private:
+    HttpClient& ClientFor(const std::shared_ptr<CancelSignal>& cancel);
+
+    ClientSettings m_settings;
+    QSize m_previewSize;
+    std::function<TimeOfDay()> m_localTime;
+    // The client of the latest cancel signal; both live and die on this thread.
+    std::shared_ptr<CancelSignal> m_clientCancel;
+    std::unique_ptr<HttpClient> m_http;
+};
+
+}  // namespace fotomanta
+
+Q_DECLARE_METATYPE(fotomanta::GalleryRunEnd)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <span>
+
+namespace fotomanta {
+
+// A picture's preview, at most `box` in size with its own proportions, decoded straight at that
+// size where the format allows (JPEG decodes at 1/8 to 8/8 scale) and never kept at full size.
+// A null image when the bytes are no picture Qt can read.
+QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box);
+
+}  // namespace fotomanta
