@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://fotomanta.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the save folder at the end of a run goes through xdg-open; the window's texts are
 # Chinese and need a font that has them; Qt's translations give the buttons of its boxes the
-# desktop's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# desktop's language. The command line's gallery mode checks https servers against the system's
+# certificate store.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 if(TARGET fotomanta)
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
 endif()

@@ -8,17 +8,24 @@
 
 #include "platform/FileDescriptor.h"
 
+struct addrinfo;
+
 namespace fotomanta {
 
+class CancelSignal;
+
 // A connected TCP socket, closed by its destructor. Every failure is raised as the Windows
-// Sockets message ("Socket Error # CODE\r\nTEXT"); no errno leaves this class.
+// Sockets message ("Socket Error # CODE\r\nTEXT"); no errno leaves this class. A socket that
+// watches a cancel signal ends its connect, send, receive and wait with Cancelled once the signal
+// is raised; one without blocks in the system's calls.
 class Socket {
 public:
     Socket() = default;
 
     // Resolves `host` (a name, an IPv4 address or an IPv6 address without brackets) and connects
-    // to the first of its addresses that accepts, blocking.
-    static Socket Connect(const std::string& host, std::uint16_t port);
+    // to the first of its addresses that accepts, blocking; `cancel` (may be null) is watched
+    // from then on.
+    static Socket Connect(const std::string& host, std::uint16_t port, const CancelSignal* cancel = nullptr);
 
     // True while the socket is open.
     bool IsOpen() const noexcept { return m_fd.Get() >= 0; }
@@ -32,8 +39,15 @@ public:
     bool WaitReadable(std::chrono::milliseconds timeout);
 
 private:
-    explicit Socket(int fd) noexcept : m_fd(fd) {}
+    Socket(int fd, const CancelSignal* cancel) noexcept : m_fd(fd), m_cancel(cancel) {}
+    // Connects without blocking in the system, waiting for the outcome beside the signal; 0 or errno.
+    int ConnectWatched(const addrinfo& address);
+    // Waits until `events` are ready on the socket or the signal is raised (then Cancelled);
+    // false when `timeout` (negative: none) passed first.
+    bool WaitWatched(short events, std::chrono::milliseconds timeout);
+
     FileDescriptor m_fd;
+    const CancelSignal* m_cancel = nullptr;
 };
 
 }  // namespace fotomanta

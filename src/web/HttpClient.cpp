@@ -3,11 +3,24 @@
 #include "web/HttpSession.h"
 #include "web/PageTextDecoding.h"
 #include "web/SocketConnector.h"
+#include "web/TlsConnector.h"
 
 namespace fotomanta {
+namespace {
+
+std::unique_ptr<Connector> SecureConnectorFor(const ClientSettings& settings) {
+    if (!settings.allowHttps)
+        return nullptr;
+    return std::make_unique<TlsConnector>(settings.extraAuthorityFile, settings.cancel);
+}
+
+}  // namespace
 
 struct HttpClient::State {
     explicit State(std::unique_ptr<Connector> connector) : session(std::move(connector)) {}
+    explicit State(const ClientSettings& settings)
+        : session(std::make_unique<SocketConnector>(settings.cancel), SecureConnectorFor(settings),
+                  settings.userAgent) {}
     HttpSession session;
 };
 
@@ -15,6 +28,8 @@ HttpClient::HttpClient() : HttpClient(std::make_unique<SocketConnector>()) {}
 
 HttpClient::HttpClient(std::unique_ptr<Connector> connector)
     : m_state(std::make_unique<State>(std::move(connector))) {}
+
+HttpClient::HttpClient(const ClientSettings& settings) : m_state(std::make_unique<State>(settings)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -26,6 +41,14 @@ std::u16string HttpClient::FetchPageText(const std::u16string& address) {
 
 void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer) {
     m_state->session.Fetch(address, buffer);
+}
+
+const std::string& HttpClient::ResponseCharset() const {
+    return m_state->session.ResponseCharset();
+}
+
+const Address& HttpClient::CurrentAddress() const {
+    return m_state->session.CurrentAddress();
 }
 
 }  // namespace fotomanta

@@ -24,12 +24,12 @@ std::string HostForResolver(const std::u16string& host) {
     return name;
 }
 
-std::uint16_t PortNumber(const std::u16string& portText) {
+std::uint16_t PortNumber(const std::u16string& portText, bool secure) {
     const std::string text = ToRequestAscii(portText);
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 65535)
-        return 80;
+        return secure ? 443 : 80;
     return static_cast<std::uint16_t>(value);
 }
 
@@ -57,8 +57,13 @@ bool IsRedirect(const AnswerHead& head) {
 // The open connection and its reader. The reader takes the answer bytes through here, so the
 // connection knows whether anything has come back since its last request went out.
 struct HttpSession::OpenConnection : ByteSource {
-    OpenConnection(std::unique_ptr<Connection> opened, std::string forHost, std::uint16_t forPort)
-        : connection(std::move(opened)), reader(*this), host(std::move(forHost)), port(forPort) {}
+    OpenConnection(std::unique_ptr<Connection> opened, std::string forHost, std::uint16_t forPort,
+                   bool isSecure)
+        : connection(std::move(opened)),
+          reader(*this),
+          host(std::move(forHost)),
+          port(forPort),
+          secure(isSecure) {}
 
     void Send(std::string_view requestHead) {
         ++requests;
@@ -84,11 +89,16 @@ struct HttpSession::OpenConnection : ByteSource {
     AnswerReader reader;
     std::string host;
     std::uint16_t port;
+    bool secure;                    // opened by the secure connector
     int requests = 0;               // requests sent on this connection
     std::uint64_t answerBytes = 0;  // bytes that came in since the last request went out
 };
 
-HttpSession::HttpSession(std::unique_ptr<Connector> connector) : m_connector(std::move(connector)) {}
+HttpSession::HttpSession(std::unique_ptr<Connector> connector, std::unique_ptr<Connector> secureConnector,
+                         std::string userAgent)
+    : m_connector(std::move(connector)),
+      m_secureConnector(std::move(secureConnector)),
+      m_userAgent(std::move(userAgent)) {}
 
 HttpSession::~HttpSession() = default;
 
@@ -97,11 +107,11 @@ void HttpSession::CloseConnection() {
     m_keepAlive = false;
 }
 
-void HttpSession::UseConnectionFor(const Address& address) {
+void HttpSession::UseConnectionFor(const Address& address, bool secure) {
     const std::string host = HostForResolver(address.host);
-    const std::uint16_t port = PortNumber(address.port);
+    const std::uint16_t port = PortNumber(address.port, secure);
     if (m_connection && m_keepAlive && EqualsIgnoringCase(m_connection->host, host) &&
-        m_connection->port == port) {
+        m_connection->port == port && m_connection->secure == secure) {
         // Anything waiting on an idle connection is the server's close (or stray bytes that
         // would be taken for the next answer): either way it cannot carry another request.
         auto& reader = m_connection->reader;
@@ -110,13 +120,13 @@ void HttpSession::UseConnectionFor(const Address& address) {
             return;
         }
     }
-    OpenConnectionTo(host, port);
+    OpenConnectionTo(host, port, secure);
 }
 
-void HttpSession::OpenConnectionTo(const std::string& host, std::uint16_t port) {
+void HttpSession::OpenConnectionTo(const std::string& host, std::uint16_t port, bool secure) {
     CloseConnection();
-    auto opened = m_connector->Open(host, port);
-    m_connection = std::make_unique<OpenConnection>(std::move(opened), host, port);
+    auto opened = (secure ? m_secureConnector : m_connector)->Open(host, port);
+    m_connection = std::make_unique<OpenConnection>(std::move(opened), host, port, secure);
 }
 
 AnswerHead HttpSession::SendAndReadAnswer(std::string_view requestHead) {
@@ -126,8 +136,8 @@ AnswerHead HttpSession::SendAndReadAnswer(std::string_view requestHead) {
     return ReadAnswer();
 }
 
-AnswerHead HttpSession::Exchange(const Address& target, std::string_view requestHead) {
-    UseConnectionFor(target);
+AnswerHead HttpSession::Exchange(const Address& target, bool secure, std::string_view requestHead) {
+    UseConnectionFor(target, secure);
     try {
         return SendAndReadAnswer(requestHead);
     } catch (const Error& failure) {
@@ -138,7 +148,7 @@ AnswerHead HttpSession::Exchange(const Address& target, std::string_view request
     // can cross our request on the way. A GET is idempotent, so when nothing of its answer has come
     // it goes once more, on a fresh connection; a second failure stands.
     const std::string host = m_connection->host;
-    OpenConnectionTo(host, m_connection->port);
+    OpenConnectionTo(host, m_connection->port, secure);
     return SendAndReadAnswer(requestHead);
 }
 
@@ -185,12 +195,13 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
     for (int redirects = 0;;) {
         const Address target = ResolveAgainst(next, m_current);
         m_current = target;
-        if (EqualsIgnoringCase(target.scheme, u"https"))
+        const bool secure = EqualsIgnoringCase(target.scheme, u"https");
+        if (secure && !m_secureConnector)
             throw Error(u"IOHandler value is not valid");
 
-        const std::string head =
-            BuildRequestHead(target, m_cookies.CookieList(OriginOf(target), CookieStore::Clock::now()));
-        const AnswerHead answer = Exchange(target, head);
+        const std::string head = BuildRequestHead(
+            target, m_cookies.CookieList(OriginOf(target), CookieStore::Clock::now()), m_userAgent);
+        const AnswerHead answer = Exchange(target, secure, head);
         const BodyFraming framing = FramingOf(answer);
         auto& reader = m_connection->reader;
         const bool answerAllowsKeepAlive = answer.AllowsKeepAlive();

@@ -17,10 +17,14 @@ namespace fotomanta {
 
 // What the HTTP client keeps from one operation to the next (current address, at most one open
 // connection, the last answer, cookies, response charset) and the GET operation itself, over
-// any Connector.
+// any Connector. Whether the bytes of https are encrypted is the business of its second
+// connector; without one, an https address fails.
 class HttpSession {
 public:
-    explicit HttpSession(std::unique_ptr<Connector> connector);
+    // A session for http through `connector` and, when `secureConnector` is given, for https
+    // through it; `userAgent` replaces the designed User-Agent when it is not empty.
+    explicit HttpSession(std::unique_ptr<Connector> connector,
+                         std::unique_ptr<Connector> secureConnector = nullptr, std::string userAgent = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -39,16 +43,18 @@ public:
 private:
     struct OpenConnection;
 
-    void UseConnectionFor(const Address& address);
-    void OpenConnectionTo(const std::string& host, std::uint16_t port);
+    void UseConnectionFor(const Address& address, bool secure);
+    void OpenConnectionTo(const std::string& host, std::uint16_t port, bool secure);
     void CloseConnection();
-    AnswerHead Exchange(const Address& target, std::string_view requestHead);
+    AnswerHead Exchange(const Address& target, bool secure, std::string_view requestHead);
     AnswerHead SendAndReadAnswer(std::string_view requestHead);
     AnswerHead ReadAnswer();
     CookieOrigin OriginOf(const Address& address) const;
     bool DropBodyBegunWithin(const BodyFraming& framing, std::chrono::milliseconds wait);
 
     std::unique_ptr<Connector> m_connector;
+    std::unique_ptr<Connector> m_secureConnector;  // null: https is refused
+    std::string m_userAgent;
     std::unique_ptr<OpenConnection> m_connection;
     bool m_keepAlive = false;  // the last answer was read whole and allows the connection to stay
     Address m_current;

@@ -51,12 +51,14 @@ std::string RequestTarget(const Address& address) {
 }
 
 std::string HostHeaderValue(const Address& address) {
-    if (address.port == u"80")
+    const std::u16string_view defaultPort = EqualsIgnoringCase(address.scheme, u"https") ? u"443" : u"80";
+    if (address.port == defaultPort)
         return ToRequestAscii(address.host);
     return ToRequestAscii(address.host) + ":" + ToRequestAscii(address.port);
 }
 
-std::string BuildRequestHead(const Address& address, std::string_view cookieList) {
+std::string BuildRequestHead(const Address& address, std::string_view cookieList,
+                             std::string_view userAgent) {
     std::string head = "GET " + RequestTarget(address) + " HTTP/1.1";
     head += kLineEnd;
     // The header set is fixed and the same on every request, so every server sees the same client.
@@ -66,7 +68,7 @@ std::string BuildRequestHead(const Address& address, std::string_view cookieList
     AppendHeader(head, "Host", HostHeaderValue(address));
     AppendHeader(head, "Accept", "text/html, */*");
     AppendHeader(head, "Accept-Encoding", "identity");
-    AppendHeader(head, "User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    AppendHeader(head, "User-Agent", userAgent.empty() ? kDesignedUserAgent : userAgent);
     if (!cookieList.empty()) {
         AppendHeader(head, "Cookie", cookieList);
         // RFC 2965, section 3.3.4: tell the server that this client understands Set-Cookie2.

@@ -14,10 +14,16 @@ std::string ToRequestAscii(std::u16string_view text);
 // The request target: directory path, document, and "?" with the query when it is not empty.
 std::string RequestTarget(const Address& address);
 
-// The Host header value: the host alone for port "80", otherwise host, ":" and port.
+// The Host header value: the host alone for the scheme's default port ("443" for https, "80" for
+// every other scheme), otherwise host, ":" and port.
 std::string HostHeaderValue(const Address& address);
 
-// The whole GET request head, up to and including its empty line; `cookieList` may be empty.
-std::string BuildRequestHead(const Address& address, std::string_view cookieList);
+// The User-Agent of every request unless the client is given another.
+inline constexpr std::string_view kDesignedUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+// The whole GET request head, up to and including its empty line; `cookieList` may be empty, an
+// empty `userAgent` sends kDesignedUserAgent.
+std::string BuildRequestHead(const Address& address, std::string_view cookieList,
+                             std::string_view userAgent = {});
 
 }  // namespace fotomanta

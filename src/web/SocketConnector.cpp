@@ -20,7 +20,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Connection> SocketConnector::Open(const std::string& host, std::uint16_t port) {
-    return std::make_unique<SocketConnection>(Socket::Connect(host, port));
+    return std::make_unique<SocketConnection>(Socket::Connect(host, port, m_cancel));
 }
 
 }  // namespace fotomanta

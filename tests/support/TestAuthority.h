@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+
+namespace fotomanta::test {
+
+// A certificate authority made when a test runs, and server certificates, as PEM files in a
+// temporary folder of its own that goes with it. Nothing of it is committed: every key is new.
+class TestAuthority {
+public:
+    // The server certificates on offer; all but SelfSigned are signed by the authority.
+    enum class Certificate {
+        Valid,       // for the address 127.0.0.1, valid from yesterday for a year
+        Expired,     // for 127.0.0.1, valid for a month that ended yesterday
+        OtherHost,   // valid, for the name other.example only
+        SelfSigned,  // valid, for 127.0.0.1, signed by its own key
+    };
+
+    // A certificate and its private key, as a server is given them.
+    struct Identity {
+        std::filesystem::path certificate;
+        std::filesystem::path key;
+    };
+
+    // Makes the authority and every certificate; raises std::runtime_error when that fails.
+    TestAuthority();
+
+    // The authority's certificate: the file to trust (--cacert, ClientSettings::extraAuthorityFile).
+    std::filesystem::path AuthorityFile() const { return m_dir.Path() / "authority.pem"; }
+    // The authority's private key, for a test that signs more certificates.
+    std::filesystem::path AuthorityKeyFile() const { return m_dir.Path() / "authority-key.pem"; }
+    // One of the server certificates, with the server key that all of them share.
+    Identity Server(Certificate which) const;
+    // The folder that holds every file.
+    const std::filesystem::path& Folder() const { return m_dir.Path(); }
+
+private:
+    TempDir m_dir;
+};
+
+}  // namespace fotomanta::test
