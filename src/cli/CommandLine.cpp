@@ -1,10 +1,10 @@
 #include "cli/CommandLine.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "cli/CommandLineArguments.h"
+#include "cli/ConsoleOutput.h"
+#include "cli/GalleryCommand.h"
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
 #include "cli/TerminalWindow.h"
@@ -27,6 +27,8 @@ constexpr const char* kUsage = "usage: fotomanta-cli [-q] [--list] [--open] ADDR
 
 constexpr const char* kHelp =
     "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
+    "       fotomanta-cli --gallery [-q] [--list] [--open] [--variants] [--cacert FILE]\n"
+    "                     PAGE [SAVE_FOLDER]\n"
     "\n"
     "Fetches the item page at ADDRESS, finds its main pictures and saves them as\n"
     "1.jpg, 2.jpg, ... in a new folder 主图hh-mm-ss inside SAVE_FOLDER (default: the\n"
@@ -51,6 +53,17 @@ constexpr const char* kHelp =
     "Ctrl-C lets a picture file being written be completed, then ends the run; a\n"
     "picture not yet received whole is never written. A second Ctrl-C ends at once.\n"
     "\n"
+    "With --gallery, PAGE is an http:// or https:// address or a page saved from\n"
+    "the browser (a path or a file:// address). The item's gallery is found in the\n"
+    "page's own picture list or its thumbnails and saved full size as 1.jpg, 2.png,\n"
+    "... (named by the bytes; picture n is always n.*) in a new folder 主图hh-mm-ss;\n"
+    "a picture that fails is told and the run goes on, and then ends with status 1.\n"
+    "  --variants     add the pictures of the item's options after the gallery\n"
+    "  --cacert FILE  trust one more certificate authority (PEM) for https\n"
+    "  --list         print the pictures' full addresses, one a line; nothing saved\n"
+    "  --open         open the run folder in the file manager at the end\n"
+    "Progress lines count the pictures done: 'progress DONE/COUNT'.\n"
+    "\n"
     "Exit status:\n"
     "  0    the run finished (with --list: the addresses were printed)\n"
     "  1    a failure ended the run (its message is on stderr), or stdout could not\n"
@@ -58,29 +71,6 @@ constexpr const char* kHelp =
     "  2    ADDRESS was empty (the reminder), or the arguments were wrong\n"
     "  130  Ctrl-C (SIGINT) ended the run\n"
     "  143  SIGTERM ended the run\n";
-
-void Say(std::ostream& err, const std::string& line) {
-    err << "fotomanta-cli: " + line + "\n" << std::flush;
-}
-
-int RefuseArguments(std::ostream& err, const CommandLineArguments& parsed) {
-    Say(err, parsed.mistake);
-    if (!parsed.hint.empty())
-        Say(err, parsed.hint);
-    err << std::string(kUsage) + "Try 'fotomanta-cli --help' for more.\n" << std::flush;
-    return kExitUsage;
-}
-
-// Hands the results over; a disk that is full or a reader that went away is a failure.
-int Deliver(std::ostream& out, std::ostream& err, const std::string& text) {
-    out << text;
-    out.flush();
-    if (!out) {
-        Say(err, std::string("cannot write to standard output: ") + std::strerror(errno));
-        return kExitFailure;
-    }
-    return kExitCompleted;
-}
 
 // Ends a failed run: the failure's line (none for a silent one), then where the pictures saved so
 // far are, once the run folder exists.
@@ -166,7 +156,8 @@ int Download(const CommandLineArguments& parsed, const std::u16string& saveFolde
 int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineConsole& console) {
     const CommandLineArguments parsed = ParseCommandLine(arguments);
     if (!parsed.mistake.empty())
-        return RefuseArguments(console.err, parsed);
+        return RefuseArguments(console.err, parsed.mistake, parsed.hint,
+                               parsed.gallery ? kGalleryUsage : kUsage);
     if (parsed.help)
         return Deliver(console.out, console.err, kHelp);
     if (parsed.version)
@@ -183,7 +174,8 @@ int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineCon
             return kExitUsage;
         }
     }
-    return Download(parsed, saveFolder, console);
+    return parsed.gallery ? RunGalleryCommand(parsed, saveFolder, console)
+                          : Download(parsed, saveFolder, console);
 }
 
 }  // namespace

@@ -11,6 +11,38 @@ bool IsUtf8(const std::string& text) {
     return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
 }
 
+// True when "--gallery" stands among the options: the other options of that mode count only then,
+// so the designed command line reads exactly as it always has.
+bool GalleryMode(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--gallery")
+            return true;
+    }
+    return false;
+}
+
+// Takes an option of the gallery mode at `at`, and the value behind it; false when it is none.
+bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& at,
+                       CommandLineArguments& parsed) {
+    const std::string& argument = arguments[at];
+    if (argument == "--gallery") {
+    } else if (argument == "--variants") {
+        parsed.variants = true;
+    } else if (argument == "--cacert" || argument.rfind("--cacert=", 0) == 0) {
+        if (argument != "--cacert")
+            parsed.cacert = argument.substr(argument.find('=') + 1);
+        else if (at + 1 < arguments.size())
+            parsed.cacert = arguments[++at];
+        if (parsed.cacert.empty())
+            parsed.mistake = "--cacert needs a FILE";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Sets the flag that `argument` names; false when it names none.
 bool TakeOption(const std::string& argument, CommandLineArguments& parsed) {
     if (argument == "--list") {
@@ -33,6 +65,8 @@ bool TakeOption(const std::string& argument, CommandLineArguments& parsed) {
 
 CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineArguments parsed;
+    const bool gallery = GalleryMode(arguments);
+    parsed.gallery = gallery;
     for (const std::string& argument : arguments) {
         if (!IsUtf8(argument)) {
             parsed.mistake = "an argument is not UTF-8";
@@ -40,15 +74,20 @@ CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments)
         }
     }
     bool options = true;
-    for (const std::string& argument : arguments) {
+    const std::string first = gallery ? "PAGE" : "ADDRESS";
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (options && argument == "--") {
             options = false;
+        } else if (options && gallery && TakeGalleryOption(arguments, at, parsed)) {
+            if (!parsed.mistake.empty())
+                return parsed;
         } else if (options && TakeOption(argument, parsed)) {
         } else if (options && argument.size() > 1 && argument.front() == '-') {
             parsed.mistake = "unknown option '" + argument + "'";
             // A save folder or an address that begins with "-" lands here too; say how to pass one.
             if (argument.rfind("--", 0) != 0)
-                parsed.hint = "put -- before an ADDRESS or SAVE_FOLDER that begins with -";
+                parsed.hint = "put -- before an " + first + " or SAVE_FOLDER that begins with -";
             return parsed;
         } else {
             parsed.positional.push_back(argument);
@@ -57,7 +96,7 @@ CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments)
     if (parsed.help || parsed.version)
         return parsed;
     if (parsed.positional.empty()) {
-        parsed.mistake = "missing ADDRESS";
+        parsed.mistake = "missing " + first;
     } else if (parsed.positional.size() > 2) {
         parsed.mistake = "too many arguments";
     } else if (parsed.positional.size() == 2 && parsed.positional[1].empty()) {

@@ -12,7 +12,11 @@ struct CommandLineArguments {
     bool quiet = false;
     bool help = false;
     bool version = false;
-    // ADDRESS and, when given, SAVE_FOLDER.
+    // The gallery mode and its own options, taken only when "--gallery" is among the options.
+    bool gallery = false;
+    bool variants = false;
+    std::string cacert;
+    // ADDRESS (PAGE in the gallery mode) and, when given, SAVE_FOLDER.
     std::vector<std::string> positional;
     // What is wrong with the command line, as the line to print after "fotomanta-cli: "; empty when
     // nothing is.

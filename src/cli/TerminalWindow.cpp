@@ -57,12 +57,15 @@ void TerminalWindow::RunFolderCreated(const std::u16string& runFolder) {
 }
 
 void TerminalWindow::PictureFetched(std::int32_t index, std::size_t size) {
+    PictureArrived(size, std::to_string(index + 1) + ".jpg");
+}
+
+void TerminalWindow::PictureArrived(std::size_t size, const std::string& fileName) {
     m_bytes += size;
     Redraw();
     if (m_interruption != nullptr) {
         m_interruption->BeginSave(std::string(m_lineOpen ? "\n" : "") + "fotomanta-cli: interrupted again; " +
-                                  SavedSummary() + "; " + std::to_string(index + 1) +
-                                  ".jpg may be incomplete\n");
+                                  SavedSummary() + "; " + fileName + " may be incomplete\n");
     }
 }
 

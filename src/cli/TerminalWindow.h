@@ -57,6 +57,9 @@ public:
     void PictureFetched(std::int32_t index, std::size_t size) override;
     void PictureSaved(std::int32_t index, const std::u16string& path, std::size_t size) override;
 
+    // A picture has arrived, `size` bytes, and is about to be written as `fileName`.
+    void PictureArrived(std::size_t size, const std::string& fileName);
+
     // The entries of the image link list.
     const VectorImageLinkList& Links() const { return m_list; }
     // On a terminal, says that the page is being fetched; the run does not tell when it starts.

@@ -6,11 +6,9 @@
 #include "common/DecimalText.h"
 #include "extract/ExtractImageLinks.h"
 #include "extract/ImageLinkPattern.h"
-#include "platform/CreateDirectory.h"
-#include "platform/InOutError.h"
 #include "platform/SaveToFile.h"
 #include "run/MessageBoxCodes.h"
-#include "run/TimeStamp.h"
+#include "run/RunFolder.h"
 
 namespace fotomanta {
 namespace {
@@ -19,9 +17,6 @@ constexpr std::u16string_view kReminderText = u"请先添加淘宝地址!!";
 constexpr std::u16string_view kReminderCaption = u"提醒";
 constexpr std::u16string_view kCompletionText = u"图片下载完毕，是否打开";
 constexpr std::u16string_view kCompletionCaption = u"确认";
-// The one separator the run puts between a folder and the name inside it.
-constexpr std::u16string_view kSeparator = u"/";
-constexpr std::u16string_view kRunFolderPrefix = u"主图";
 
 void StepProgress(RunWindow& window) {
     window.SetProgressPosition(window.ProgressPosition() + 1);
@@ -37,15 +32,9 @@ bool RemindOfEmptyAddress(RunWindow& window) {
     return true;
 }
 
-// Creates the one new folder "主图hh-mm-ss" directly inside the save folder; missing folders above
-// it are not made, and an existing one is a failure, so a run never mixes its pictures with
-// another's.
-std::u16string CreateRunFolder(RunWindow& window, const RunOptions& options) {
-    const std::u16string stamp = FormatTimeStamp(options.localTime());
-    const std::u16string runFolder =
-        window.SaveFolderText() + std::u16string(kSeparator) + std::u16string(kRunFolderPrefix) + stamp;
-    if (const std::uint32_t refusal = CreateDirectory(runFolder); refusal != 0)
-        throw InOutError(refusal, runFolder);
+// Creates the run folder inside the save folder and tells the observer.
+std::u16string CreateRunFolderOf(RunWindow& window, const RunOptions& options) {
+    const std::u16string runFolder = CreateRunFolder(window.SaveFolderText(), options.localTime);
     if (options.observer != nullptr)
         options.observer->RunFolderCreated(runFolder);
     return runFolder;
@@ -62,8 +51,7 @@ void SavePictures(RunWindow& window, const RunOptions& options, const std::u16st
         window.Http().FetchIntoBuffer(link, buffer);
         // The next picture is written from the start; the fetch has cut the size to its body.
         buffer.SetPosition(0);
-        const std::u16string picturePath =
-            runFolder + std::u16string(kSeparator) + DecimalText(index + 1) + u".jpg";
+        const std::u16string picturePath = PathInFolder(runFolder, DecimalText(index + 1) + u".jpg");
         if (options.observer != nullptr)
             options.observer->PictureFetched(index, buffer.Bytes().size());
         SaveToFile(buffer, picturePath);
@@ -115,7 +103,7 @@ RunResult Button1Click(RunWindow& window, const RunOptions& options) {
     window.SetProgressMax(window.LinkList().Count());
     StepProgress(window);
 
-    const std::u16string runFolder = CreateRunFolder(window, options);
+    const std::u16string runFolder = CreateRunFolderOf(window, options);
     buffer.emplace();
     SavePictures(window, options, runFolder, *buffer);
     OfferToOpenSaveFolder(window, options);

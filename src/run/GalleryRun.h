@@ -53,9 +53,11 @@ public:
     // Picture `index` (from 0) is being fetched.
     virtual void PictureStarted(std::int32_t index) = 0;
     // Picture `index` has arrived whole as `bytes`, and its file `path` is about to be written.
-    virtual void PictureFetched(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) = 0;
+    virtual void PictureFetched(std::int32_t index, const std::u16string& path,
+                                std::span<const std::uint8_t> bytes) = 0;
     // Picture `index` is saved whole as `path`.
-    virtual void PictureSaved(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) = 0;
+    virtual void PictureSaved(std::int32_t index, const std::u16string& path,
+                              std::span<const std::uint8_t> bytes) = 0;
     // Picture `index` failed with `message`; no file is left for it, and the run goes on.
     virtual void PictureFailed(std::int32_t index, const std::u16string& message) = 0;
 

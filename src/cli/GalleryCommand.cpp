@@ -1,0 +1,144 @@
+#include "cli/GalleryCommand.h"
+
+#include <new>
+#include <optional>
+
+#include "cli/ConsoleOutput.h"
+#include "cli/GalleryTerminal.h"
+#include "cli/Interrupted.h"
+#include "cli/Interruption.h"
+#include "cli/TerminalWindow.h"
+#include "common/Abort.h"
+#include "common/Error.h"
+#include "common/FailureText.h"
+#include "common/Utf.h"
+#include "platform/OpenFolder.h"
+#include "platform/ReadWholeFile.h"
+#include "run/GalleryRun.h"
+#include "web/ClientSettings.h"
+
+#ifndef FOTOMANTA_VERSION
+#define FOTOMANTA_VERSION "unknown"
+#endif
+
+namespace fotomanta {
+namespace {
+
+TerminalShow ShowFor(const CommandLineArguments& parsed, const CommandLineConsole& console) {
+    TerminalShow show;
+    show.quiet = parsed.quiet;
+    if (console.errColumns != nullptr) {
+        show.progress = parsed.list ? TerminalShow::Progress::None : TerminalShow::Progress::StatusLine;
+        show.columns = console.errColumns;
+    }
+    if (parsed.quiet || parsed.list)
+        show.progress = TerminalShow::Progress::None;
+    return show;
+}
+
+ClientSettings SettingsFor(const CommandLineArguments& parsed) {
+    ClientSettings settings;
+    settings.allowHttps = true;
+    settings.extraAuthorityFile = parsed.cacert;
+    settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
+    return settings;
+}
+
+std::vector<std::u16string> PicturesToSave(FoundGallery found, bool variants) {
+    std::vector<std::u16string> pictures = std::move(found.pictures);
+    if (variants)
+        pictures.insert(pictures.end(), found.options.begin(), found.options.end());
+    return pictures;
+}
+
+std::string Lines(const std::vector<std::u16string>& pictures) {
+    std::string lines;
+    for (const std::u16string& picture : pictures)
+        lines += Utf16ToUtf8(picture) + "\n";
+    return lines;
+}
+
+// Ends a run that a failure stopped: its line, then where the pictures saved so far are.
+int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
+    window.EndProgressLine();
+    if (!line.empty())
+        err << line + "\n" << std::flush;
+    if (window.HasRunFolder())
+        Say(err, window.SavedSummary());
+    return kExitFailure;
+}
+
+struct GalleryEnd {
+    std::vector<std::u16string> pictures;
+    GalleryRunResult result;
+};
+
+}  // namespace
+
+int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& saveFolder,
+                      const CommandLineConsole& console) {
+    std::ostream& err = console.err;
+    // What the user named is checked before anything is sent or made.
+    GalleryPageSource page;
+    try {
+        page = ParseGalleryPage(Utf8ToUtf16(parsed.positional[0]));
+    } catch (const Error& error) {
+        return RefuseArguments(err, Utf16ToUtf8(error.Message()), "", kGalleryUsage);
+    }
+    if (!parsed.cacert.empty()) {
+        if (const std::u16string problem = FileReadProblem(Utf8ToUtf16(parsed.cacert)); !problem.empty())
+            return RefuseArguments(err, "the --cacert file " + parsed.cacert + " " + Utf16ToUtf8(problem), "",
+                                   kGalleryUsage);
+    }
+    std::optional<HttpClient> http;
+    try {
+        http.emplace(SettingsFor(parsed));
+    } catch (const Error& error) {
+        // Only the certificate authority can be wrong here: it is part of the command line.
+        return RefuseArguments(err, Utf16ToUtf8(error.Message()), "", kGalleryUsage);
+    }
+
+    Interruption interruption;
+    TerminalWindow window(std::u16string(), saveFolder, ShowFor(parsed, console), err, &interruption);
+    const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
+    GalleryEnd end;
+    try {
+        if (page.kind == GalleryPageSource::Kind::Address)
+            window.ShowFetching();
+        end.pictures = PicturesToSave(LoadGallery(*http, page), parsed.variants);
+        window.PageFetched(0);
+        if (parsed.list) {
+            window.EndProgressLine();
+            return Deliver(console.out, err, Lines(end.pictures));
+        }
+        GalleryTerminal terminal(window, err, end.pictures);
+        terminal.Begin();
+        GalleryRunOptions options;
+        options.observer = &terminal;
+        end.result = SaveGallery(*http, end.pictures, saveFolder, options);
+    } catch (const Interrupted& interrupted) {
+        window.EndProgressLine();
+        Say(err, "interrupted; " + window.SavedSummary());
+        return 128 + interrupted.Signal();
+    } catch (const Error& error) {
+        return Failed(window, err, Utf16ToUtf8(FailureDisplayText(error.Message())));
+    } catch (const Abort&) {
+        return Failed(window, err, "");
+    } catch (const std::bad_alloc&) {
+        return Failed(window, err, "fotomanta-cli: out of memory");
+    } catch (const std::exception& failure) {
+        return Failed(window, err, std::string("fotomanta-cli: ") + failure.what());
+    }
+    window.EndProgressLine();
+
+    const GalleryRunResult& result = end.result;
+    if (parsed.open && !OpenFolder(nullptr, result.runFolder, program))
+        Say(err, "could not start '" + program + "' to open the run folder");
+    const int delivered = Deliver(console.out, err, Utf16ToUtf8(result.runFolder) + "\n");
+    if (result.failed == 0)
+        return delivered;
+    Say(err, window.SavedSummary() + "; " + std::to_string(result.failed) + " failed");
+    return kExitFailure;
+}
+
+}  // namespace fotomanta

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fotomanta {
+
+// The file extension for a picture: ".jpg", ".png", ".gif" or ".webp" by the bytes' own signature;
+// for other bytes the extension of the address's last path segment, else ".jpg".
+std::u16string PictureExtension(std::span<const std::uint8_t> bytes, std::u16string_view address);
+
+// Why `bytes` are no picture ("an empty body", "a web page", "text"); empty when they may be one.
+std::u16string_view NotAPictureReason(std::span<const std::uint8_t> bytes);
+
+}  // namespace fotomanta

@@ -1,0 +1,164 @@
+// Where a gallery run's page comes from: PAGE as the user gives it, and the page loaded, fetched
+// over the in-memory network or read from a file saved by a browser.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/Utf.h"
+#include "extract/FindGallery.h"
+#include "run/GalleryRun.h"
+#include "support/FakeNetwork.h"
+#include "support/Outcome.h"
+#include "support/RunSite.h"
+#include "support/TempDir.h"
+#include "web/HttpClient.h"
+
+namespace fotomanta {
+namespace {
+
+// A Taobao item page whose inline script lists its gallery, protocol-relative, in `charset`.
+std::string ItemPage(const std::string& metaCharset = "utf-8") {
+    return "<html><head><meta charset=\"" + metaCharset +
+           "\"><title>item</title></head><body>\n<script>\nvar g_config = {\n  idata: {\n    item: {\n"
+           "      title: 'x',\n      auctionImages: [\"//img.alicdn.com/a/1.jpg\",\"//img.alicdn.com/a/2.jpg\"]\n"
+           "    }\n  }\n};\n</script></body></html>\n";
+}
+
+class GalleryPageTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = dir.Path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    FoundGallery LoadSaved(const std::string& path) {
+        return LoadGallery(http, ParseGalleryPage(Utf8ToUtf16(path)));
+    }
+
+    test::TempDir dir;
+    test::FakeNetwork network;
+    HttpClient http{network.MakeConnector()};
+};
+
+TEST_F(GalleryPageTest, PageIsAnAddressOrASavedPage) {
+    const std::string saved = Write("商品 item.html", ItemPage());
+    const std::string encoded = "file://" + (dir.Path() / "%E5%95%86%E5%93%81%20item.html").string();
+    struct Case {
+        std::string page;
+        GalleryPageSource::Kind kind;
+        std::string expected;  // the address or the path
+    };
+    const Case cases[] = {
+        {"http://shop.test/item.htm?id=1", GalleryPageSource::Kind::Address, "http://shop.test/item.htm?id=1"},
+        {"HTTPS://shop.test/item.htm", GalleryPageSource::Kind::Address, "HTTPS://shop.test/item.htm"},
+        {saved, GalleryPageSource::Kind::SavedPage, saved},
+        {"file://" + saved, GalleryPageSource::Kind::SavedPage, saved},
+        {"file://localhost" + saved + "#top", GalleryPageSource::Kind::SavedPage, saved},
+        {encoded, GalleryPageSource::Kind::SavedPage, saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const GalleryPageSource source = ParseGalleryPage(Utf8ToUtf16(c.page));
+        EXPECT_EQ(source.kind, c.kind);
+        EXPECT_EQ(Utf16ToUtf8(c.kind == GalleryPageSource::Kind::Address ? source.address : source.path), c.expected);
+    }
+}
+
+TEST_F(GalleryPageTest, PageThatCannotBeReadIsRefusedWithItsReason) {
+    const std::string folder = dir.Path().string();
+    const std::string missing = (dir.Path() / "missing.html").string();
+    const std::string file = Write("item.html", ItemPage());
+    ::mkfifo((dir.Path() / "pipe").c_str(), 0600);
+    struct Case {
+        std::string page;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "PAGE is empty"},
+        {missing, "PAGE " + missing + " does not exist"},
+        {file + "/inside", "PAGE " + file + "/inside does not exist"},
+        {"file://" + missing, "PAGE " + missing + " does not exist"},
+        {folder, "PAGE " + folder + " is a folder, not a file"},
+        {(dir.Path() / "pipe").string(), "PAGE " + (dir.Path() / "pipe").string() + " is not a regular file"},
+        {"ftp://shop.test/item.htm",
+         "PAGE ftp://shop.test/item.htm has the scheme 'ftp': give an http:// or https:// address, or a page "
+         "saved from the browser"},
+        {"data:text/html,<p>",
+         "PAGE data:text/html,<p> has the scheme 'data': give an http:// or https:// address, or a page saved "
+         "from the browser"},
+        {"file://other.host" + file, "PAGE file://other.host" + file + " names a file on another machine (other.host)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(test::FailureOf([&] { ParseGalleryPage(Utf8ToUtf16(c.page)); }), c.message);
+    }
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(file, std::filesystem::perms::none);
+        EXPECT_EQ(test::FailureOf([&] { ParseGalleryPage(Utf8ToUtf16(file)); }),
+                  "PAGE " + file + " cannot be read: Permission denied");
+    }
+    EXPECT_TRUE(network.Requests().empty());
+}
+
+TEST_F(GalleryPageTest, SavedPageTakesHttpsForProtocolRelativeAddresses) {
+    const FoundGallery found = LoadSaved(Write("item.html", ItemPage()));
+    EXPECT_EQ(found.pictures,
+              (std::vector<std::u16string>{u"https://img.alicdn.com/a/1.jpg", u"https://img.alicdn.com/a/2.jpg"}));
+    EXPECT_TRUE(network.Requests().empty());
+}
+
+TEST_F(GalleryPageTest, FetchedPageTakesTheSchemeOfItsFinalAddress) {
+    network.AddConnection({{test::Redirect("http://item.shop.test/item.htm?id=2").bytes}});
+    network.AddConnection({{test::Ok(ItemPage(), "text/html; charset=utf-8").bytes}});
+    const FoundGallery found =
+        LoadGallery(http, ParseGalleryPage(u"http://shop.test/item.htm?id=1"));
+    EXPECT_EQ(found.pictures,
+              (std::vector<std::u16string>{u"http://img.alicdn.com/a/1.jpg", u"http://img.alicdn.com/a/2.jpg"}));
+    ASSERT_EQ(network.OpenedConnections().size(), 2u);
+    EXPECT_EQ(network.OpenedConnections()[1].host, "item.shop.test");
+}
+
+TEST_F(GalleryPageTest, SavedPageThatIsNoItemPageGetsAClearMessage) {
+    std::string binary = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(5000, '\x7f');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;  // after the path, or the whole message when it begins with "no"
+    };
+    const Case cases[] = {
+        {"empty", "", " is empty"},
+        {"a picture", binary, " is not a web page: it holds binary data"},
+        {"plain text", "just some notes\nauctionImages", " is not a web page: it holds no markup"},
+        {"a page without a gallery", "<html><body><p>hello</p></body></html>",
+         "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("page.html", c.bytes);
+        const std::string expected = c.message.rfind("no ", 0) == 0 ? c.message : "the saved page " + path + c.message;
+        EXPECT_EQ(test::FailureOf([&] { LoadSaved(path); }), expected);
+    }
+}
+
+TEST_F(GalleryPageTest, SavedPageOverTheLimitIsRefusedUnread) {
+    const std::filesystem::path path = dir.Path() / "huge.html";
+    std::ofstream(path) << "<html>";
+    // Sparse: the file is 200 MiB long without 200 MiB on the disk.
+    std::filesystem::resize_file(path, std::uintmax_t{200} << 20);
+    EXPECT_EQ(test::FailureOf([&] { LoadSaved(path.string()); }),
+              "the saved page " + path.string() + " is larger than 64 MiB (200 MiB); an item page is far smaller");
+}
+
+TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGallery) {
+    // Bytes that are no UTF-8 stand in the title; the gallery is in ASCII and comes out whole.
+    std::string page = ItemPage();
+    page.replace(page.find("item</title>"), 4, "\xC3\x28\xFF\xFE");
+    const FoundGallery found = LoadSaved(Write("item.html", page));
+    EXPECT_EQ(found.pictures.size(), 2u);
+}
+
+}  // namespace
+}  // namespace fotomanta
