@@ -1,6 +1,7 @@
 #include "gallery/GalleryApplication.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -58,7 +59,7 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
     }
     GalleryArguments result;
     if (!pages.isEmpty())
-        result.page = PageFromUserText(pages.front());
+        result.page = PageFromUserText(pages.front(), QDir::currentPath(), true);
     result.extraAuthority = parser.value(cacert);
     return result;
 }

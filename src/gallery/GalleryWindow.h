@@ -60,6 +60,8 @@ public:
 
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
+    // True while the run's thread runs; it ends when the window closes.
+    bool RunThreadRunning() const { return m_thread.isRunning(); }
     // The folder of the last download; empty before one made it.
     const QString& RunFolder() const { return m_runFolder; }
 

@@ -16,12 +16,13 @@ QString PageFromUrl(const QUrl& url) {
 
 }  // namespace
 
-QString PageFromUserText(const QString& text, const QString& workingFolder) {
+QString PageFromUserText(const QString& text, const QString& workingFolder, bool assumeFile) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const QUrl url = QUrl::fromUserInput(
-        trimmed, workingFolder.isEmpty() ? QDir::currentPath() : workingFolder, QUrl::AssumeLocalFile);
+    const QUrl url =
+        QUrl::fromUserInput(trimmed, workingFolder.isEmpty() ? QDir::currentPath() : workingFolder,
+                            assumeFile ? QUrl::AssumeLocalFile : QUrl::DefaultResolution);
     // An address Qt cannot read goes on as typed, so that the run says what is wrong with it.
     if (!url.isValid())
         return trimmed;

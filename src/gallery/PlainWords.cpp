@@ -17,6 +17,7 @@ QString PlainWords::For(Subject subject, const QString& message) {
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression certificate(QStringLiteral("certificate of (\\S+?):? (.*)$"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tls(QStringLiteral("TLS (?:connection|handshake) with (\\S+) failed"));
     static const QRegularExpression status(QStringLiteral("HTTP/\\d\\.\\d (\\d{3})"));
     static const QRegularExpression socketError(QStringLiteral("Socket Error # (\\d+)"));
     static const QRegularExpression ioError(QStringLiteral("I/O error (\\d+)"));
@@ -38,6 +39,11 @@ QString PlainWords::For(Subject subject, const QString& message) {
                 .arg(host);
         return tr("The secure connection to %1 was refused: its certificate is not trusted.").arg(host);
     }
+
+    if (const QString host = Captured(message, tls); !host.isEmpty())
+        return tr("The secure connection to %1 failed.").arg(host);
+    if (message.contains(QStringLiteral("certificate authority file"), Qt::CaseInsensitive))
+        return tr("The extra certificate authority given to the program could not be used.");
 
     if (const QString code = Captured(message, status); !code.isEmpty()) {
         if (code == QStringLiteral("404") || code == QStringLiteral("410"))

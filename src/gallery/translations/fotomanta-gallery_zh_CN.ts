@@ -138,6 +138,14 @@
         <source>The download could not go on.</source>
         <translation>下载无法继续。</translation>
     </message>
+    <message>
+        <source>The secure connection to %1 failed.</source>
+        <translation>与 %1 的安全连接失败。</translation>
+    </message>
+    <message>
+        <source>The extra certificate authority given to the program could not be used.</source>
+        <translation>无法使用传给程序的额外证书颁发机构文件。</translation>
+    </message>
 </context>
 <context>
     <name>SaveFolderDialog</name>
