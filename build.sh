@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Fotomanta on Debian 12.
 #   ./build.sh run    build and open the program
-#   ./build.sh test   build and run every test
+#   ./build.sh test   build and run every test (plain, ASan/UBSan, and the gallery window's under TSan)
 #   ./build.sh bench [quick]  build and run the benchmarks (quick: fewer rounds and repetitions)
 #   ./build.sh format        apply .clang-format to the tracked C++ sources
 #   ./build.sh format-check  fail when a tracked C++ source differs from .clang-format
@@ -53,6 +53,12 @@ case "${1:-}" in
         configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
         (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
+        # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
+        configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_BENCH=OFF
+        (cd build-tsan && QT_QPA_PLATFORM=offscreen \
+            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/gallery/tsan.supp" \
+            ctest --output-on-failure -j "$jobs")
         ;;
     bench)
         install_missing

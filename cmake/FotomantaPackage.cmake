@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # desktop's language. The command line's gallery mode checks https servers against the system's
 # certificate store.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
-if(TARGET fotomanta)
+if(TARGET fotomanta OR TARGET fotomanta-gallery)
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
 endif()
 # The extended description, under the summary line.
@@ -39,6 +39,10 @@ inside the save folder.
 .
 The package holds the window program fotomanta, whose texts are in
 Chinese, and the command-line program fotomanta-cli, which performs the
-same download run from a terminal.")
+same download run from a terminal. The gallery window fotomanta-gallery,
+in English and Chinese, gets the full-size gallery of today's item pages
+over https or from a page saved in the browser, shows it as a grid of
+pictures to tick, and saves them on a thread of its own that can be
+stopped at any time.")
 
 include(CPack)

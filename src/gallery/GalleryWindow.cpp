@@ -25,6 +25,7 @@
 #include "gallery/PageInput.h"
 #include "gallery/PlainWords.h"
 #include "gallery/SaveFolderDialog.h"
+#include "gallery/ThreadHandoff.h"
 #include "platform/CancelSignal.h"
 #include "ui/FailureDisplay.h"
 #include "ui/QtText.h"
@@ -260,6 +261,23 @@ void GalleryWindow::StopThread() {
         m_cancelSignal->Raise();
     m_thread.quit();
     m_thread.wait();
+    ThreadHandoff::Receive();
+}
+
+void GalleryWindow::Post(std::function<void(GalleryWorker&)> job) {
+    GalleryWorker* worker = m_worker;
+    ThreadHandoff::Send([&] {
+        QMetaObject::invokeMethod(
+            worker,
+            [worker, job = std::move(job)]() mutable {
+                ThreadHandoff::Receive();
+                job(*worker);
+                // What the job carried goes before the window may look again.
+                job = nullptr;
+                ThreadHandoff::Receive();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::shared_ptr<CancelSignal> GalleryWindow::FreshCancel() {
@@ -327,10 +345,9 @@ void GalleryWindow::OpenPage(const QString& page) {
     const quint64 job = ++m_job;
     ShowMessage(tr("Reading the page…"));
     Update();
-    const std::shared_ptr<CancelSignal> cancel = m_cancelSignal;
-    GalleryWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, job, text, cancel] { worker->Load(job, text, cancel); }, Qt::QueuedConnection);
+    Post([job, page = ToU16String(text), cancel = m_cancelSignal](GalleryWorker& worker) {
+        worker.Load(job, page, cancel);
+    });
 }
 
 void GalleryWindow::OpenSavedPage() {
@@ -363,9 +380,9 @@ void GalleryWindow::Download() {
         return;
     }
     GallerySettings::SetSaveFolder(saveFolder);
-    QStringList pictures;
+    std::vector<std::u16string> pictures;
     for (const int row : rows)
-        pictures.push_back(m_model->Address(row));
+        pictures.push_back(ToU16String(m_model->Address(row)));
     m_runRows = rows;
     m_done = 0;
     m_runFolder.clear();
@@ -376,12 +393,8 @@ void GalleryWindow::Download() {
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    const std::shared_ptr<CancelSignal> cancel = FreshCancel();
-    GalleryWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, job, pictures, saveFolder, cancel] { worker->Download(job, pictures, saveFolder, cancel); },
-        Qt::QueuedConnection);
+    Post([job, pictures = std::move(pictures), folder = ToU16String(saveFolder),
+          cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pictures, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {
@@ -400,10 +413,17 @@ void GalleryWindow::OpenRunFolder() {
                         .arg(QDir::toNativeSeparators(m_runFolder)));
 }
 
-void GalleryWindow::OnPageLoaded(quint64 job, const QStringList& pictures, const QStringList& options) {
+void GalleryWindow::OnPageLoaded(quint64 job, const GalleryPage& page) {
+    ThreadHandoff::Receive();
     if (job != m_job)
         return;
     Guarded([&] {
+        QStringList pictures;
+        for (const std::u16string& picture : page.pictures)
+            pictures.push_back(ToQString(picture));
+        QStringList options;
+        for (const std::u16string& option : page.options)
+            options.push_back(ToQString(option));
         m_model->SetPictures(pictures, options);
         m_model->SetShowOptions(m_optionPictures->isChecked());
         m_phase = Phase::Found;
@@ -422,10 +442,12 @@ void GalleryWindow::OnPageLoaded(quint64 job, const QStringList& pictures, const
     emit PageSettled();
 }
 
-void GalleryWindow::OnPageFailed(quint64 job, const QString& message, bool cancelled) {
+void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, bool cancelled) {
+    ThreadHandoff::Receive();
     if (job != m_job)
         return;
     Guarded([&] {
+        const QString message = ToQString(failure);
         m_phase = Phase::Empty;
         if (cancelled && message.isEmpty())
             ShowMessage(tr("Stopped; the page was not read."));
@@ -436,30 +458,36 @@ void GalleryWindow::OnPageFailed(quint64 job, const QString& message, bool cance
     emit PageSettled();
 }
 
-void GalleryWindow::OnRunFolderCreated(quint64 job, const QString& runFolder) {
+void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFolder) {
+    ThreadHandoff::Receive();
     if (job == m_job)
-        m_runFolder = runFolder;
+        m_runFolder = ToQString(runFolder);
 }
 
 void GalleryWindow::OnPictureStarted(quint64 job, int index) {
+    ThreadHandoff::Receive();
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     m_model->SetFetching(m_runRows[static_cast<std::size_t>(index)]);
 }
 
-void GalleryWindow::OnPictureSaved(quint64 job, int index, const QString& fileName, const QImage& preview) {
+void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName,
+                                   const QImage& preview) {
+    ThreadHandoff::Receive();
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     Guarded([&] {
-        m_model->SetSaved(m_runRows[static_cast<std::size_t>(index)], fileName, preview);
+        m_model->SetSaved(m_runRows[static_cast<std::size_t>(index)], ToQString(fileName), preview);
         m_progress->setValue(++m_done);
     });
 }
 
-void GalleryWindow::OnPictureFailed(quint64 job, int index, const QString& message) {
+void GalleryWindow::OnPictureFailed(quint64 job, int index, const std::u16string& failure) {
+    ThreadHandoff::Receive();
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     Guarded([&] {
+        const QString message = ToQString(failure);
         m_model->SetFailed(m_runRows[static_cast<std::size_t>(index)],
                            PlainWords::For(PlainWords::Subject::Picture, message), message);
         m_progress->setValue(++m_done);
@@ -467,22 +495,24 @@ void GalleryWindow::OnPictureFailed(quint64 job, int index, const QString& messa
 }
 
 void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
+    ThreadHandoff::Receive();
     if (job != m_job)
         return;
     Guarded([&] {
-        if (!end.runFolder.isEmpty())
-            m_runFolder = end.runFolder;
+        if (!end.runFolder.empty())
+            m_runFolder = ToQString(end.runFolder);
+        const QString failure = ToQString(end.failure);
         m_model->EndRun();
         m_phase = Phase::Finished;
         const int total = static_cast<int>(m_runRows.size());
         const QString folder = QDir::toNativeSeparators(m_runFolder);
-        if (!end.failure.isEmpty()) {
-            QString words = PlainWords::For(PlainWords::Subject::Run, end.failure);
+        if (!failure.isEmpty()) {
+            QString words = PlainWords::For(PlainWords::Subject::Run, failure);
             if (!m_runFolder.isEmpty())
                 words +=
                     QLatin1Char('\n') +
                     tr("Pictures saved before that: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder);
-            ShowMessage(words, end.failure);
+            ShowMessage(words, failure);
         } else if (end.cancelled) {
             if (m_runFolder.isEmpty())
                 ShowMessage(tr("Stopped before any picture was saved."));

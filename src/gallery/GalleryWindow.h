@@ -103,6 +103,8 @@ private:
     void AcceptDropsEverywhere();
     void StartThread();
     void StopThread();
+    // Starts `job` on the run's thread.
+    void Post(std::function<void(GalleryWorker&)> job);
     void Update();
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
@@ -110,12 +112,12 @@ private:
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
-    void OnPageLoaded(quint64 job, const QStringList& pictures, const QStringList& options);
-    void OnPageFailed(quint64 job, const QString& message, bool cancelled);
-    void OnRunFolderCreated(quint64 job, const QString& runFolder);
+    void OnPageLoaded(quint64 job, const GalleryPage& page);
+    void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
+    void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
     void OnPictureStarted(quint64 job, int index);
-    void OnPictureSaved(quint64 job, int index, const QString& fileName, const QImage& preview);
-    void OnPictureFailed(quint64 job, int index, const QString& message);
+    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName, const QImage& preview);
+    void OnPictureFailed(quint64 job, int index, const std::u16string& message);
     void OnRunEnded(quint64 job, const GalleryRunEnd& end);
 
     GalleryWindowOptions m_options;
