@@ -16,7 +16,7 @@ build_dir=build
 # Debian packages the build, the tests, the benchmarks and the Debian package need; xdg-utils
 # gives the programs the xdg-open that opens the save folder; libssl-dev brings OpenSSL 3 for https
 # and for the certificates the tests make; ca-certificates is the system's certificate store.
-packages=(cmake g++ make pkg-config libpcre2-dev libssl-dev ca-certificates qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config libpcre2-dev libssl-dev ca-certificates openssl qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei qt6-translations-l10n python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
           desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev curl wget valgrind xdotool)
 
@@ -73,6 +73,8 @@ case "${1:-}" in
         bench/decode-bench.sh build-release
         echo
         bench/download-bench.py build-release "${quick[@]}"
+        echo
+        bench/gallery-bench.py build-release "${quick[@]}"
         echo
         bench/window-bench.py build-release "${quick[@]}"
         echo

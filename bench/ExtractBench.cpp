@@ -12,6 +12,7 @@
 
 #include "common/Utf.h"
 #include "extract/ExtractImageLinks.h"
+#include "extract/FindGallery.h"
 #include "extract/VectorImageLinkList.h"
 
 namespace fotomanta {
@@ -155,6 +156,85 @@ void BarePcre2(benchmark::State& state, const std::string& name) {
     pcre2_compile_context_free(context);
 }
 
+// The gallery mode's search of the same page text, beside the default extraction above.
+void FindGalleryOn(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = Page(name);
+    if (Missing(state, page))
+        return;
+    std::size_t pictures = 0;
+    for (auto _ : state) {
+        Gallery gallery = FindGallery(page, u"https");
+        pictures = gallery.pictures.size();
+        benchmark::DoNotOptimize(gallery);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(page));
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+
+// A page whose gallery comes from the thumbnails alone: the tmall page without its script lists.
+const std::u16string& PageWithoutLists(const std::string& name) {
+    static std::map<std::string, std::u16string> pages;
+    auto found = pages.find(name);
+    if (found == pages.end()) {
+        std::u16string page = Page(name);
+        for (const std::u16string_view key : {u"auctionImages", u"propertyPics"}) {
+            for (std::size_t at = page.find(key); at != std::u16string::npos; at = page.find(key, at))
+                page[at] = u'X';
+        }
+        found = pages.emplace(name, std::move(page)).first;
+    }
+    return found->second;
+}
+
+void FindGalleryThumbnailsOn(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = PageWithoutLists(name);
+    if (Missing(state, page))
+        return;
+    std::size_t pictures = 0;
+    for (auto _ : state) {
+        Gallery gallery = FindGallery(page, u"https");
+        pictures = gallery.pictures.size();
+        benchmark::DoNotOptimize(gallery);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(page));
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+
+// Hostile script lists: 10,000 entries, and one entry of 100,000 characters that is never closed.
+const std::u16string& HostileGalleryPage(const std::string& name) {
+    static std::map<std::string, std::u16string> pages;
+    auto found = pages.find(name);
+    if (found == pages.end()) {
+        std::u16string page;
+        if (name == "list-10k") {
+            page = u"auctionImages: [";
+            for (int i = 0; i < 10'000; ++i)
+                page += u"\"//img.alicdn.com/imgextra/i1/" + Utf8ToUtf16(std::to_string(i)) +
+                        u".jpg_60x60q90.jpg\",";
+            page += u"]";
+        } else {
+            // Each key opens a list that a line end cuts short: every one read, none twice.
+            for (int i = 0; i < 1'000; ++i)
+                page += u"auctionImages:[\"" + std::u16string(100, u'a') + u"\n";
+            page += u"auctionImages:[\"//" + std::u16string(100'000, u'a');
+        }
+        found = pages.emplace(name, std::move(page)).first;
+    }
+    return found->second;
+}
+
+void FindGalleryHostile(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = HostileGalleryPage(name);
+    std::size_t pictures = 0;
+    for (auto _ : state) {
+        Gallery gallery = FindGallery(page, u"https");
+        pictures = gallery.pictures.size();
+        benchmark::DoNotOptimize(gallery);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(page));
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+
 const char* const kPages[] = {"dense-1x",
                               "dense-10x",
                               "none-1x",
@@ -168,6 +248,10 @@ const char* const kPages[] = {"dense-1x",
                               "hostile-1k",
                               "hostile-10k",
                               "hostile-100k"};
+
+// The pages that have a gallery, and the search-results page that has none.
+const char* const kGalleryPages[] = {"taobao-2011-search-results.html", "taobao-2017-amz-goggles.html",
+                                     "tmall-2017-nike-kobe.html", "tmall-2020-iphone11-utf8.html"};
 
 // The bare loop is quadratic on the hostile pages (about 16 s for 10k repeats), so it runs only the smallest.
 bool RunsBare(const std::string& name) {
@@ -183,6 +267,19 @@ const bool kRegistered = [] {
                                          std::string(name))
                 ->Unit(benchmark::kMicrosecond);
         }
+    }
+    for (const char* name : kGalleryPages) {
+        benchmark::RegisterBenchmark((std::string("FindGallery/") + name).c_str(), FindGalleryOn,
+                                     std::string(name))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("FindGalleryThumbnails/tmall-2020-iphone11-utf8.html",
+                                 FindGalleryThumbnailsOn, std::string("tmall-2020-iphone11-utf8.html"))
+        ->Unit(benchmark::kMicrosecond);
+    for (const char* name : {"list-10k", "unclosed-lists"}) {
+        benchmark::RegisterBenchmark((std::string("FindGallery/") + name).c_str(), FindGalleryHostile,
+                                     std::string(name))
+            ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

@@ -87,7 +87,8 @@ CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments)
             parsed.mistake = "unknown option '" + argument + "'";
             // A save folder or an address that begins with "-" lands here too; say how to pass one.
             if (argument.rfind("--", 0) != 0)
-                parsed.hint = "put -- before an " + first + " or SAVE_FOLDER that begins with -";
+                parsed.hint = "put -- before " + std::string(gallery ? "a PAGE" : "an ADDRESS") +
+                              " or SAVE_FOLDER that begins with -";
             return parsed;
         } else {
             parsed.positional.push_back(argument);

@@ -68,11 +68,6 @@ int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
     return kExitFailure;
 }
 
-struct GalleryEnd {
-    std::vector<std::u16string> pictures;
-    GalleryRunResult result;
-};
-
 }  // namespace
 
 int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& saveFolder,
@@ -101,27 +96,31 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
     Interruption interruption;
     TerminalWindow window(std::u16string(), saveFolder, ShowFor(parsed, console), err, &interruption);
     const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
-    GalleryEnd end;
+    std::vector<std::u16string> pictures;
+    GalleryRunResult result;
     try {
         if (page.kind == GalleryPageSource::Kind::Address)
             window.ShowFetching();
-        end.pictures = PicturesToSave(LoadGallery(*http, page), parsed.variants);
+        pictures = PicturesToSave(LoadGallery(*http, page), parsed.variants);
         window.PageFetched(0);
         if (parsed.list) {
             window.EndProgressLine();
-            return Deliver(console.out, err, Lines(end.pictures));
+            return Deliver(console.out, err, Lines(pictures));
         }
-        GalleryTerminal terminal(window, err, end.pictures);
+        GalleryTerminal terminal(window, err, pictures);
         terminal.Begin();
         GalleryRunOptions options;
         options.observer = &terminal;
-        end.result = SaveGallery(*http, end.pictures, saveFolder, options);
+        result = SaveGallery(*http, pictures, saveFolder, options);
     } catch (const Interrupted& interrupted) {
         window.EndProgressLine();
         Say(err, "interrupted; " + window.SavedSummary());
         return 128 + interrupted.Signal();
     } catch (const Error& error) {
-        return Failed(window, err, Utf16ToUtf8(FailureDisplayText(error.Message())));
+        // Unlike the designed run's, the gallery mode's failures are the program's own lines.
+        const std::string text = Utf16ToUtf8(FailureDisplayText(error.Message()));
+        return Failed(window, err,
+                      "fotomanta-cli: " + (text.empty() ? "the run failed without a reason" : text));
     } catch (const Abort&) {
         return Failed(window, err, "");
     } catch (const std::bad_alloc&) {
@@ -131,7 +130,6 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
     }
     window.EndProgressLine();
 
-    const GalleryRunResult& result = end.result;
     if (parsed.open && !OpenFolder(nullptr, result.runFolder, program))
         Say(err, "could not start '" + program + "' to open the run folder");
     const int delivered = Deliver(console.out, err, Utf16ToUtf8(result.runFolder) + "\n");

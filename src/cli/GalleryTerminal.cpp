@@ -45,9 +45,10 @@ void GalleryTerminal::PictureSaved(std::int32_t index, const std::u16string& pat
 void GalleryTerminal::PictureFailed(std::int32_t index, const std::u16string& message) {
     m_window.EndProgressLine();
     const std::u16string& address = m_pictures.at(static_cast<std::size_t>(index));
+    const std::string text = Utf16ToUtf8(FailureDisplayText(message));
     m_err << "fotomanta-cli: picture " + std::to_string(index + 1) + " of " +
                  std::to_string(m_pictures.size()) + " (" + Utf16ToUtf8(address) +
-                 "): " + Utf16ToUtf8(FailureDisplayText(message)) + "\n"
+                 "): " + (text.empty() ? "failed without a reason" : text) + "\n"
           << std::flush;
     m_window.SetProgressPosition(index + 1);
 }

@@ -57,11 +57,16 @@ bool Truncate(int fd) {
     return RetryOnInterrupt([&] { return ::ftruncate(fd, 0); }) == 0;
 }
 
+// A large picture goes to the file in pieces of this size: the kernel's copy into the page cache
+// took far longer for one write of 8 MiB than for the same bytes in 256 KiB pieces (16 pictures of
+// 8 MiB: 0.39 s CPU against 0.25 s, median of 15 rounds). The file's bytes are the same.
+constexpr std::size_t kWritePiece = 256 * 1024;
+
 // Writes as much of `bytes` as the file takes; a partial write goes on with the rest.
 std::size_t WriteAll(int fd, std::span<const std::uint8_t> bytes, std::int64_t limit) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        std::size_t chunk = bytes.size() - written;
+        std::size_t chunk = std::min(bytes.size() - written, kWritePiece);
         if (limit >= 0) {
             const std::int64_t room = limit - static_cast<std::int64_t>(written);
             if (room <= 0)

@@ -10,8 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -21,6 +25,7 @@
 #include "platform/RetryOnInterrupt.h"
 #include "platform/Socket.h"
 #include "platform/SystemErrorText.h"
+#include "web/AsciiText.h"
 
 namespace fotomanta {
 namespace {
@@ -118,7 +123,7 @@ public:
         : m_context(std::move(context)),
           m_socket(std::move(socket)),
           m_host(std::move(host)),
-          m_sessionKey(m_host + ":" + std::to_string(port)),
+          m_sessionKey(LowerCase(m_host) + ":" + std::to_string(port)),
           m_ssl(SSL_new(m_context->ssl.get())) {
         if (!m_ssl)
             ThrowText("TLS handshake with " + m_host + " failed: " + QueuedReason());
@@ -132,9 +137,13 @@ public:
     }
 
     ~TlsConnection() override {
-        // close_notify tells the server that the stream ended where we meant it to, and keeps the
-        // session resumable; a connection that failed goes without it.
-        if (m_handshakeDone && !m_failure) {
+        // close_notify tells the server that the stream ended where we meant it to. A connection
+        // that failed gets none, but is still marked as shut down: OpenSSL would otherwise spoil
+        // its session for the next connection to the host, as if the failure had been TLS's own
+        // (a failure of TLS itself has spoilt it already).
+        if (m_handshakeDone) {
+            if (m_failure)
+                SSL_set_quiet_shutdown(m_ssl.get(), 1);
             m_nonBlocking = true;
             SSL_shutdown(m_ssl.get());
         }
@@ -325,9 +334,12 @@ private:
             default:
                 ThrowText(certificate + " is not trusted: " + X509_verify_cert_error_string(verification));
         }
-        if (reason.empty())
-            reason = error == SSL_ERROR_SYSCALL && m_peerClosed ? "the server closed the connection"
-                                                                : "no reason given";
+        // A close in the middle of the handshake comes back as the end of the stream, or as a
+        // failed call with nothing on the error queue.
+        if (reason.empty() && m_peerClosed)
+            reason = "the server closed the connection";
+        else if (reason.empty())
+            reason = error == SSL_ERROR_SYSCALL ? "the connection failed" : "no reason given";
         ThrowText("TLS handshake with " + m_host + " failed: " + reason);
     }
 
@@ -348,6 +360,47 @@ int KeepNewSession(SSL* ssl, SSL_SESSION* session) {
         return 0;
     static_cast<TlsConnection*>(SSL_get_ex_data(ssl, 0))->KeepSession(session);
     return 1;  // the session is ours now
+}
+
+// True when one of the folders (separated by ":") holds a certificate under its hashed name
+// ("5ad8a5d6.0"), as OpenSSL looks authorities up there.
+bool HoldsHashedCertificates(const std::string& folders) {
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folders.substr(start, end - start), error), last;
+             !error && it != last; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() >= 10 && name[8] == '.' &&
+                std::all_of(name.begin(), name.begin() + 8, ::isxdigit))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// True when `file` names a file other than `bundle` (after links).
+bool IsAnotherFile(const char* file, const char* bundle) {
+    std::error_code error;
+    return file != nullptr && !std::filesystem::equivalent(file, bundle, error);
+}
+
+// The system's certificate store, as SSL_CTX_set_default_verify_paths finds it, but its hashed
+// folder first: OpenSSL looks an authority up there only when a chain asks for it, where the
+// one-file bundle beside it (the same authorities on Debian) would be read whole, 140-odd
+// certificates, costing every client some 30 ms before its first byte. The bundle is read only
+// where no hashed folder holds any certificate, or when SSL_CERT_FILE names another bundle.
+void TrustSystemStore(SSL_CTX* context) {
+    SSL_CTX_set_default_verify_dir(context);
+    const char* folders = std::getenv(X509_get_default_cert_dir_env());
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    if (IsAnotherFile(file, X509_get_default_cert_file()) ||
+        !HoldsHashedCertificates(folders != nullptr ? folders : X509_get_default_cert_dir())) {
+        SSL_CTX_set_default_verify_file(context);
+    }
+    // A store that cannot be found leaves only the extra authority to vouch for a server.
+    ERR_clear_error();
 }
 
 void TrustAuthorities(SSL_CTX* context, const std::string& path) {
@@ -383,8 +436,7 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, const CancelSi
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_read_ahead(context, 1);
     SSL_CTX_set_default_read_buffer_len(context, kReadBufferLength);
-    if (SSL_CTX_set_default_verify_paths(context) != 1)
-        ERR_clear_error();  // no system store: only the extra authority can vouch for a server
+    TrustSystemStore(context);
     if (!extraAuthorityFile.empty())
         TrustAuthorities(context, extraAuthorityFile);
     // Sessions are kept here, one per host and port, not in OpenSSL's own cache.

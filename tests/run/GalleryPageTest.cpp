@@ -23,7 +23,8 @@ namespace {
 std::string ItemPage(const std::string& metaCharset = "utf-8") {
     return "<html><head><meta charset=\"" + metaCharset +
            "\"><title>item</title></head><body>\n<script>\nvar g_config = {\n  idata: {\n    item: {\n"
-           "      title: 'x',\n      auctionImages: [\"//img.alicdn.com/a/1.jpg\",\"//img.alicdn.com/a/2.jpg\"]\n"
+           "      title: 'x',\n      auctionImages: "
+           "[\"//img.alicdn.com/a/1.jpg\",\"//img.alicdn.com/a/2.jpg\"]\n"
            "    }\n  }\n};\n</script></body></html>\n";
 }
 
@@ -52,7 +53,8 @@ TEST_F(GalleryPageTest, PageIsAnAddressOrASavedPage) {
         std::string expected;  // the address or the path
     };
     const Case cases[] = {
-        {"http://shop.test/item.htm?id=1", GalleryPageSource::Kind::Address, "http://shop.test/item.htm?id=1"},
+        {"http://shop.test/item.htm?id=1", GalleryPageSource::Kind::Address,
+         "http://shop.test/item.htm?id=1"},
         {"HTTPS://shop.test/item.htm", GalleryPageSource::Kind::Address, "HTTPS://shop.test/item.htm"},
         {saved, GalleryPageSource::Kind::SavedPage, saved},
         {"file://" + saved, GalleryPageSource::Kind::SavedPage, saved},
@@ -63,7 +65,8 @@ TEST_F(GalleryPageTest, PageIsAnAddressOrASavedPage) {
         SCOPED_TRACE(c.page);
         const GalleryPageSource source = ParseGalleryPage(Utf8ToUtf16(c.page));
         EXPECT_EQ(source.kind, c.kind);
-        EXPECT_EQ(Utf16ToUtf8(c.kind == GalleryPageSource::Kind::Address ? source.address : source.path), c.expected);
+        EXPECT_EQ(Utf16ToUtf8(c.kind == GalleryPageSource::Kind::Address ? source.address : source.path),
+                  c.expected);
     }
 }
 
@@ -87,9 +90,11 @@ TEST_F(GalleryPageTest, PageThatCannotBeReadIsRefusedWithItsReason) {
          "PAGE ftp://shop.test/item.htm has the scheme 'ftp': give an http:// or https:// address, or a page "
          "saved from the browser"},
         {"data:text/html,<p>",
-         "PAGE data:text/html,<p> has the scheme 'data': give an http:// or https:// address, or a page saved "
+         "PAGE data:text/html,<p> has the scheme 'data': give an http:// or https:// address, or a page "
+         "saved "
          "from the browser"},
-        {"file://other.host" + file, "PAGE file://other.host" + file + " names a file on another machine (other.host)"},
+        {"file://other.host" + file,
+         "PAGE file://other.host" + file + " names a file on another machine (other.host)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -105,18 +110,17 @@ TEST_F(GalleryPageTest, PageThatCannotBeReadIsRefusedWithItsReason) {
 
 TEST_F(GalleryPageTest, SavedPageTakesHttpsForProtocolRelativeAddresses) {
     const FoundGallery found = LoadSaved(Write("item.html", ItemPage()));
-    EXPECT_EQ(found.pictures,
-              (std::vector<std::u16string>{u"https://img.alicdn.com/a/1.jpg", u"https://img.alicdn.com/a/2.jpg"}));
+    EXPECT_EQ(found.pictures, (std::vector<std::u16string>{u"https://img.alicdn.com/a/1.jpg",
+                                                           u"https://img.alicdn.com/a/2.jpg"}));
     EXPECT_TRUE(network.Requests().empty());
 }
 
 TEST_F(GalleryPageTest, FetchedPageTakesTheSchemeOfItsFinalAddress) {
     network.AddConnection({{test::Redirect("http://item.shop.test/item.htm?id=2").bytes}});
     network.AddConnection({{test::Ok(ItemPage(), "text/html; charset=utf-8").bytes}});
-    const FoundGallery found =
-        LoadGallery(http, ParseGalleryPage(u"http://shop.test/item.htm?id=1"));
-    EXPECT_EQ(found.pictures,
-              (std::vector<std::u16string>{u"http://img.alicdn.com/a/1.jpg", u"http://img.alicdn.com/a/2.jpg"}));
+    const FoundGallery found = LoadGallery(http, ParseGalleryPage(u"http://shop.test/item.htm?id=1"));
+    EXPECT_EQ(found.pictures, (std::vector<std::u16string>{u"http://img.alicdn.com/a/1.jpg",
+                                                           u"http://img.alicdn.com/a/2.jpg"}));
     ASSERT_EQ(network.OpenedConnections().size(), 2u);
     EXPECT_EQ(network.OpenedConnections()[1].host, "item.shop.test");
 }
@@ -138,7 +142,8 @@ TEST_F(GalleryPageTest, SavedPageThatIsNoItemPageGetsAClearMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write("page.html", c.bytes);
-        const std::string expected = c.message.rfind("no ", 0) == 0 ? c.message : "the saved page " + path + c.message;
+        const std::string expected =
+            c.message.rfind("no ", 0) == 0 ? c.message : "the saved page " + path + c.message;
         EXPECT_EQ(test::FailureOf([&] { LoadSaved(path); }), expected);
     }
 }
@@ -148,8 +153,9 @@ TEST_F(GalleryPageTest, SavedPageOverTheLimitIsRefusedUnread) {
     std::ofstream(path) << "<html>";
     // Sparse: the file is 200 MiB long without 200 MiB on the disk.
     std::filesystem::resize_file(path, std::uintmax_t{200} << 20);
-    EXPECT_EQ(test::FailureOf([&] { LoadSaved(path.string()); }),
-              "the saved page " + path.string() + " is larger than 64 MiB (200 MiB); an item page is far smaller");
+    EXPECT_EQ(
+        test::FailureOf([&] { LoadSaved(path.string()); }),
+        "the saved page " + path.string() + " is larger than 64 MiB (200 MiB); an item page is far smaller");
 }
 
 TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGallery) {
@@ -158,6 +164,52 @@ TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGaller
     page.replace(page.find("item</title>"), 4, "\xC3\x28\xFF\xFE");
     const FoundGallery found = LoadSaved(Write("item.html", page));
     EXPECT_EQ(found.pictures.size(), 2u);
+}
+
+// Lists that are broken, huge or hold huge entries are read without harm: a broken list is no
+// gallery and says so; a long one is read whole.
+TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
+    const std::string noGallery =
+        "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")";
+    const auto page = [](const std::string& list) {
+        return "<html><body><script>var g_config = {idata: {item: {auctionImages: " + list +
+               "}}};</script></body></html>";
+    };
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string failure;
+    };
+    const Case cases[] = {
+        // A list cut off is not trusted in part.
+        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", noGallery},
+        {"unterminated string", "[\"//img.example/1.jpg", noGallery},
+        {"no list at all", "\"//img.example/1.jpg\"", noGallery},
+        {"empty list", "[]", noGallery},
+        {"only other schemes",
+         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", noGallery},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("page.html", page(c.list));
+        EXPECT_EQ(test::FailureOf([&] { LoadSaved(path); }), c.failure);
+    }
+
+    std::string many = "[";
+    for (int i = 0; i < 10000; ++i)
+        many += (i == 0 ? "\"" : ",\"") + std::string("//img.example/") + std::to_string(i) + ".jpg\"";
+    many += "]";
+    const FoundGallery found = LoadSaved(Write("many.html", page(many)));
+    ASSERT_EQ(found.pictures.size(), 10000u);
+    EXPECT_EQ(found.pictures.back(), u"https://img.example/9999.jpg");
+
+    const std::string longEntry = "//img.example/" + std::string(100000, 'a') + ".jpg";
+    const std::string path = Write("long.html", page("[\"" + longEntry + "\", \"//img.example/2.jpg\"]"));
+    const std::string failure = test::FailureOf([&] {
+        const FoundGallery longList = LoadSaved(path);
+        EXPECT_EQ(longList.pictures.back(), u"https://img.example/2.jpg");
+    });
+    EXPECT_EQ(failure, "(no failure)");
 }
 
 }  // namespace

@@ -35,18 +35,24 @@ const std::string kBmp = std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14) + "bm
 // An observer that writes down every call.
 class RecordingObserver : public GalleryObserver {
 public:
-    void RunFolderCreated(const std::u16string& runFolder) override { log.push_back("folder " + Utf16ToUtf8(runFolder)); }
+    void RunFolderCreated(const std::u16string& runFolder) override {
+        log.push_back("folder " + Utf16ToUtf8(runFolder));
+    }
     void PictureStarted(std::int32_t index) override {
         log.push_back("started " + std::to_string(index));
         if (cancelAt == index && cancel != nullptr)
             cancel->Raise();
     }
-    void PictureFetched(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) override {
-        log.push_back("fetched " + std::to_string(index) + " " + Name(path) + " " + std::to_string(bytes.size()));
+    void PictureFetched(std::int32_t index, const std::u16string& path,
+                        std::span<const std::uint8_t> bytes) override {
+        log.push_back("fetched " + std::to_string(index) + " " + Name(path) + " " +
+                      std::to_string(bytes.size()));
         EXPECT_FALSE(std::filesystem::exists(Utf16ToUtf8(path))) << "told before the file is written";
     }
-    void PictureSaved(std::int32_t index, const std::u16string& path, std::span<const std::uint8_t> bytes) override {
-        log.push_back("saved " + std::to_string(index) + " " + Name(path) + " " + std::to_string(bytes.size()));
+    void PictureSaved(std::int32_t index, const std::u16string& path,
+                      std::span<const std::uint8_t> bytes) override {
+        log.push_back("saved " + std::to_string(index) + " " + Name(path) + " " +
+                      std::to_string(bytes.size()));
     }
     void PictureFailed(std::int32_t index, const std::u16string& message) override {
         log.push_back("failed " + std::to_string(index) + " " + Utf16ToUtf8(message));
@@ -58,7 +64,9 @@ public:
     std::int32_t cancelAt = -1;
 
 private:
-    static std::string Name(const std::u16string& path) { return Utf16ToUtf8(path.substr(path.rfind(u'/') + 1)); }
+    static std::string Name(const std::u16string& path) {
+        return Utf16ToUtf8(path.substr(path.rfind(u'/') + 1));
+    }
 };
 
 class GalleryRunTest : public ::testing::Test {
@@ -95,18 +103,18 @@ TEST_F(GalleryRunTest, NamesEachPictureByItsOwnBytes) {
                            {test::Ok(kBmp).bytes},
                            {test::Ok(kBmp).bytes},
                            {test::Ok(kBmp).bytes}});
-    const GalleryRunResult result = Save(Addresses({"/a.png", "/b.jpg_400x400.jpg", "/c", "/d.jpg?x=1.gif",
-                                                    "/e.BMP?size=2", "/f", "/g.toolongext"}));
+    const GalleryRunResult result = Save(Addresses(
+        {"/a.png", "/b.jpg_400x400.jpg", "/c", "/d.jpg?x=1.gif", "/e.BMP?size=2", "/f", "/g.toolongext"}));
     EXPECT_EQ(result.runFolder, Utf8ToUtf16(RunFolder().string()));
     EXPECT_EQ(result.saved, 7);
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg},
-                                            {"2.png", kPng},
-                                            {"3.gif", kGif},
-                                            {"4.webp", kWebp},
-                                            {"5.bmp", kBmp},
-                                            {"6.jpg", kBmp},
-                                            {"7.jpg", kBmp}}));
+                                           {"2.png", kPng},
+                                           {"3.gif", kGif},
+                                           {"4.webp", kWebp},
+                                           {"5.bmp", kBmp},
+                                           {"6.jpg", kBmp},
+                                           {"7.jpg", kBmp}}));
     ASSERT_EQ(network.OpenedConnections().size(), 1u) << "one kept connection for the host";
     ASSERT_EQ(observer.log.size(), 1u + 3u * 7u);
     EXPECT_EQ(observer.log[0], Folder());
@@ -117,14 +125,16 @@ TEST_F(GalleryRunTest, NamesEachPictureByItsOwnBytes) {
 
 TEST_F(GalleryRunTest, AnswerThatIsNoPictureFailsThatPictureAndTheRunGoesOn) {
     const std::string notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found";
-    network.AddConnection({{test::Ok(kJpeg).bytes},
-                           {test::Ok("", "image/jpeg").bytes},
-                           {test::Ok(kPng).bytes},
-                           {test::Ok("\xEF\xBB\xBF\n  <!DOCTYPE html><title>登录</title>", "text/html").bytes},
-                           {notFound},
-                           {test::Ok("please log in", "text/plain").bytes},
-                           {test::Ok(kGif).bytes}});
-    const GalleryRunResult result = Save(Addresses({"/1.jpg", "/2.jpg", "/3.jpg", "/4.jpg", "/5.jpg", "/6.jpg", "/7.jpg"}));
+    network.AddConnection(
+        {{test::Ok(kJpeg).bytes},
+         {test::Ok("", "image/jpeg").bytes},
+         {test::Ok(kPng).bytes},
+         {test::Ok("\xEF\xBB\xBF\n  <!DOCTYPE html><title>登录</title>", "text/html").bytes},
+         {notFound},
+         {test::Ok("please log in", "text/plain").bytes},
+         {test::Ok(kGif).bytes}});
+    const GalleryRunResult result =
+        Save(Addresses({"/1.jpg", "/2.jpg", "/3.jpg", "/4.jpg", "/5.jpg", "/6.jpg", "/7.jpg"}));
     EXPECT_EQ(result.saved, 3);
     EXPECT_EQ(result.failed, 4);
     // A failed picture leaves its number unused: 3.png is the third picture of the gallery. The
@@ -144,7 +154,8 @@ TEST_F(GalleryRunTest, AnswerThatIsNoPictureFailsThatPictureAndTheRunGoesOn) {
 }
 
 TEST_F(GalleryRunTest, ConnectionFailureOfOnePictureGoesOnWithTheNext) {
-    network.AddConnection({{test::Ok(kJpeg).bytes}, {"HTTP/1.1 200 OK\r\nContent-Le", InMemoryByteSource::Ending::Reset}});
+    network.AddConnection(
+        {{test::Ok(kJpeg).bytes}, {"HTTP/1.1 200 OK\r\nContent-Le", InMemoryByteSource::Ending::Reset}});
     network.AddConnection({{test::Ok(kPng).bytes}});
     const GalleryRunResult result = Save(Addresses({"/1.jpg", "/2.jpg", "/3.png"}));
     EXPECT_EQ(result.saved, 2);
@@ -190,7 +201,8 @@ TEST_F(GalleryRunTest, RunFolderOrFileThatCannotBeWrittenEndsTheRun) {
     faults.createErrno = ENOSPC;
     const FileFaultScope scope(faults);
     const std::string failure = test::FailureOf([&] { Save(Addresses({"/1", "/2", "/3"})); });
-    EXPECT_EQ(failure.rfind("Cannot create file \"" + (RunFolder() / "2.png").string() + "\". ", 0), 0u) << failure;
+    EXPECT_EQ(failure.rfind("Cannot create file \"" + (RunFolder() / "2.png").string() + "\". ", 0), 0u)
+        << failure;
     EXPECT_EQ(network.Requests().size(), 2u);
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg}}));
 }

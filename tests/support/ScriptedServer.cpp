@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace fotomanta::test {
 namespace {
@@ -63,6 +64,26 @@ std::string ScriptedConnection::ReadRequest() {
         m_pending.append(chunk, static_cast<std::size_t>(got));
     }
     return {};
+}
+
+std::string ScriptedConnection::ReadAvailable() {
+    std::string bytes = std::exchange(m_pending, {});
+    while (bytes.empty() && m_fd >= 0 && !m_server.Stopping()) {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.WakeFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, kPatienceMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || fds[1].revents != 0)
+            break;
+        char chunk[4096];
+        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
 }
 
 bool ScriptedConnection::Send(std::string_view bytes) {

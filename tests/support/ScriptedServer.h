@@ -25,6 +25,9 @@ public:
     // Reads one request head, up to and including its empty line, and records it. Empty when the
     // peer closed, the server stops, or nothing complete arrived within the server's patience.
     std::string ReadRequest();
+    // Waits for bytes (within the server's patience) and takes all that have arrived, request or
+    // not; empty when the peer closed, the server stops, or nothing came.
+    std::string ReadAvailable();
     // Sends the bytes exactly as given; false when the peer is gone.
     bool Send(std::string_view bytes);
     // Sends the bytes in pieces of `piece` bytes with `pause` between them.

@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -154,6 +155,10 @@ TestAuthority::TestAuthority() {
                                               authorityKey.get(), nullptr, authorityKey.get());
     Write(AuthorityFile(), authority.get());
     Write(AuthorityKeyFile(), authorityKey.get());
+    char hashedName[32];
+    std::snprintf(hashedName, sizeof hashedName, "%08lx.0", X509_subject_name_hash(authority.get()));
+    std::filesystem::create_directories(HashedFolder());
+    Write(HashedFolder() / hashedName, authority.get());
 
     const Key serverKey = NewKey();
     Write(Folder() / "server-key.pem", serverKey.get());

@@ -31,6 +31,9 @@ public:
     std::filesystem::path AuthorityFile() const { return m_dir.Path() / "authority.pem"; }
     // The authority's private key, for a test that signs more certificates.
     std::filesystem::path AuthorityKeyFile() const { return m_dir.Path() / "authority-key.pem"; }
+    // A folder that holds the authority's certificate under its hashed name ("5ad8a5d6.0"), as the
+    // folder of a system's certificate store does: for SSL_CERT_DIR.
+    std::filesystem::path HashedFolder() const { return m_dir.Path() / "hashed"; }
     // One of the server certificates, with the server key that all of them share.
     Identity Server(Certificate which) const;
     // The folder that holds every file.

@@ -3,9 +3,11 @@
 // resumed sessions counted at the server, the User-Agent, and the designed client's refusal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "common/Utf.h"
@@ -13,6 +15,7 @@
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
 #include "support/Outcome.h"
+#include "support/TempDir.h"
 #include "support/TestAuthority.h"
 #include "web/HttpClient.h"
 
@@ -140,6 +143,62 @@ TEST_F(HttpsTest, RefusesEachCertificateThatDoesNotHoldWithItsReason) {
     EXPECT_EQ(log.size(), std::size(cases));
     for (const auto& entry : log)
         EXPECT_FALSE(entry.tls) << entry.request << " on port " << entry.port;
+}
+
+// Sets an environment variable for the length of a test, or unsets it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(HttpsTest, TrustsTheSystemsStoreByItsHashedFolderOrItsBundle) {
+    StartNginx({Certificate::Valid});
+    test::TempDir empty;
+    const std::string hashed = s_authority->HashedFolder().string();
+    const std::string bundle = s_authority->AuthorityFile().string();
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* file;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the authority in the hashed folder", hashed.c_str(), nullptr, true},
+        {"the authority in the bundle, the folder empty", empty.Path().c_str(), bundle.c_str(), true},
+        {"the authority in a bundle of its own beside a hashed folder", "/etc/ssl/certs", bundle.c_str(),
+         true},
+        {"the authority in neither", empty.Path().c_str(), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironment folder("SSL_CERT_DIR", c.folder);
+        const ScopedEnvironment file("SSL_CERT_FILE", c.file);
+        ClientSettings settings;
+        settings.allowHttps = true;
+        HttpClient client(settings);
+        const std::string failure = FailureOf([&] { client.FetchPageText(Https("/page.html")); });
+        EXPECT_EQ(failure, c.trusted
+                               ? "(no failure)"
+                               : "the certificate of 127.0.0.1 is not trusted: unable to get local issuer "
+                                 "certificate");
+    }
 }
 
 TEST_F(HttpsTest, FollowsRedirectsFromHttpToHttpsAndBack) {
