@@ -78,6 +78,8 @@ case "${1:-}" in
         echo
         bench/window-bench.py build-release "${quick[@]}"
         echo
+        bench/gallery-bench.py build-release "${quick[@]}"
+        echo
         bench/soak-memory.sh
         ;;
     format|format-check)

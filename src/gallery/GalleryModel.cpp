@@ -112,10 +112,16 @@ void GalleryModel::SetFetching(int row) {
     Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
-void GalleryModel::SetSaved(int row, const QString& fileName, const QImage& preview) {
+void GalleryModel::SetSaved(int row, const QString& fileName) {
     GalleryTile& tile = MutableTile(row);
     tile.state = GalleryTile::State::Saved;
     tile.fileName = fileName;
+    Changed(row,
+            {Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
+}
+
+void GalleryModel::SetPreview(int row, const QImage& preview) {
+    GalleryTile& tile = MutableTile(row);
     // The preview arrives already scaled; this only guards the tile's size.
     QImage kept = preview;
     if (kept.width() > m_previewSize.width() || kept.height() > m_previewSize.height())

@@ -48,8 +48,10 @@ public:
     void EndRun();
     // Picture `row` is being fetched.
     void SetFetching(int row);
-    // Picture `row` is saved as `fileName`, with its scaled `preview` (may be null).
-    void SetSaved(int row, const QString& fileName, const QImage& preview);
+    // Picture `row` is saved as `fileName`.
+    void SetSaved(int row, const QString& fileName);
+    // The scaled picture of `row`, once decoded (may be null).
+    void SetPreview(int row, const QImage& preview);
     // Picture `row` failed: `words` for the user, `details` as the run said it.
     void SetFailed(int row, const QString& words, const QString& details);
 

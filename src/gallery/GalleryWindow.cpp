@@ -41,6 +41,8 @@ namespace {
 constexpr QSize kPreviewSize(128, 128);
 constexpr QSize kTileSize(156, 180);
 constexpr QSize kInitialSize(960, 680);
+// How long the changes of tiles gather before they are painted: a frame at 30 a second.
+constexpr int kBatchMs = 33;
 
 ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     ClientSettings settings;
@@ -65,9 +67,29 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     m_saveFolder->setText(GallerySettings::SaveFolder());
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, [this] { Guarded([this] { ApplyLater(); }); });
     StartThread();
     Update();
     m_page->setFocus(Qt::OtherFocusReason);
+}
+
+void GalleryWindow::Later(std::function<void()> change) {
+    m_later.push_back(std::move(change));
+    if (!m_batch.isActive())
+        m_batch.start();
+}
+
+void GalleryWindow::ApplyLater() {
+    m_batch.stop();
+    std::vector<std::function<void()>> changes;
+    changes.swap(m_later);
+    for (const std::function<void()>& change : changes)
+        change();
+    // QProgressBar paints itself at once when its value moves; once a batch is enough.
+    if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
+        m_progress->setValue(m_done);
 }
 
 GalleryWindow::~GalleryWindow() {
@@ -244,6 +266,7 @@ void GalleryWindow::StartThread() {
     connect(worker, &GalleryWorker::PictureStarted, this, &GalleryWindow::OnPictureStarted,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureSaved, this, &GalleryWindow::OnPictureSaved, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureFailed, this, &GalleryWindow::OnPictureFailed,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunEnded, this, &GalleryWindow::OnRunEnded, Qt::QueuedConnection);
@@ -337,6 +360,7 @@ void GalleryWindow::OpenPage(const QString& page) {
         m_cancelSignal->Raise();
     m_cancelSignal = std::make_shared<CancelSignal>();
     m_page->setText(text);
+    m_later.clear();
     m_model->Clear();
     m_runFolder.clear();
     m_progress->setRange(0, 1);
@@ -383,6 +407,7 @@ void GalleryWindow::Download() {
     std::vector<std::u16string> pictures;
     for (const int row : rows)
         pictures.push_back(ToU16String(m_model->Address(row)));
+    m_later.clear();
     m_runRows = rows;
     m_done = 0;
     m_runFolder.clear();
@@ -468,17 +493,29 @@ void GalleryWindow::OnPictureStarted(quint64 job, int index) {
     ThreadHandoff::Receive();
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
-    m_model->SetFetching(m_runRows[static_cast<std::size_t>(index)]);
+    Later([this, row = m_runRows[static_cast<std::size_t>(index)]] { m_model->SetFetching(row); });
 }
 
-void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName,
-                                   const QImage& preview) {
+void GalleryWindow::OnPreviewReady(quint64 job, int index, const QImage& preview) {
     ThreadHandoff::Receive();
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     Guarded([&] {
-        m_model->SetSaved(m_runRows[static_cast<std::size_t>(index)], ToQString(fileName), preview);
-        m_progress->setValue(++m_done);
+        Later([this, row = m_runRows[static_cast<std::size_t>(index)], preview] {
+            m_model->SetPreview(row, preview);
+        });
+    });
+}
+
+void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName) {
+    ThreadHandoff::Receive();
+    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
+        return;
+    Guarded([&] {
+        ++m_done;
+        Later([this, row = m_runRows[static_cast<std::size_t>(index)], name = ToQString(fileName)] {
+            m_model->SetSaved(row, name);
+        });
     });
 }
 
@@ -487,10 +524,10 @@ void GalleryWindow::OnPictureFailed(quint64 job, int index, const std::u16string
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     Guarded([&] {
-        const QString message = ToQString(failure);
-        m_model->SetFailed(m_runRows[static_cast<std::size_t>(index)],
-                           PlainWords::For(PlainWords::Subject::Picture, message), message);
-        m_progress->setValue(++m_done);
+        ++m_done;
+        Later([this, row = m_runRows[static_cast<std::size_t>(index)], message = ToQString(failure)] {
+            m_model->SetFailed(row, PlainWords::For(PlainWords::Subject::Picture, message), message);
+        });
     });
 }
 
@@ -499,6 +536,7 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
     if (job != m_job)
         return;
     Guarded([&] {
+        ApplyLater();
         if (!end.runFolder.empty())
             m_runFolder = ToQString(end.runFolder);
         const QString failure = ToQString(end.failure);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -109,6 +110,11 @@ private:
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
     bool HandleDrag(QEvent* event);
+    // Keeps a change of a tile for the next batch; the window paints at most one batch per
+    // frame, however fast the pictures come.
+    void Later(std::function<void()> change);
+    // Applies the changes kept so far, and the bar's count.
+    void ApplyLater();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
@@ -116,7 +122,8 @@ private:
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
     void OnPictureStarted(quint64 job, int index);
-    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName, const QImage& preview);
+    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName);
+    void OnPreviewReady(quint64 job, int index, const QImage& preview);
     void OnPictureFailed(quint64 job, int index, const std::u16string& message);
     void OnRunEnded(quint64 job, const GalleryRunEnd& end);
 
@@ -128,6 +135,8 @@ private:
     std::vector<int> m_runRows;
     int m_done = 0;
     QString m_runFolder;
+    std::vector<std::function<void()>> m_later;
+    QTimer m_batch;
 
     QThread m_thread;
     QPointer<GalleryWorker> m_worker;

@@ -1,9 +1,11 @@
 #include "gallery/GalleryWorker.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "common/Cancelled.h"
-#include "gallery/PreviewImage.h"
+#include "gallery/PreviewPool.h"
 #include "gallery/ThreadHandoff.h"
 #include "platform/CancelSignal.h"
 #include "run/GalleryRun.h"
@@ -24,6 +26,15 @@ std::u16string FileNameOf(const std::u16string& path) {
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+// What the pictures waiting for their previews may hold at most, besides the one being saved.
+constexpr std::size_t kPreviewBytes = std::size_t{16} << 20;
+
+// Enough decoders to keep up with pictures from a fast server, leaving a core to the window and
+// one to the run.
+int PreviewThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 2, 1, 6);
+}
+
 }  // namespace
 
 template <class Emit>
@@ -35,8 +46,8 @@ void GalleryWorker::Post(Emit&& emitSignal) {
 // scaled here, so the window's thread only ever sees tile-sized images.
 class SignallingObserver : public GalleryObserver {
 public:
-    SignallingObserver(GalleryWorker& worker, quint64 job, QSize previewSize)
-        : m_worker(worker), m_job(job), m_previewSize(previewSize) {}
+    SignallingObserver(GalleryWorker& worker, quint64 job, PreviewPool& previews)
+        : m_worker(worker), m_job(job), m_previews(previews) {}
 
     void RunFolderCreated(const std::u16string& runFolder) override {
         end.runFolder = runFolder;
@@ -49,11 +60,13 @@ public:
     void PictureSaved(std::int32_t index, const std::u16string& path,
                       std::span<const std::uint8_t> bytes) override {
         ++end.saved;
-        // Made and let go inside the handoff, so that the window's thread alone holds it after.
-        m_worker.Post([&] {
-            const QImage preview = PreviewImage(bytes, m_previewSize);
-            emit m_worker.PictureSaved(m_job, index, FileNameOf(path), preview);
-        });
+        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, index, FileNameOf(path)); });
+        GalleryWorker& worker = m_worker;
+        const quint64 job = m_job;
+        m_previews.Decode(bytes, QString::fromStdU16String(path),
+                          [&worker, job, index](const QImage& preview) {
+                              worker.Post([&] { emit worker.PreviewReady(job, index, preview); });
+                          });
     }
     void PictureFailed(std::int32_t index, const std::u16string& message) override {
         ++end.failed;
@@ -66,15 +79,19 @@ public:
 private:
     GalleryWorker& m_worker;
     quint64 m_job;
-    QSize m_previewSize;
+    PreviewPool& m_previews;
 };
 
 GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime)
-    : m_settings(std::move(settings)), m_previewSize(previewSize), m_localTime(std::move(localTime)) {}
+    : m_settings(std::move(settings)),
+      m_previewSize(previewSize),
+      m_localTime(std::move(localTime)),
+      m_previews(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewBytes)) {}
 
 GalleryWorker::~GalleryWorker() {
     // The client and the last cancel signal go on this thread; the window, which waits for the
     // thread to end, takes the handoff after it, so it sees them gone.
+    m_previews.reset();
     m_http.reset();
     m_clientCancel.reset();
     ThreadHandoff::Receive();
@@ -107,7 +124,7 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page,
 
 void GalleryWorker::Download(quint64 job, const std::vector<std::u16string>& pictures,
                              const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
-    SignallingObserver observer(*this, job, m_previewSize);
+    SignallingObserver observer(*this, job, *m_previews);
     try {
         GalleryRunOptions options;
         options.localTime = m_localTime;

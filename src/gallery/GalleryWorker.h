@@ -16,6 +16,7 @@ namespace fotomanta {
 
 class CancelSignal;
 class HttpClient;
+class PreviewPool;
 
 // The pictures a page lists, as the window learns them.
 struct GalleryPage {
@@ -38,7 +39,8 @@ struct GalleryRunEnd {
 // there (QMetaObject::invokeMethod), each with the cancel signal that stops it. One HTTP client
 // serves the jobs of one cancel signal, so a download goes on the connection and with the
 // cookies of the page it came from. What crosses between the threads is plain C++ text, copied
-// whole: no implicitly shared Qt data is held by both.
+// whole: no implicitly shared Qt data is held by both. Previews are decoded beside the run, on
+// the threads of a small pool.
 class GalleryWorker : public QObject {
     Q_OBJECT
 
@@ -63,9 +65,11 @@ signals:
     void RunFolderCreated(quint64 job, const std::u16string& runFolder);
     // Picture `index` of the download is being fetched.
     void PictureStarted(quint64 job, int index);
-    // Picture `index` is saved as `fileName`; `preview` is its scaled picture (null when its bytes
-    // are no picture Qt can show).
-    void PictureSaved(quint64 job, int index, const std::u16string& fileName, const QImage& preview);
+    // Picture `index` is saved as `fileName`.
+    void PictureSaved(quint64 job, int index, const std::u16string& fileName);
+    // The scaled picture of saved picture `index` (null when its bytes are no picture Qt can
+    // show); it may come after the end of the download, whose files are all written by then.
+    void PreviewReady(quint64 job, int index, const QImage& preview);
     // Picture `index` failed with the run's `message`; the run goes on.
     void PictureFailed(quint64 job, int index, const std::u16string& message);
     // The download has ended, however it ended.
@@ -85,6 +89,7 @@ private:
     // The client of the latest cancel signal; both live and die on this thread.
     std::shared_ptr<CancelSignal> m_clientCancel;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<PreviewPool> m_previews;
 };
 
 }  // namespace fotomanta

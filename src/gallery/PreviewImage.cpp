@@ -7,15 +7,9 @@
 
 namespace fotomanta {
 
-QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        return {};
-    // The run's bytes are only read while the observer call lasts; nothing is copied.
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+namespace {
+
+QImage ReadPreview(QImageReader& reader, QSize box) {
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (!size.isValid())
@@ -27,10 +21,26 @@ QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
         size.scale(box, Qt::KeepAspectRatio);
         reader.setScaledSize(size.expandedTo(QSize(1, 1)));
     }
-    QImage image = reader.read();
-    if (image.isNull())
+    return reader.read();
+}
+
+}  // namespace
+
+QImage PreviewImage(const QString& path, QSize box) {
+    QImageReader reader(path);
+    return ReadPreview(reader, box);
+}
+
+QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
-    return image;
+    // The run's bytes are only read while the observer call lasts; nothing is copied.
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ReadPreview(reader, box);
 }
 
 }  // namespace fotomanta

@@ -12,4 +12,7 @@ namespace fotomanta {
 // A null image when the bytes are no picture Qt can read.
 QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box);
 
+// The same preview read from the picture's file, in the reader's own small pieces.
+QImage PreviewImage(const QString& path, QSize box);
+
 }  // namespace fotomanta

@@ -113,8 +113,8 @@ TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
         EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString().toStdString(), picture.name);
         EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString().toStdString(),
                   "Saved as " + picture.name);
-        const QPixmap preview = index.data(Qt::DecorationRole).value<QPixmap>();
-        EXPECT_EQ(preview.size(), picture.preview) << "scaled to the tile with the picture's proportions";
+        // Previews are decoded beside the run and may come just after its end.
+        QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
     }
     // Every request named the program; the pictures came over the page's kept connection.
     const std::vector<NginxLogEntry> log = m_nginx->Log(6);

@@ -119,6 +119,24 @@ TEST_F(GridTest, ScreenReadersFindTheTilesAsAListNamedPictures) {
     EXPECT_TRUE(third->state().checked);
 }
 
+TEST_F(GridTest, TheOptionPicturesBoxAddsTheItemsOptionsAfterTheGallery) {
+    const QString page = RealPage("tmall-2017-nike-kobe.html");
+    ASSERT_TRUE(OpenAndWait(page));
+    const FoundGallery found = FoundOn(page);
+    ASSERT_FALSE(found.options.empty());
+    GalleryModel& model = *Window().Model();
+    ASSERT_EQ(model.Count(), 5);
+    EXPECT_TRUE(Window().MessageLabel()->text().contains(QStringLiteral("\"Option pictures\"")));
+    QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(Window().OptionPicturesBox()->isChecked());
+    ASSERT_EQ(model.Count(), static_cast<int>(5 + found.options.size()));
+    for (std::size_t i = 0; i < found.options.size(); ++i)
+        EXPECT_EQ(model.Address(static_cast<int>(5 + i)), ToQString(found.options[i]));
+    EXPECT_EQ(model.TickedRows().size(), 5 + found.options.size());
+    QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(model.Count(), 5);
+}
+
 TEST_F(GridTest, OptionPicturesFollowTheGalleryWhenTicked) {
     GalleryModel model(QSize(128, 128), nullptr);
     model.SetPictures({QStringLiteral("https://a.example/1.jpg"), QStringLiteral("https://a.example/2.jpg")},

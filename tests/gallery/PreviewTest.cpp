@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
+#include <filesystem>
+#include <fstream>
 
 #include "QtPrinting.h"
 #include "TestPictures.h"
 #include "gallery/PreviewImage.h"
+#include "support/TempDir.h"
 
 namespace fotomanta::test {
 namespace {
@@ -44,9 +47,21 @@ TEST(PreviewImageTest, ALargeJpegIsNeverDecodedAtFullSize) {
     EXPECT_EQ(preview.size(), QSize(128, 96));
 }
 
+TEST(PreviewImageTest, APictureReadBackFromItsFileGivesTheSamePreview) {
+    const TempDir folder;
+    const std::string bytes = PictureBytes("JPEG", 1600, 900, Qt::darkGreen);
+    const std::filesystem::path path = folder.Path() / "1.jpg";
+    std::ofstream(path, std::ios::binary) << bytes;
+    const QImage fromFile = PreviewImage(QString::fromStdString(path.string()), {128, 128});
+    EXPECT_EQ(fromFile.size(), QSize(128, 72));
+    EXPECT_EQ(fromFile, PreviewImage(Bytes(bytes), {128, 128}));
+    EXPECT_TRUE(
+        PreviewImage(QString::fromStdString((folder.Path() / "missing.jpg").string()), {128, 128}).isNull());
+}
+
 TEST(PreviewImageTest, BytesThatAreNoPictureGiveNoPreview) {
     EXPECT_TRUE(PreviewImage(Bytes("<html>not a picture</html>"), {128, 128}).isNull());
-    EXPECT_TRUE(PreviewImage({}, {128, 128}).isNull());
+    EXPECT_TRUE(PreviewImage(std::span<const std::uint8_t>(), {128, 128}).isNull());
     const std::string cut = PictureBytes("PNG", 300, 300, Qt::green).substr(0, 40);
     EXPECT_TRUE(PreviewImage(Bytes(cut), {128, 128}).isNull());
 }
