@@ -13,16 +13,34 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 build_dir=build
 
-# Debian packages the build, the tests, the benchmarks and the Debian package need; xdg-utils
-# gives the programs the xdg-open that opens the save folder; libssl-dev brings OpenSSL 3 for https
-# and for the certificates the tests make; ca-certificates is the system's certificate store.
-packages=(cmake g++ make pkg-config libpcre2-dev libssl-dev ca-certificates openssl qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei qt6-translations-l10n python3 nginx-light clang libclang-rt-14-dev clang-format time xdg-utils
-          desktop-file-utils appstream dpkg-dev file lintian xvfb libxcb1-dev curl wget valgrind xdotool)
+# Debian packages by job, each a group of its own; a command installs the groups it needs.
+# Building the programs: the compiler and the libraries (OpenSSL for the TLS of the next release);
+# lupdate and lrelease with their CMake functions for the gallery window's translations.
+build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev)
+# Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
+# xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
+run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
+# The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
+# the private X server of the window tests, its client library and xdotool, which types into the
+# window there, and the install validators.
+# The suite builds the benchmarks as well, so that they keep compiling.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
+               desktop-file-utils appstream)
+# The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
+# time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
+# benchmark.
+bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool)
+# The Debian package: dpkg-shlibdeps (and the file command it is given files by) and lintian.
+package_packages=(dpkg-dev file lintian)
+# Fuzzing: clang with libFuzzer and the sanitizers' run-time.
+fuzz_packages=(clang libclang-rt-14-dev)
+# Formatting: the clang-format that the committed .clang-format is written for.
+format_packages=(clang-format git)
 
+# Installs what of the given packages is missing, with apt-get, through sudo when not root.
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -41,13 +59,14 @@ configure_and_build() {
 
 case "${1:-}" in
     run)
-        install_missing
-        configure_and_build "$build_dir"
+        install_missing "${build_packages[@]}" "${run_packages[@]}"
+        # The programs alone; `test` turns the tests and benchmarks on again in the same folder.
+        configure_and_build "$build_dir" -DFOTOMANTA_BUILD_TESTS=OFF -DFOTOMANTA_BUILD_BENCH=OFF
         exec "$build_dir/bin/fotomanta"
         ;;
     test)
-        install_missing
-        configure_and_build "$build_dir"
+        install_missing "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"
+        configure_and_build "$build_dir" -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=ON
         (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
         # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
         configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
@@ -55,13 +74,13 @@ case "${1:-}" in
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
         # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
         # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
-        configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_BENCH=OFF
+        configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=OFF
         (cd build-tsan && QT_QPA_PLATFORM=offscreen \
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/gallery/tsan.supp" \
             ctest --output-on-failure -j "$jobs")
         ;;
     bench)
-        install_missing
+        install_missing "${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}"
         configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
         quick=()
         [ "${2:-}" = quick ] && quick=(--quick)
@@ -78,12 +97,12 @@ case "${1:-}" in
         echo
         bench/window-bench.py build-release "${quick[@]}"
         echo
-        bench/gallery-bench.py build-release "${quick[@]}"
+        bench/gallery-window-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh
         ;;
     format|format-check)
-        install_missing
+        install_missing "${format_packages[@]}"
         mapfile -t sources < <(git ls-files '*.cpp' '*.h')
         if [ "$1" = format ]; then
             clang-format -i "${sources[@]}"
@@ -92,7 +111,7 @@ case "${1:-}" in
         fi
         ;;
     fuzz)
-        install_missing
+        install_missing "${build_packages[@]}" "${fuzz_packages[@]}"
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF >/dev/null
         target=${2:-}
         if [ -z "$target" ]; then
@@ -106,7 +125,7 @@ case "${1:-}" in
             -artifact_prefix=build-fuzz/artifacts/ "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target"
         ;;
     package)
-        install_missing
+        install_missing "${build_packages[@]}" "${package_packages[@]}"
         # Debian's own hardening and optimisation flags, as a package built by dpkg would get them.
         export DEB_BUILD_MAINT_OPTIONS=hardening=+all
         configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF \

@@ -1,19 +1,18 @@
 #!/usr/bin/env python3
-"""The gallery window under Xvfb: start-up to the first frame, responsiveness, Cancel, the whole
-download against the command line, and memory.
+"""The gallery mode over https: fotomanta-cli --gallery against curl, both from one nginx with TLS on 127.0.0.1.
 
-Start-up: from starting build/bin/fotomanta-gallery to the first image it puts on its window,
-against the designed window build/bin/fotomanta, alternating round by round; the first frame is
-noted by the LD_PRELOAD probe of bench/window-bench.py (bench/FrameProbe.cpp).
+A certificate authority and a certificate for 127.0.0.1 are made for the run with the openssl
+command (in the temporary folder; nothing is kept). For each shape (N pictures of S bytes, each
+beginning with a JPEG signature) the shop serves an item page whose inline script lists the N
+pictures at https://127.0.0.1:PORT/…. fotomanta-cli --gallery --cacert CA fetches the page and the
+pictures; curl --cacert CA fetches the page and the pictures in one invocation (one process, one
+kept connection). Rounds alternate, each after a sync of what the one before wrote; a warm-up round
+checks every file byte for byte. Reported: median wall and CPU time (user + system of the child),
+the ratio to curl; the connections and full TLS handshakes of one run as nginx logged them, also
+against a server that ends every connection after 50 requests; peak resident set above a run on a
+page without pictures.
 
-The rest is bench/tools/gallery_bench (bench/GalleryBench.cpp), in one process against nginx on
-127.0.0.1: 200 x 256 KiB pictures through the window and through `fotomanta-cli --gallery` on the
-same saved page, alternating; the longest gap between two turns of a 1 ms probe timer on the
-window's thread during each download; the time from a click on Cancel to the end of the run
-while pictures arrive at 1 MB/s; and the peak resident set of a window that saves 200 pictures of
-8 MiB against that of an empty shown window.
-
-    bench/gallery-bench.py BUILD_DIR [--rounds 11] [--quick]
+    bench/gallery-bench.py BUILD_DIR [--rounds 7] [--runs 1] [--quick]
 """
 import argparse
 import importlib.machinery
@@ -26,92 +25,227 @@ import tempfile
 import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The window benchmark's X server and probe; its file name is no module name, so load it by path.
-_loader = importlib.machinery.SourceFileLoader("window_bench", os.path.join(HERE, "window-bench.py"))
-window_bench = types.ModuleType(_loader.name)
-window_bench.__file__ = _loader.path
-_loader.exec_module(window_bench)
+_loader = importlib.machinery.SourceFileLoader("download_bench", os.path.join(HERE, "download-bench.py"))
+download_bench = types.ModuleType(_loader.name)
+download_bench.__file__ = _loader.path
+_loader.exec_module(download_bench)
+run, peak_kib, free_port, KIB, MIB = (download_bench.run, download_bench.peak_kib, download_bench.free_port,
+                                      download_bench.KIB, download_bench.MIB)
+
+SHAPES = download_bench.SHAPES
+JPEG_HEAD = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"
 
 
-def figures(command, env):
-    out = subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE, text=True).stdout
-    values = {}
-    for line in out.splitlines():
-        name, *rest = line.split()
-        values[name] = [float(v) for v in rest]
-    return values
+def make_certificates(folder):
+    """A CA and a certificate for 127.0.0.1 signed by it, made now; returns the CA's file."""
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = lambda name: os.path.join(folder, name)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=fotomanta bench CA",
+            "-keyout", p("ca.key"), "-out", p("ca.pem"))
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", p("server.key"),
+            "-out", p("server.csr"))
+    with open(p("ext.cnf"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"), "-CAcreateserial",
+            "-days", "2", "-extfile", p("ext.cnf"), "-out", p("server.pem"))
+    return p("ca.pem")
+
+
+def gallery_page(pictures):
+    """A Taobao item page whose g_config lists `pictures` as its gallery."""
+    listed = ",".join('"%s"' % p for p in pictures)
+    return ('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>item</title></head><body>\n'
+            '<script>\nvar g_config = {\n  idata: {\n    item: {\n      auctionImages: [%s]\n    }\n  }\n};\n'
+            '</script>\n</body></html>\n' % listed).encode()
+
+
+class TlsShop(download_bench.Shop):
+    """nginx-light with TLS, from bench/gallery-nginx.conf.in."""
+
+    def __init__(self, work):
+        self.prefix = os.path.join(work, "nginx")
+        self.root = os.path.join(work, "www")
+        os.makedirs(os.path.join(self.prefix, "temp"))
+        os.makedirs(self.root)
+        self.ca = make_certificates(self.prefix)
+        self.port, self.short_port = free_port(), free_port()
+        with open(os.path.join(HERE, "gallery-nginx.conf.in")) as f:
+            conf = f.read()
+        conf = conf.replace("@PREFIX@", self.prefix).replace("@ROOT@", self.root)
+        conf = conf.replace("@SHORT_PORT@", str(self.short_port)).replace("@PORT@", str(self.port))
+        self.conf = os.path.join(self.prefix, "nginx.conf")
+        with open(self.conf, "w") as f:
+            f.write(conf)
+        self.log = os.path.join(self.prefix, "access.log")
+        self.process = None
+
+    def url(self, path, port=None):
+        return "https://127.0.0.1:%d/%s" % (port or self.port, path)
+
+    def handshakes(self, command):
+        """Runs `command` once; the connections it opened and the full handshakes among them."""
+        start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+        run(command)
+        # nginx writes a request's line as it ends; the child has ended, so every line is there.
+        with open(self.log) as f:
+            f.seek(start)
+            lines = [line.split() for line in f if line.strip()]
+        first = {}
+        for connection, _, reused, *_ in lines:
+            first.setdefault(connection, reused)
+        return len(first), sum(1 for reused in first.values() if reused != "r")
+
+
+class Shape:
+    def __init__(self, shop, work, label, count, size, seed):
+        import random
+        self.label, self.count, self.size = label, count, size
+        self.dir = "g%d" % count
+        www = os.path.join(shop.root, self.dir)
+        os.makedirs(www)
+        rng = random.Random(seed)
+        self.pictures = []
+        for n in range(1, count + 1):
+            data = JPEG_HEAD + rng.randbytes(size - len(JPEG_HEAD))
+            path = os.path.join(www, "%d.jpg" % n)
+            with open(path, "wb") as f:
+                f.write(data)
+            self.pictures.append(path)
+        for port, name in ((shop.port, "item.htm"), (shop.short_port, "short.htm")):
+            with open(os.path.join(www, name), "wb") as f:
+                f.write(gallery_page([shop.url("%s/%d.jpg" % (self.dir, n), port) for n in range(1, count + 1)]))
+        self.page_url = shop.url("%s/item.htm?id=1" % self.dir)
+        self.short_page_url = shop.url("%s/short.htm?id=1" % self.dir, shop.short_port)
+        self.urls = [shop.url("%s/%d.jpg" % (self.dir, n)) for n in range(1, count + 1)]
+        self.ca = shop.ca
+        self.out = os.path.join(work, "out", self.dir)
+
+    def fresh(self, name):
+        path = os.path.join(self.out, name)
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        return path
+
+    def gallery(self, cli, page_url, folder):
+        return [cli, "--gallery", "-q", "--cacert", self.ca, page_url, folder]
+
+    def contenders(self, cli):
+        def fotomanta():
+            return self.gallery(cli, self.page_url, self.fresh("fotomanta")), None
+
+        def curl():
+            out = self.fresh("curl")
+            command = ["curl", "-s", "--cacert", self.ca, self.page_url, "-o", os.path.join(out, "item.htm")]
+            for n, url in enumerate(self.urls, 1):
+                command += [url, "-o", os.path.join(out, "%d.jpg" % n)]
+            return command, None
+
+        return [("fotomanta-cli --gallery", fotomanta), ("curl", curl)]
+
+    def check(self):
+        runs = os.listdir(os.path.join(self.out, "fotomanta"))
+        if len(runs) != 1:
+            raise SystemExit("fotomanta-cli made %d run folders" % len(runs))
+        folders = {"fotomanta-cli": os.path.join(self.out, "fotomanta", runs[0]), "curl": os.path.join(self.out, "curl")}
+        for name, folder in folders.items():
+            for n, source in enumerate(self.pictures, 1):
+                with open(source, "rb") as a, open(os.path.join(folder, "%d.jpg" % n), "rb") as b:
+                    if a.read() != b.read():
+                        raise SystemExit("%s: %d.jpg differs from the served picture" % (name, n))
+
+
+def measure_times(shape, cli, rounds):
+    contenders = shape.contenders(cli)
+    for _, make in contenders:
+        command, cwd = make()
+        run(command, cwd)
+    shape.check()
+    samples = {name: ([], []) for name, _ in contenders}
+    for r in range(rounds):
+        turn = r % len(contenders)
+        for name, make in contenders[turn:] + contenders[:turn]:
+            command, cwd = make()
+            os.sync()
+            wall, cpu = run(command, cwd)
+            samples[name][0].append(wall)
+            samples[name][1].append(cpu)
+    return {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in samples.items()}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
-    parser.add_argument("--rounds", type=int, default=11)
-    parser.add_argument("--quick", action="store_true", help="5 rounds")
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--runs", type=int, default=1, help="repeat the timed rounds this often")
+    parser.add_argument("--quick", action="store_true", help="3 rounds, one run")
     args = parser.parse_args()
     if args.quick:
-        args.rounds = 5
-    build = os.path.abspath(args.build_dir)
-    gallery = os.path.join(build, "bin", "fotomanta-gallery")
-    designed = os.path.join(build, "bin", "fotomanta")
-    probe = os.path.join(build, "bench", "tools", "frame_probe.so")
-    tool = os.path.join(build, "bench", "tools", "gallery_bench")
-    cli = os.path.join(build, "bin", "fotomanta-cli")
-    for path in (gallery, designed, probe, tool, cli):
-        if not os.path.exists(path):
-            print("gallery benchmark skipped: %s is not built" % path)
-            return 0
-    if shutil.which("Xvfb") is None:
-        raise SystemExit("needs Xvfb (./build.sh installs it)")
+        args.rounds, args.runs = 3, 1
+    cli = os.path.abspath(os.path.join(args.build_dir, "bin", "fotomanta-cli"))
+    for tool in ("curl", "openssl", "/usr/bin/time", "/usr/sbin/nginx"):
+        if shutil.which(tool) is None:
+            raise SystemExit("needs %s (./build.sh installs it)" % tool)
 
     work = tempfile.mkdtemp(prefix="fotomanta-gallery-bench-")
-    # The gallery window keeps its size and place; every start here begins from none.
-    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    log = os.path.join(work, "probe.log")
-    display = window_bench.Display()
+    shop = TlsShop(work)
     try:
-        startup = {"fotomanta-gallery": [], "fotomanta (designed window)": []}
-        programs = {"fotomanta-gallery": gallery, "fotomanta (designed window)": designed}
-        for r in range(args.rounds + 1):
-            order = list(programs) if r % 2 == 0 else list(reversed(programs))
-            for name in order:
-                program = window_bench.Probed([programs[name]], display.name, probe, log, work)
-                seconds = program.first_frame()
-                program.stop()
-                if r > 0:  # the first round warms the caches
-                    startup[name].append(seconds)
+        shapes = [Shape(shop, work, label, count, size, seed) for seed, (label, count, size) in enumerate(SHAPES)]
+        with open(os.path.join(shop.root, "empty.htm"), "wb") as f:
+            f.write(gallery_page([]))
+        shop.start()
 
-        env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb")
-        env.pop("WAYLAND_DISPLAY", None)
-        run = figures([tool, "run", cli, str(args.rounds)], env)
-        picture = os.path.join(work, "picture.jpg")
-        subprocess.run([tool, "picture", picture, str(8 << 20)], env=env, check=True)
-        empty = figures([tool, "memory", "empty", picture], env)
-        full = figures([tool, "memory", "run", picture], env)
+        print("Gallery mode over https, median of %d alternating rounds (ratio to curl)" % args.rounds)
+        for shape in shapes:
+            runs = [measure_times(shape, cli, args.rounds) for _ in range(args.runs)]
+            print("\n  %s (%d MiB in all)%s" % (shape.label, shape.count * shape.size // MIB,
+                                                 "" if args.runs == 1 else ", %d runs" % args.runs))
+            print("  %-26s %15s %8s %15s %8s" % ("", "wall", "/ curl", "CPU", "/ curl"))
+            for name in runs[0]:
+                walls = [r[name][0] for r in runs]
+                cpus = [r[name][1] for r in runs]
+                wr = [r[name][0] / r["curl"][0] for r in runs]
+                cr = [r[name][1] / r["curl"][1] for r in runs]
 
-        print("Start-up to the first frame under Xvfb, median of %d alternating rounds" % args.rounds)
-        base = statistics.median(startup["fotomanta (designed window)"])
-        for name, values in startup.items():
-            m = statistics.median(values)
-            print("  %-30s %8.1f ms  (%.1f–%.1f) %6.2fx" % (name, m * 1e3, min(values) * 1e3, max(values) * 1e3,
-                                                          m / base))
-        print("\n200 x 256 KiB from a saved page, median of %d alternating rounds" % args.rounds)
-        print("  window, click to end of run     %8.1f ms  (%.1f–%.1f) %6.2fx" % (
-            run["window_seconds"][0] * 1e3, run["window_min_max"][0] * 1e3, run["window_min_max"][1] * 1e3,
-            run["ratio"][0]))
-        print("  fotomanta-cli --gallery, start to exit %4.1f ms  (%.1f–%.1f)  1.00x" % (
-            run["cli_seconds"][0] * 1e3, run["cli_min_max"][0] * 1e3, run["cli_min_max"][1] * 1e3))
-        print("  longest gap between two probe timer turns: median %.1f ms, worst %.1f ms" % (
-            run["longest_gap_ms_median"][0], run["longest_gap_ms_max"][0]))
-        print("  Cancel to the end of the run: median %.1f ms, worst %.1f ms" % (
-            run["cancel_ms_median"][0], run["cancel_ms_max"][0]))
-        size = full["picture_kib"][0]
-        above = full["peak_kib"][0] - empty["peak_kib"][0]
-        print("\n200 x %d KiB: peak %d KiB, empty window %d KiB, above it %d KiB = 1 picture + %d KiB"
-              % (size, full["peak_kib"][0], empty["peak_kib"][0], above, above - size))
+                def span(values, fmt):
+                    return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
+                print("  %-26s %13s s %8s %13s s %8s" % (name, span(walls, "%.3f"), span(wr, "%.2f"),
+                                                         span(cpus, "%.3f"), span(cr, "%.2f")))
+            if args.runs > 1:
+                name = "fotomanta-cli --gallery"
+                print("  %s / curl, run by run: wall %s; CPU %s" % (
+                    name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
+                    " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+
+        print("\nConnections and full TLS handshakes of one run, counted by nginx")
+        for shape in shapes:
+            for label, page in (("kept connection", shape.page_url),
+                                ("connections end after 50 requests", shape.short_page_url)):
+                connections, full = shop.handshakes(shape.gallery(cli, page, shape.fresh("tls")))
+                print("  %-16s %-34s %4d connections, %d full handshake%s" % (
+                    shape.label, label, connections, full, "" if full == 1 else "s"))
+            connections, full = shop.handshakes(["curl", "-s", "--cacert", shop.ca] +
+                                                sum(([u, "-o", "/dev/null"] for u in shape.urls), []))
+            print("  %-16s %-34s %4d connections, %d full handshake%s" % (
+                shape.label, "curl", connections, full, "" if full == 1 else "s"))
+
+        print("\nPeak resident set of fotomanta-cli --gallery (/usr/bin/time, separate runs)")
+        empty_dir = os.path.join(work, "out", "empty")
+        os.makedirs(empty_dir)
+        base_command = [cli, "--gallery", "-q", "--cacert", shop.ca, shop.url("empty.htm"), empty_dir]
+        out = subprocess.run(["/usr/bin/time", "-f", "%M"] + base_command, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
+        base = int(out.stderr.strip().splitlines()[-1])
+        print("  %-34s %9d KiB" % ("page without pictures", base))
+        for shape in shapes:
+            peak = peak_kib(shape.gallery(cli, shape.page_url, shape.fresh("memory")))
+            above = peak - base
+            print("  %-34s %9d KiB, %d KiB above: the largest picture (%d KiB) %+d KiB" % (
+                shape.label, peak, above, shape.size // KIB, above - shape.size // KIB))
     finally:
-        display.stop()
+        shop.stop()
         shutil.rmtree(work, ignore_errors=True)
-    return 0
 
 
 if __name__ == "__main__":

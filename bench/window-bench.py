@@ -2,15 +2,16 @@
 """The window under Xvfb: start-up to the first frame, and a 200-picture run through the window.
 
 Start-up: from starting build/bin/fotomanta to the first image it puts on its window, against the
-least Qt Widgets program that shows an empty 720 x 448 window (bench/EmptyWindow.cpp); the two
-alternate round by round. The time of the first frame comes from an LD_PRELOAD probe
+least Qt Widgets program that shows a 720 x 448 window with the same captions and release notes in
+the same fonts (bench/CaptionsWindow.cpp); the two alternate round by round. The time of the first frame comes from an LD_PRELOAD probe
 (bench/FrameProbe.cpp) that notes each image put, each window mapped and each button release, so
 nothing in the program's own start-up path measures itself.
 
 Run: xdotool types the item page address into the address field and clicks "开始下载"; the run lasts
 from that click's button release, as the program reads it, to the mapping of the completion box.
 Against it, the wall time of fotomanta-cli for the same shop, from its start to its exit. The saved
-pictures of the first round of each are checked byte for byte.
+pictures of the first round of each are checked byte for byte. The frames that the window puts on
+the screen during the run are counted: the bar paints itself whenever its fill moves.
 
     bench/window-bench.py BUILD_DIR [--rounds 11] [--quick]
 """
@@ -159,10 +160,10 @@ def main():
         args.rounds = 5
     build = os.path.abspath(args.build_dir)
     window = os.path.join(build, "bin", "fotomanta")
-    empty = os.path.join(build, "bench", "tools", "empty_window")
+    captions = os.path.join(build, "bench", "tools", "captions_window")
     probe = os.path.join(build, "bench", "tools", "frame_probe.so")
     cli = os.path.join(build, "bin", "fotomanta-cli")
-    for path in (window, empty, probe):
+    for path in (window, captions, probe):
         if not os.path.exists(path):
             print("window benchmark skipped: %s is not built" % path)
             return 0
@@ -179,8 +180,8 @@ def main():
         shape = download_bench.Shape(shop, work, label, count, size, 0)
         shop.start()
 
-        startup = {"fotomanta": [], "empty Qt window": []}
-        programs = {"fotomanta": window, "empty Qt window": empty}
+        startup = {"fotomanta": [], "captions window": []}
+        programs = {"fotomanta": window, "captions window": captions}
         for r in range(args.rounds + 1):
             order = list(programs) if r % 2 == 0 else list(reversed(programs))
             for name in order:
@@ -207,7 +208,7 @@ def main():
                     runs[name].append(seconds)
 
         print("Window start-up to the first frame under Xvfb, median of %d alternating rounds" % args.rounds)
-        base = statistics.median(startup["empty Qt window"])
+        base = statistics.median(startup["captions window"])
         for name, values in startup.items():
             m = statistics.median(values)
             print("  %-34s %8.1f ms  (%.1f–%.1f) %6.2fx" % (name, m * 1e3, min(values) * 1e3, max(values) * 1e3,

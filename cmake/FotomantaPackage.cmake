@@ -18,15 +18,19 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Fotomanta developers <dev@fotomanta.org
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://fotomanta.org)
-# The dependencies are those of the binaries, as dpkg-shlibdeps finds them.
+# The dependencies are those of the binaries, as dpkg-shlibdeps finds them, and a font for the
+# window: its texts are Chinese and show as boxes without a font that has them. The smaller font
+# comes first, so that an install picks it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening the save folder at the end of a run goes through xdg-open; the window's texts are
-# Chinese and need a font that has them; Qt's translations give the buttons of its boxes the
-# desktop's language. The command line's gallery mode checks https servers against the system's
-# certificate store.
+if(TARGET fotomanta OR TARGET fotomanta-gallery)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+endif()
+# Opening the save folder at the end of a run goes through xdg-open; Qt's translations give the
+# buttons of its boxes the desktop's language; the command line's gallery mode checks https servers
+# against the system's certificate store.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 if(TARGET fotomanta OR TARGET fotomanta-gallery)
-  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 endif()
 # The extended description, under the summary line.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -123,8 +123,11 @@ int Download(const CommandLineArguments& parsed, const std::u16string& saveFolde
         Say(err, "interrupted; " + window.SavedSummary());
         return 128 + interrupted.Signal();
     } catch (const Error& error) {
-        // The run's own message, as the failure box shows it, on a line of its own.
-        return Failed(window, err, Utf16ToUtf8(FailureDisplayText(error.Message())));
+        // The run's own message, as the failure box shows it, on a line of its own; an empty one
+        // keeps its empty line, and a note says that this is all the run said.
+        const std::string message = Utf16ToUtf8(FailureDisplayText(error.Message()));
+        return Failed(window, err,
+                      message.empty() ? "\nfotomanta-cli: the run failed with an empty message" : message);
     } catch (const Abort&) {
         return Failed(window, err, "");
     } catch (const std::bad_alloc&) {

@@ -68,30 +68,40 @@ int Failed(TerminalWindow& window, std::ostream& err, const std::string& line) {
     return kExitFailure;
 }
 
+// Checks what the user named, before anything is sent or made: PAGE, the --cacert file, and the
+// client the file is read into. Gives the exit code of a usage mistake, or nothing.
+std::optional<int> RefusedArguments(const CommandLineArguments& parsed, std::ostream& err,
+                                    GalleryPageSource& page, std::optional<HttpClient>& http) {
+    const auto refuse = [&](const std::string& mistake) {
+        return RefuseArguments(err, mistake, "", kGalleryUsage);
+    };
+    try {
+        page = ParseGalleryPage(Utf8ToUtf16(parsed.positional[0]));
+    } catch (const Error& error) {
+        return refuse(Utf16ToUtf8(error.Message()));
+    }
+    if (!parsed.cacert.empty()) {
+        if (const std::u16string problem = FileReadProblem(Utf8ToUtf16(parsed.cacert)); !problem.empty())
+            return refuse("the --cacert file " + parsed.cacert + " " + Utf16ToUtf8(problem));
+    }
+    try {
+        http.emplace(SettingsFor(parsed));
+    } catch (const Error& error) {
+        // Only the certificate authority can be wrong here: a file that holds no certificate.
+        return refuse(Utf16ToUtf8(error.Message()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& saveFolder,
                       const CommandLineConsole& console) {
     std::ostream& err = console.err;
-    // What the user named is checked before anything is sent or made.
     GalleryPageSource page;
-    try {
-        page = ParseGalleryPage(Utf8ToUtf16(parsed.positional[0]));
-    } catch (const Error& error) {
-        return RefuseArguments(err, Utf16ToUtf8(error.Message()), "", kGalleryUsage);
-    }
-    if (!parsed.cacert.empty()) {
-        if (const std::u16string problem = FileReadProblem(Utf8ToUtf16(parsed.cacert)); !problem.empty())
-            return RefuseArguments(err, "the --cacert file " + parsed.cacert + " " + Utf16ToUtf8(problem), "",
-                                   kGalleryUsage);
-    }
     std::optional<HttpClient> http;
-    try {
-        http.emplace(SettingsFor(parsed));
-    } catch (const Error& error) {
-        // Only the certificate authority can be wrong here: it is part of the command line.
-        return RefuseArguments(err, Utf16ToUtf8(error.Message()), "", kGalleryUsage);
-    }
+    if (const std::optional<int> refused = RefusedArguments(parsed, err, page, http))
+        return *refused;
 
     Interruption interruption;
     TerminalWindow window(std::u16string(), saveFolder, ShowFor(parsed, console), err, &interruption);
@@ -120,7 +130,7 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& 
         // Unlike the designed run's, the gallery mode's failures are the program's own lines.
         const std::string text = Utf16ToUtf8(FailureDisplayText(error.Message()));
         return Failed(window, err,
-                      "fotomanta-cli: " + (text.empty() ? "the run failed without a reason" : text));
+                      "fotomanta-cli: " + (text.empty() ? "the run failed with an empty message" : text));
     } catch (const Abort&) {
         return Failed(window, err, "");
     } catch (const std::bad_alloc&) {

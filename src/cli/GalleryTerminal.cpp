@@ -48,7 +48,7 @@ void GalleryTerminal::PictureFailed(std::int32_t index, const std::u16string& me
     const std::string text = Utf16ToUtf8(FailureDisplayText(message));
     m_err << "fotomanta-cli: picture " + std::to_string(index + 1) + " of " +
                  std::to_string(m_pictures.size()) + " (" + Utf16ToUtf8(address) +
-                 "): " + (text.empty() ? "failed without a reason" : text) + "\n"
+                 "): " + (text.empty() ? "it failed with an empty message" : text) + "\n"
           << std::flush;
     m_window.SetProgressPosition(index + 1);
 }

@@ -14,7 +14,7 @@ public:
     CancelSignal(const CancelSignal&) = delete;
     CancelSignal& operator=(const CancelSignal&) = delete;
 
-    // Raises the signal; safe from any thread, and more than once.
+    // Raises the signal; safe from any thread and from a signal handler, and more than once.
     void Raise() noexcept;
     // True once raised.
     bool Raised() const noexcept { return m_raised.load(std::memory_order_acquire); }

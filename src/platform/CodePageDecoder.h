@@ -7,8 +7,8 @@
 
 namespace fotomanta {
 
-// Turns bytes in one Windows code page into UTF-16, the way MultiByteToWideChar does on Windows;
-// here each code page is served by an iconv converter.
+// Decodes text in one code page, named by its Windows number (936 for GBK, 1252 for Western
+// European, 65001 for UTF-8, ...), into UTF-16; an iconv converter serves each code page.
 class CodePageDecoder {
 public:
     // Prepares the converter for `codePage`; Available() tells whether this system supplies it.

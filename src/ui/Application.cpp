@@ -75,7 +75,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 int RunApplication(int argc, char** argv, const std::function<void(TForm1&)>& whenShown) {
-    Application application(argc, argv);
+    // The program reads no command line: Qt gets the program's name alone, so options such as
+    // -platform, -stylesheet or -qwindowgeometry are never acted on. Qt keeps a reference to both,
+    // so they outlive the application object.
+    static char fallbackName[] = "fotomanta";
+    char* name = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName;
+    int qtArgc = 1;
+    char* qtArgv[] = {name, nullptr};
+    Application application(qtArgc, qtArgv);
     TForm1 Form1;
     Form1.show();
     if (whenShown)

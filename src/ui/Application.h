@@ -37,8 +37,9 @@ private:
 };
 
 // The program: the application object, the main window Form1 created once and shown at its
-// place, then the event loop until the window is closed. Always ends with 0. `whenShown` lets a
-// test act on the shown window; the program passes nothing.
+// place, then the event loop until the window is closed. Always ends with 0. Of the command line
+// only the program's name is used. `whenShown` lets a test act on the shown window; the program
+// passes nothing.
 int RunApplication(int argc, char** argv, const std::function<void(TForm1&)>& whenShown = {});
 
 }  // namespace fotomanta

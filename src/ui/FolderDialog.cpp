@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "ui/CentredOn.h"
+
 namespace fotomanta {
 namespace {
 
@@ -62,6 +64,15 @@ FolderDialog::FolderDialog(const QString& prompt, QWidget* parent)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FolderDialog::UpdateOkButton);
+    // An opened folder shows its folders: at once where they are known, else once they are read.
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& folder) {
+        m_opened = folder;
+        ShowChildren(folder);
+    });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (m_opened.isValid() && m_model->filePath(m_opened) == path)
+            ShowChildren(m_opened);
+    });
     resize(kInitialSize);
     UpdateOkButton();
 }
@@ -110,11 +121,19 @@ void FolderDialog::CentreOnScreenNearest(const QWidget* near) {
     // Before its first show the dialog has no frame yet; the main window's, drawn by the same
     // window manager, stands in for it, so that the outer size is centred and not the client area.
     const QSize outer = size().grownBy(near != nullptr ? FrameMargins(*near) : QMargins());
-    // The whole screen, not its work area; each half rounded toward zero. Moved before it is
-    // first shown, a window is placed by its outer top-left corner.
-    const QRect monitor = screen->geometry();
-    move(monitor.left() + (monitor.width() - outer.width()) / 2,
-         monitor.top() + (monitor.height() - outer.height()) / 2);
+    // The whole screen, not its work area. Moved before it is first shown, a window is placed by
+    // its outer top-left corner.
+    move(CentredOn(screen->geometry(), outer));
+}
+
+void FolderDialog::ShowChildren(const QModelIndex& folder) {
+    const int children = m_model->rowCount(folder);
+    if (children == 0 || !m_tree->isExpanded(folder))
+        return;
+    // The last child into view first, then the folder itself, so that a folder with more children
+    // than the view holds stands at the top with as many of them as fit below it.
+    m_tree->scrollTo(m_model->index(children - 1, 0, folder), QAbstractItemView::EnsureVisible);
+    m_tree->scrollTo(folder, QAbstractItemView::EnsureVisible);
 }
 
 void FolderDialog::UpdateOkButton() {

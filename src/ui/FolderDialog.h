@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <optional>
 
@@ -33,12 +34,16 @@ public:
 
 private:
     void CentreOnScreenNearest(const QWidget* near);
+    // Scrolls the tree so that the children of the opened `folder` are in view.
+    void ShowChildren(const QModelIndex& folder);
     void UpdateOkButton();
 
     QLabel* m_prompt;
     QFileSystemModel* m_model;
     QTreeView* m_tree;
     QDialogButtonBox* m_buttons;
+    // The folder opened last, whose children are shown once they are read.
+    QPersistentModelIndex m_opened;
 };
 
 }  // namespace fotomanta

@@ -7,6 +7,7 @@
 
 #include "run/MessageBoxCodes.h"
 #include "ui/Application.h"
+#include "ui/CaptionedMessageBox.h"
 #include "ui/QtText.h"
 
 namespace fotomanta {
@@ -42,7 +43,7 @@ int MessageBox(const std::u16string& text, const std::u16string& caption, std::u
     const QPointer<QWidget> focused = owner != nullptr ? owner->focusWidget() : nullptr;
     const QPointer<QWidget> ownerGuard = owner;
 
-    QMessageBox box(IconOf(flags), ToQString(caption), ToQString(text), QMessageBox::NoButton, owner);
+    CaptionedMessageBox box(IconOf(flags), ToQString(caption), ToQString(text), owner);
     box.setWindowModality(Qt::ApplicationModal);
     // The texts are the system's and the user's own: never read as rich text.
     box.setTextFormat(Qt::PlainText);

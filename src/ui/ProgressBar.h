@@ -21,16 +21,27 @@ public:
     std::int32_t Position() const noexcept { return m_range.Position(); }
     // The upper bound.
     std::int32_t Max() const noexcept { return m_range.Max(); }
-    // Stores `position` limited to the range and paints the bar at once.
+    // Stores `position` limited to the range; a change that moves the fill is painted at once.
     void SetPosition(std::int32_t position);
-    // Makes the range 0..max, lowering a position above it, and paints the bar at once.
+    // Makes the range 0..max, lowering a position above it; a change that moves the fill is
+    // painted at once.
     void SetMax(std::int32_t max);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    // Hands the widget the stored values and paints it.
+    // Hands the widget the stored values and paints the bar if its fill moved.
     void Redraw();
+    // The part of the bar that the fill may cover, as the style lays it out.
+    QRect ContentsRect() const;
+    // How many pixels of the bar's contents the fill covers for the widget's values, plus one for
+    // any fill at all; what the bar looks like changes exactly when this does.
+    int FillExtent() const;
 
     ProgressRange m_range;
+    // The fill of the last paint; -1 before the first.
+    int m_paintedExtent = -1;
 };
 
 }  // namespace fotomanta

@@ -1,10 +1,12 @@
 #include "ui/TForm1.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <limits>
 
 #include "run/DefaultSaveFolder.h"
@@ -12,6 +14,7 @@
 #include "ui/FolderDialog.h"
 #include "ui/LinkListBox.h"
 #include "ui/MessageBox.h"
+#include "ui/PlaceOnScreen.h"
 #include "ui/ProgressBar.h"
 #include "ui/QtText.h"
 #include "ui/WindowFonts.h"
@@ -47,7 +50,12 @@ TForm1::TForm1(CreateHandler onCreate)
     setBackgroundRole(QPalette::Window);
     // A fixed frame: the user can neither resize nor maximize the window.
     setFixedSize(kClientSize);
-    move(kOuterTopLeft);
+    // Scaled up, the designed place can leave the start button off the screen.
+    const QScreen* screen = QGuiApplication::screenAt(kOuterTopLeft);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    move(screen != nullptr ? PlaceOnScreen(kOuterTopLeft, kClientSize, screen->availableGeometry())
+                           : kOuterTopLeft);
     CreateControls();
     SetTabOrder();
     // The first control in the tab order has the focus when the window is first shown.

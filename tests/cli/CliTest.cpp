@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -208,6 +212,35 @@ TEST_F(CliTest, WrongArgumentsSayWhatIsWrongAndExitWithTwo) {
     EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
 }
 
+TEST_F(CliTest, DashesThatAreNoOptionsArePositional) {
+    // Relative save folders, resolved in the save folder, where each case has its own.
+    struct Case {
+        std::vector<std::string> arguments;  // ADDRESS stands for the item page
+        std::string saveFolder;
+    };
+    const Case cases[] = {
+        {{"ADDRESS", "-"}, "-"},
+        {{"-q", "ADDRESS", "-"}, "-"},
+        {{"--", "ADDRESS", "-pictures"}, "-pictures"},
+        {{"ADDRESS", "--", "--"}, "--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " after " + c.arguments.front());
+        std::filesystem::remove_all(save.Path() / c.saveFolder);
+        std::filesystem::create_directory(save.Path() / c.saveFolder);
+        Serve(1, {Ok("one")});
+        std::vector<std::string> argv{
+            "/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", save.Path().string(), FOTOMANTA_CLI};
+        for (const std::string& argument : c.arguments)
+            argv.push_back(argument == "ADDRESS" ? site.ItemPage() : argument);
+        const auto result = test::RunProgram(argv);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string runFolder = LastLine(result.out);
+        EXPECT_EQ(runFolder.rfind(c.saveFolder + "/主图", 0), 0u) << runFolder;
+        EXPECT_EQ(ReadFile(save.Path() / runFolder / "1.jpg"), "one");
+    }
+}
+
 // The help's table of exit statuses, each status with its text.
 std::map<int, std::string> ExitStatusTable(const std::string& help) {
     std::map<int, std::string> table;
@@ -364,12 +397,15 @@ TEST_F(CliTest, FailureShowsItsMessageAndWhereThePicturesAre) {
         const char* name;
         std::vector<Reply> replies;  // empty: the connection closes without an answer
         std::string saveFolder;
-        std::string message;  // the run's message on stderr; a prefix when it ends in "*"
+        std::string message;  // the run's message on stderr, its lines; a prefix when it ends in "*"
         int saved;            // pictures saved before the failure; -1: no run folder
         int count;            // pictures on the page
     };
     const std::string folder = save.Path().string();
     const std::string missing = (save.Path() / "missing").string();
+    // An answer whose status line is empty fails with an empty message, which keeps its line.
+    const Reply noStatusLine{"\r\nContent-Length: 0\r\n\r\n"};
+    const std::string emptyMessage = "\nfotomanta-cli: the run failed with an empty message";
     const Case cases[] = {
         {"page connection closed", {}, folder, "Connection Closed Gracefully.", -1, 0},
         {"save folder missing", {ItemPage(0)}, missing, "Invalid file name - " + missing + "/主图*", -1, 0},
@@ -380,6 +416,13 @@ TEST_F(CliTest, FailureShowsItsMessageAndWhereThePicturesAre) {
          "HTTP/1.1 404 Not Found.",
          2,
          3},
+        {"page without a status line", {noStatusLine}, folder, emptyMessage, -1, 0},
+        {"second picture without a status line",
+         {ItemPage(2), Ok("one"), noStatusLine},
+         folder,
+         emptyMessage,
+         1,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,13 +443,17 @@ TEST_F(CliTest, FailureShowsItsMessageAndWhereThePicturesAre) {
             EXPECT_EQ(FilesIn(runFolder).size(), static_cast<std::size_t>(c.saved));
             lines.pop_back();
         }
-        ASSERT_FALSE(lines.empty());
-        const std::string& message = lines.back();
+        const auto expected = Lines(c.message);
+        if (lines.size() < expected.size()) {
+            ADD_FAILURE() << "the message's lines are missing: [" << result.err << "]";
+            continue;
+        }
+        const std::vector<std::string> message(lines.end() - static_cast<long>(expected.size()), lines.end());
         if (c.message.back() == '*') {
-            EXPECT_EQ(message.rfind(c.message.substr(0, c.message.size() - 1), 0), 0u) << message;
-            EXPECT_EQ(message.back(), '.') << "the failure display appends a full stop";
+            EXPECT_EQ(message[0].rfind(c.message.substr(0, c.message.size() - 1), 0), 0u) << message[0];
+            EXPECT_EQ(message[0].back(), '.') << "the failure display appends a full stop";
         } else {
-            EXPECT_EQ(message, c.message) << "the run's message, exactly, on a line of its own";
+            EXPECT_EQ(message, expected) << "the run's message, exactly, on a line of its own";
         }
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
@@ -414,27 +461,29 @@ TEST_F(CliTest, FailureShowsItsMessageAndWhereThePicturesAre) {
 
 TEST_F(CliTest, PageWithoutPictureAddressesWarns) {
     const std::string warning = "fotomanta-cli: no picture addresses found on the page";
-    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
-        {"run", {site.ItemPage(), save.Path().string()}},
-        {"list", {"--list", site.ItemPage()}},
-        {"quiet run", {"-q", site.ItemPage(), save.Path().string()}},
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool asks;  // the closing question shows
     };
-    for (const auto& [name, arguments] : cases) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"run", {site.ItemPage(), save.Path().string()}, true},
+        {"list", {"--list", site.ItemPage()}, false},
+        {"quiet run", {"-q", site.ItemPage(), save.Path().string()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
         site.Answer({ItemPage(0)});
-        const auto result = Cli(arguments);
+        const auto result = Cli(c.arguments);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         const auto lines = Lines(result.err);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << result.err;
+        EXPECT_EQ(result.err.find("确认: 图片下载完毕，是否打开") != std::string::npos, c.asks) << result.err;
     }
-    // The run itself is as it was: an empty run folder and the closing question.
+    // The run itself is as it was: an empty run folder, and the question unless quiet.
     EXPECT_TRUE(std::filesystem::is_empty(OnlyRunFolder()));
-    site.Answer({ItemPage(0)});
-    std::filesystem::create_directory(save.Path() / "again");
-    const auto result = Cli({site.ItemPage(), (save.Path() / "again").string()});
-    EXPECT_NE(result.err.find("确认: 图片下载完毕，是否打开"), std::string::npos) << result.err;
 }
 
 TEST_F(CliTest, QuietShowsNoProgressNorQuestionButFailures) {
@@ -548,6 +597,119 @@ TEST_F(CliTest, InterruptNeverLeavesACutPicture) {
     }
 }
 
+// True once `signal`, sent to process `pid`, is no longer pending: its handler has been entered.
+bool Delivered(pid_t pid, int signal) {
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::uint64_t pending = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                pending |= std::stoull(line.substr(7), nullptr, 16);
+        }
+        if ((pending & (std::uint64_t{1} << (signal - 1))) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A picture file that the program writes into a pipe: the test holds its reading end, so the write
+// stays under way until the test reads.
+struct BlockedWrite {
+    Signal opened;
+    int reader = -1;
+    std::string drained;  // what the program wrote into it
+    ~BlockedWrite() {
+        if (reader >= 0)
+            ::close(reader);
+    }
+};
+
+// Waits until `fd` can be read, at most `limit`.
+bool Readable(int fd, std::chrono::milliseconds limit) {
+    pollfd wait{fd, POLLIN, 0};
+    return ::poll(&wait, 1, static_cast<int>(limit.count())) == 1 && (wait.revents & POLLIN) != 0;
+}
+
+TEST_F(CliTest, SignalDuringAFileWriteLetsItEndUnlessItComesTwice) {
+    // Far more than a pipe holds: the write blocks until the test reads.
+    const std::string second(1'000'000, '2');
+    struct Case {
+        const char* name;
+        std::vector<int> signals;  // sent one after the other while 2.jpg is being written
+        int status;
+        std::string lastLine;  // of stderr; RUN stands for the run folder
+        bool whole;            // 2.jpg was written whole
+    };
+    const Case cases[] = {
+        {"SIGINT", {SIGINT}, 130, "fotomanta-cli: interrupted; 2 of 3 pictures saved in RUN", true},
+        {"SIGTERM", {SIGTERM}, 143, "fotomanta-cli: interrupted; 2 of 3 pictures saved in RUN", true},
+        {"SIGINT twice",
+         {SIGINT, SIGINT},
+         130,
+         "fotomanta-cli: interrupted again; 1 of 3 pictures saved in RUN; 2.jpg may be incomplete",
+         false},
+        {"SIGTERM twice",
+         {SIGTERM, SIGTERM},
+         143,
+         "fotomanta-cli: interrupted again; 1 of 3 pictures saved in RUN; 2.jpg may be incomplete",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(save.Path());
+        std::filesystem::create_directory(save.Path());
+        auto block = std::make_shared<BlockedWrite>();
+        // Once the run folder exists, 2.jpg is made a pipe before the first picture is answered.
+        site.Perform({Answer(ItemPage(3)),
+                      [this, block](ScriptedConnection& connection) {
+                          const std::filesystem::path pipe = OnlyRunFolder() / "2.jpg";
+                          if (::mkfifo(pipe.c_str(), 0600) == 0)
+                              block->reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                          block->opened.Set();
+                          connection.Send(Ok("one").bytes);
+                      },
+                      Answer(Ok(second)), Hold(std::make_shared<Signal>())});
+        std::thread sender;
+        test::ProgramSetup setup;
+        setup.started = [&](pid_t pid) {
+            sender = std::thread([&, pid] {
+                if (!block->opened.Wait() || block->reader < 0 ||
+                    !Readable(block->reader, std::chrono::seconds(30)))
+                    return;
+                // The program is inside the write now, and stays there until the pipe is read.
+                for (const int signal : c.signals) {
+                    ::kill(pid, signal);
+                    if (!Delivered(pid, signal))
+                        return;
+                }
+                // Read until the program closes the file, or ends.
+                while (Readable(block->reader, std::chrono::seconds(30))) {
+                    char chunk[65536];
+                    const ssize_t got = ::read(block->reader, chunk, sizeof chunk);
+                    if (got <= 0)
+                        break;
+                    block->drained.append(chunk, static_cast<std::size_t>(got));
+                }
+            });
+        };
+        const auto result = Cli({site.ItemPage(), save.Path().string()}, setup);
+        block->opened.Set();
+        if (sender.joinable())
+            sender.join();
+        const std::filesystem::path runFolder = OnlyRunFolder();
+        ASSERT_FALSE(runFolder.empty());
+        EXPECT_EQ(result.exitCode, c.status) << result.err;
+        std::string lastLine = c.lastLine;
+        lastLine.replace(lastLine.find("RUN"), 3, runFolder.string());
+        EXPECT_EQ(LastLine(result.err), lastLine);
+        EXPECT_EQ(ReadFile(runFolder / "1.jpg"), "one");
+        EXPECT_EQ(block->drained == second, c.whole) << block->drained.size() << " bytes written";
+        EXPECT_FALSE(std::filesystem::exists(runFolder / "3.jpg"));
+        EXPECT_TRUE(result.out.empty());
+    }
+}
+
 // The status lines drawn on a terminal: the texts between a carriage return and the erase to the
 // line's end.
 std::vector<std::string> StatusLines(const std::string& terminal) {
@@ -562,13 +724,17 @@ std::vector<std::string> StatusLines(const std::string& terminal) {
 }
 
 TEST_F(CliTest, TerminalShowsAStatusLineThatFitsItsWidth) {
-    for (const unsigned short columns : std::initializer_list<unsigned short>{24, 40, 80, 200}) {
-        SCOPED_TRACE(columns);
+    // The width the terminal reports, and the one the line is drawn for: a terminal that does not
+    // know its width reports 0 and gets the usual 80 columns.
+    const std::pair<unsigned short, std::size_t> widths[] = {
+        {24, 24}, {40, 40}, {80, 80}, {200, 200}, {0, 80}};
+    for (const auto& [reported, columns] : widths) {
+        SCOPED_TRACE(reported);
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
         Serve(3, {Ok(std::string(5000, 'x')), Ok("two"), Ok("three")});
         test::ProgramSetup onTerminal;
-        onTerminal.errColumns = columns;
+        onTerminal.errColumns = reported;
         const auto result = Cli({site.ItemPage(), save.Path().string()}, onTerminal);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find("progress "), std::string::npos) << "no piped lines on a terminal";

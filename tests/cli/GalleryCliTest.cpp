@@ -139,6 +139,8 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
          "fotomanta-cli: the --cacert file " + missing + " does not exist"},
         {{"--cacert=" + folder, page, folder},
          "fotomanta-cli: the --cacert file " + folder + " is a folder, not a file"},
+        {{"--cacert", page, page, folder},
+         "fotomanta-cli: the certificate authority file " + page + " holds no certificate"},
         {{page, "--cacert"}, "fotomanta-cli: --cacert needs a FILE"},
         {{"--cacert=", page}, "fotomanta-cli: --cacert needs a FILE"},
         {{page, "-x"}, "fotomanta-cli: unknown option '-x'"},

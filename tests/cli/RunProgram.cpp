@@ -86,10 +86,10 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramSetu
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    if (setup.errColumns != 0) {
+    if (setup.errColumns.has_value()) {
         // The terminal's master end reads as the program's stderr; its slave end is the program's.
         winsize size{};
-        size.ws_col = setup.errColumns;
+        size.ws_col = *setup.errColumns;
         size.ws_row = 24;
         if (::openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
             throw std::runtime_error("openpty failed");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ struct ProgramSetup {
     std::vector<std::string> environment;
     // stdout goes to this file (e.g. /dev/full) instead of being collected, when not empty.
     std::string outFile;
-    // stderr goes to a pseudo-terminal this many columns wide, when not 0.
-    unsigned short errColumns = 0;
+    // stderr goes to a pseudo-terminal that reports this many columns, when set.
+    std::optional<unsigned short> errColumns;
     // Called with the program's process id once it runs, on the calling thread.
     std::function<void(pid_t)> started;
     // A program still running after this is killed.

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT GALLERY_BUILT
+# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT CPACK GALLERY_BUILT
 # Runs `cmake --install BUILD_DIR --prefix PREFIX` into an emptied PREFIX, checks the installed
-# files and validates the desktop entry and the AppStream metadata. Exits 77 (skipped) when
-# desktop-file-validate or appstreamcli is missing and everything else has passed.
+# files and validates the desktop entry and the AppStream metadata; then builds the Debian package
+# of BUILD_DIR with CPACK into PREFIX-package and checks its control fields. Exits 77 (skipped)
+# when desktop-file-validate or appstreamcli is missing and everything else has passed.
 set -euo pipefail
 
 build_dir=$1
 prefix=$2
 package_version=$3
 window_built=$4
-gallery_built=${5:-0}
+cpack=$5
+gallery_built=${6:-0}
 app_id=org.fotomanta.Fotomanta
 gallery_id=org.fotomanta.Gallery
 
@@ -119,6 +121,42 @@ case "$first_line" in
 esac
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$share/doc/fotomanta/copyright" || fail "the copyright file is not machine-readable"
+
+# The package's relations. The window's font is a dependency, the smaller one first: without it
+# the window shows boxes for its Chinese texts. The file manager and Qt's translations are only
+# recommended. dpkg-shlibdeps is left out here: it adds the libraries alone and takes most of the
+# time (./build.sh package runs it).
+package_dir=$prefix-package
+rm -rf "$package_dir"
+if "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$package_dir" -G DEB \
+        -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF >/dev/null; then
+    deb=$(ls "$package_dir"/fotomanta_*.deb)
+    field() { dpkg-deb --field "$deb" "$1"; }
+    [ "$(field Package)" = fotomanta ] || fail "the package is named '$(field Package)'"
+    [ "$(field Version)" = "$package_version" ] || fail "the package's version is '$(field Version)'"
+    depends=$(field Depends)
+    recommends=$(field Recommends)
+    if [ "$window_built" = 1 ]; then
+        [ "$depends" = "fonts-wqy-microhei | fonts-noto-cjk" ] ||
+            fail "Depends is '$depends', not the window's font"
+        expected_recommends="xdg-utils, ca-certificates, qt6-translations-l10n"
+    else
+        [ -z "$depends" ] || fail "Depends is '$depends' without the window"
+        expected_recommends="xdg-utils, ca-certificates"
+    fi
+    [ "$recommends" = "$expected_recommends" ] ||
+        fail "Recommends is '$recommends', not '$expected_recommends'"
+    # The same package carries the gallery window, its entry and its icon.
+    if [ "$gallery_built" = 1 ]; then
+        contents=$(dpkg-deb --contents "$deb")
+        for file in usr/bin/fotomanta-gallery "usr/share/applications/$gallery_id.desktop" \
+                    "usr/share/metainfo/$gallery_id.metainfo.xml" "usr/share/icons/hicolor/48x48/apps/$gallery_id.png"; do
+            grep -q " \./$file\$" <<<"$contents" || fail "the package does not carry $file"
+        done
+    fi
+else
+    fail "cpack could not build the package"
+fi
 
 missing=()
 if command -v desktop-file-validate >/dev/null; then

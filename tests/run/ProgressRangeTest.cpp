@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <vector>
+
+#include "support/ProgressCases.h"
 
 namespace fotomanta {
 namespace {
@@ -15,54 +17,17 @@ TEST(ProgressRangeTest, StartsAtZeroOfEight) {
 }
 
 TEST(ProgressRangeTest, KeepsThePositionInRange) {
-    struct Case {
-        const char* name;
-        std::function<void(ProgressRange&)> steps;
-        std::int32_t max;
-        std::int32_t position;
-    };
-    const Case cases[] = {
-        {"above max stores max", [](ProgressRange& r) { r.SetPosition(9); }, 8, 8},
-        {"below min stores min", [](ProgressRange& r) { r.SetPosition(-3); }, 8, 0},
-        {"max 1: 2 reads 1, +1 still 1",
-         [](ProgressRange& r) {
-             r.SetMax(1);
-             r.SetPosition(2);
-             r.SetPosition(r.Position() + 1);
-         },
-         1, 1},
-        {"max 0 holds only 0",
-         [](ProgressRange& r) {
-             r.SetMax(0);
-             r.SetPosition(5);
-         },
-         0, 0},
-        {"lowering max lowers the position at once",
-         [](ProgressRange& r) {
-             r.SetPosition(5);
-             r.SetMax(3);
-         },
-         3, 3},
-        {"same max changes nothing",
-         [](ProgressRange& r) {
-             r.SetPosition(5);
-             r.SetMax(8);
-         },
-         8, 5},
-        {"raising max keeps the position",
-         [](ProgressRange& r) {
-             r.SetMax(2);
-             r.SetPosition(2);
-             r.SetMax(10);
-         },
-         10, 2},
-    };
-    for (const Case& c : cases) {
+    for (const test::ProgressCase& c : test::ProgressCases()) {
         SCOPED_TRACE(c.name);
         ProgressRange range;
-        c.steps(range);
+        std::vector<std::int32_t> positions;
+        for (const test::ProgressOperation& operation : c.operations) {
+            test::Perform(range, operation);
+            positions.push_back(range.Position());
+        }
+        EXPECT_EQ(positions, c.positions);
         EXPECT_EQ(range.Max(), c.max);
-        EXPECT_EQ(range.Position(), c.position);
+        EXPECT_EQ(range.Min(), 0);
     }
 }
 

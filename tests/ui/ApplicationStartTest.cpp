@@ -1,4 +1,5 @@
-// The program from start to end: the application, Form1 shown at its place, the loop, the close.
+// The program from start to end: the application, Form1 created once and shown, the loop, the
+// close. Its caption and its place on a real screen are ProgramWindowTest's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,13 +17,9 @@ TEST(ApplicationStartTest, TheWindowIsShownAndClosingItEndsTheProgramWithZero) {
     char name[] = "fotomanta";
     char* argv[] = {name, nullptr};
     bool shown = false;
-    QString title;
-    QPoint position;
     int windows = 0;
     const int code = RunApplication(1, argv, [&](TForm1& form) {
         shown = form.isVisible();
-        title = form.windowTitle();
-        position = form.pos();
         windows = static_cast<int>(QApplication::topLevelWidgets().size());
         EXPECT_FALSE(form.Edit2->text().isEmpty()) << "FormCreate ran before the window was shown";
         // Closed as the close button, Alt+F4 or the window menu close it: with no question.
@@ -30,8 +27,6 @@ TEST(ApplicationStartTest, TheWindowIsShownAndClosingItEndsTheProgramWithZero) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(title, "Fotomanta3.1");
-    EXPECT_EQ(position, QPoint(192, 114));
     EXPECT_EQ(windows, 1);
 }
 

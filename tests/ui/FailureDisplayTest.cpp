@@ -14,9 +14,7 @@
 #include "common/Error.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
-#include "ui/Application.h"
 #include "ui/FailureDisplay.h"
-#include "ui/QtText.h"
 #include "ui/TForm1.h"
 
 namespace fotomanta {
@@ -25,9 +23,8 @@ namespace {
 using test::BoxAnswer;
 using test::ModalAnswerer;
 
-QString Title() {
-    return ToQString(Application::Title());
-}
+// The title that this test program's file name gives: the caption of every failure box.
+const QString kTitle = "ui_tests";
 
 // A window whose runs fail, after the page is fetched, with what the clock throws.
 class FailingRun : public test::ShopWindowTest {
@@ -48,30 +45,23 @@ protected:
     }
 };
 
-TEST_F(FailingRun, TheMessageIsShownOnceWithTheFullStopRule) {
+// The full-stop rule itself is FailureDisplayText's; here it is wired to the box, once with a
+// stop added and once without.
+TEST_F(FailingRun, TheMessageIsShownOnceWithTheFullStopRuleUnderTheTitle) {
     struct Case {
         std::u16string message;
         QString shown;
     };
     const Case cases[] = {
-        {u"Connection Closed Gracefully.", "Connection Closed Gracefully."},
         {u"I/O error 183", "I/O error 183."},
-        {u"Socket Error # 10061\r\nConnection refused.", "Socket Error # 10061\r\nConnection refused."},
-        {u"Stop!", "Stop!"},
-        {u"(see above)", "(see above)"},
-        {u"trailing space ", "trailing space "},
-        {u"", ""},
-        {u"请先添加淘宝地址", "请先添加淘宝地址."},
-        {u"a-", "a-"},
-        {u"a/", "a/."},
+        {u"Connection Closed Gracefully.", "Connection Closed Gracefully."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         const std::vector<test::SeenBox> boxes = ClickFailingWith([&] { throw Error(c.message); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.shown);
-        EXPECT_EQ(boxes[0].caption, Title());
-        EXPECT_FALSE(Title().isEmpty());
+        EXPECT_EQ(boxes[0].caption, kTitle);
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(boxes[0].buttons, (std::vector<QMessageBox::StandardButton>{QMessageBox::Ok}));
         EXPECT_TRUE(boxes[0].applicationModal);
@@ -118,7 +108,7 @@ TEST(FailureDisplayTest, AFailureOfFormCreateIsShownAndTheWindowStillOpens) {
     TForm1 form([](TForm1&) { throw Error(u"no current folder"); });
     ASSERT_EQ(answerer.Boxes().size(), 1u);
     EXPECT_EQ(answerer.Boxes()[0].text, "no current folder.");
-    EXPECT_EQ(answerer.Boxes()[0].caption, Title());
+    EXPECT_EQ(answerer.Boxes()[0].caption, kTitle);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(form.Edit2->text().isEmpty());

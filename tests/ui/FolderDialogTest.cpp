@@ -1,12 +1,16 @@
 // Choosing the save folder: the dialog's set-up, cancel, a choice, and nothing remembered.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -119,16 +123,107 @@ TEST_F(FolderDialogTest, TheTopOfTheTreeStaysAsItIs) {
     EXPECT_EQ(form.Edit2->text(), "/") << "only a drive root such as C:\\ loses its separator";
 }
 
-TEST_F(FolderDialogTest, FilesCannotBeChosen) {
+// The tree of `dialog`, its model, and the row of the folder opened in it.
+struct OpenedFolder {
+    QTreeView* tree = nullptr;
+    QFileSystemModel* model = nullptr;
+    QPersistentModelIndex index;
+};
+
+// Waits until the dialog has read `folder`, as `loaded` heard it.
+bool WaitUntilRead(const QSignalSpy& loaded, const QString& folder) {
+    return QTest::qWaitFor([&] {
+        for (const QList<QVariant>& signal : loaded) {
+            if (signal.at(0).toString() == folder)
+                return true;
+        }
+        return false;
+    });
+}
+
+// Selects `folder`, scrolls it to the bottom of the view, where its children would open out of
+// sight, and opens it with the Right key, as a user does; waits until the dialog has read it.
+// `whenShown` runs as soon as the opened folder's children are in the tree, before anything else
+// (such as a change in a busy parent folder) can move the rows.
+OpenedFolder Open(FolderDialog& dialog, const QString& folder,
+                  const std::function<void(const OpenedFolder&)>& whenShown = {}) {
+    OpenedFolder opened{dialog.findChild<QTreeView*>(), dialog.findChild<QFileSystemModel*>(), {}};
+    QSignalSpy loaded(opened.model, &QFileSystemModel::directoryLoaded);
+    EXPECT_TRUE(dialog.Select(folder));
+    EXPECT_TRUE(WaitUntilRead(loaded, QFileInfo(folder).path())) << "the folder's parent was never read";
+    QApplication::processEvents();
+    opened.index = opened.tree->currentIndex();
+    opened.tree->scrollTo(opened.index, QAbstractItemView::PositionAtBottom);
+    bool shown = false;
+    // Connected after the dialog's own handler, so it runs right after it.
+    QObject context;
+    QObject::connect(opened.model, &QFileSystemModel::directoryLoaded, &context, [&](const QString& path) {
+        if (path == folder && !shown && opened.tree->isExpanded(opened.index)) {
+            shown = true;
+            if (whenShown)
+                whenShown(opened);
+        }
+    });
+    QTest::keyClick(opened.tree, Qt::Key_Right);
+    EXPECT_TRUE(opened.tree->isExpanded(opened.index));
+    if (!shown && opened.model->rowCount(opened.index) > 0 && !opened.model->canFetchMore(opened.index)) {
+        // Read before it was opened: its children were there at once.
+        shown = true;
+        if (whenShown)
+            whenShown(opened);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; })) << "the folder was never read";
+    QApplication::processEvents();
+    return opened;
+}
+
+TEST_F(FolderDialogTest, OnlyFoldersAreListedSoAFileCanNeverBeConfirmed) {
     test::TempDir dir;
-    const std::filesystem::path file = dir.Path() / "picture.jpg";
-    std::ofstream(file) << "x";
+    std::ofstream(dir.Path() / "picture.jpg") << "x";
+    std::filesystem::create_directory(dir.Path() / "sub");
+    const QString path = QString::fromStdString(dir.Path().string());
     form.Edit2->setText("kept");
     ChooseWith([&](FolderDialog& dialog) {
-        EXPECT_FALSE(dialog.Select(QString::fromStdString(file.string())));
-        dialog.accept();
+        const OpenedFolder opened = Open(dialog, path);
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QStringList rows;
+        // Every row a user can click: only a folder makes OK usable.
+        for (int row = 0; row < opened.model->rowCount(opened.index); ++row) {
+            const QModelIndex child = opened.model->index(row, 0, opened.index);
+            rows << opened.model->fileName(child);
+            QTest::mouseClick(opened.tree->viewport(), Qt::LeftButton, {},
+                              opened.tree->visualRect(child).center());
+            const QString selected = dialog.SelectedFolder();
+            ASSERT_FALSE(selected.isEmpty());
+            EXPECT_EQ(ok->isEnabled(), std::filesystem::is_directory(selected.toStdString()))
+                << selected.toStdString();
+        }
+        EXPECT_EQ(rows, QStringList{"sub"}) << "files are not listed";
+        EXPECT_FALSE(dialog.Select(QString::fromStdString((dir.Path() / "picture.jpg").string())));
+        dialog.reject();
     });
     EXPECT_EQ(form.Edit2->text(), "kept");
+}
+
+TEST_F(FolderDialogTest, OpeningAFolderScrollsItsChildrenIntoView) {
+    test::TempDir dir;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        std::filesystem::create_directory(dir.Path() / name);
+    const QString path = QString::fromStdString(dir.Path().string());
+    ChooseWith([&](FolderDialog& dialog) {
+        int checks = 0;
+        Open(dialog, path, [&](const OpenedFolder& opened) {
+            ++checks;
+            ASSERT_EQ(opened.model->rowCount(opened.index), 5);
+            const QRect view = opened.tree->viewport()->rect();
+            const QModelIndex last = opened.model->index(4, 0, opened.index);
+            EXPECT_TRUE(view.contains(opened.tree->visualRect(opened.index)))
+                << "the folder itself stays in view";
+            EXPECT_TRUE(view.contains(opened.tree->visualRect(last))) << "down to its last child";
+        });
+        EXPECT_EQ(checks, 1);
+        dialog.reject();
+    });
 }
 
 }  // namespace

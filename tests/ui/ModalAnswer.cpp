@@ -22,6 +22,7 @@ SeenBox Describe(QMessageBox& box) {
     seen.applicationModal = box.windowModality() == Qt::ApplicationModal;
     seen.textFormat = box.textFormat();
     seen.owner = box.parentWidget();
+    seen.width = box.width();
     return seen;
 }
 

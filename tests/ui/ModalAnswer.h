@@ -20,6 +20,8 @@ struct SeenBox {
     bool applicationModal = false;
     Qt::TextFormat textFormat = Qt::AutoText;
     QWidget* owner = nullptr;
+    // Its width as shown.
+    int width = 0;
 };
 
 // How a test closes a box.

@@ -75,7 +75,7 @@ std::optional<std::string> PrivateXServer::FindXvfb() {
     return std::nullopt;
 }
 
-PrivateXServer::PrivateXServer(const std::string& xvfb) {
+PrivateXServer::PrivateXServer(const std::string& xvfb, const std::string& screen) {
     std::random_device random;
     for (std::uint8_t& byte : m_cookie)
         byte = static_cast<std::uint8_t>(random());
@@ -92,9 +92,8 @@ PrivateXServer::PrivateXServer(const std::string& xvfb) {
     options.errors = log;
     options.inherited = {displayFd[1]};
     m_xvfb = std::make_unique<ChildProcess>(
-        std::vector<std::string>{xvfb, "-displayfd", std::to_string(displayFd[1]), "-screen", "0",
-                                 "1280x800x24", "-nolisten", "tcp", "-auth",
-                                 (m_dir.Path() / "Xauthority").string()},
+        std::vector<std::string>{xvfb, "-displayfd", std::to_string(displayFd[1]), "-screen", "0", screen,
+                                 "-nolisten", "tcp", "-auth", (m_dir.Path() / "Xauthority").string()},
         options);
     ::close(displayFd[1]);
     const std::optional<std::string> number = ReadDisplayNumber(displayFd[0]);

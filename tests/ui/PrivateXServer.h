@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ public:
     // The Xvfb program found on the PATH, or nothing when it is not installed.
     static std::optional<std::string> FindXvfb();
 
-    // Starts `xvfb` and connects to it; Failure() says what went wrong when it did not come up.
-    explicit PrivateXServer(const std::string& xvfb);
+    // Starts `xvfb` with one screen of `screen` (WIDTHxHEIGHTxDEPTH) and connects to it; Failure()
+    // says what went wrong when it did not come up.
+    explicit PrivateXServer(const std::string& xvfb, const std::string& screen = "1280x800x24");
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -43,6 +45,9 @@ public:
     struct Geometry {
         int x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Geometry&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+            return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+        }
     };
     Geometry WindowGeometry(xcb_window_t window);
     // The raw bytes of a property of `window`, whatever its type.

@@ -1,88 +1,34 @@
-// The bar's limiting rules, read back from the wrapper and from the widget it drives.
+// The bar's limiting rules, read back from the wrapper and from the widget it drives, and the fill
+// that is on the screen after every change while nothing else runs.
 #include <gtest/gtest.h>
 
-#include <QEvent>
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <variant>
+#include <limits>
 
+#include "support/ProgressCases.h"
 #include "ui/ProgressBar.h"
 
 namespace fotomanta {
 namespace {
 
-struct SetMax {
-    std::int32_t max;
-};
-struct SetPosition {
-    std::int32_t position;
-};
-struct StepPosition {};  // reads the position and sets it one higher, as a run does
-using Operation = std::variant<SetMax, SetPosition, StepPosition>;
-
-struct Case {
-    const char* name;
-    std::vector<Operation> operations;
-    // The position read back after each operation.
-    std::vector<std::int32_t> positions;
-    std::int32_t max;
-    bool full;
-};
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using test::ProgressOperation;
+using test::SetMax;
+using test::SetPosition;
+using test::StepPosition;
 
 TEST(ProgressBarTest, PositionsAreLimitedToTheRangeAndTheWidgetFollows) {
-    const Case cases[] = {
-        {"start", {}, {}, 8, false},
-        {"max 1, position 2 reads 1 and is full",
-         {SetMax{1}, SetPosition{2}, StepPosition{}},
-         {0, 1, 1},
-         1,
-         true},
-        {"max 0 reads 0 after every set",
-         {SetMax{0}, SetPosition{5}, StepPosition{}, SetPosition{-3}},
-         {0, 0, 0, 0},
-         0,
-         false},
-        {"max lowered from 8 to 3 at 5", {SetPosition{5}, SetMax{3}}, {5, 3}, 3, true},
-        {"max raised again after 0",
-         {SetMax{0}, SetPosition{4}, SetMax{6}, SetPosition{4}},
-         {0, 0, 0, 4},
-         6,
-         false},
-        {"below min stores min", {SetPosition{3}, SetPosition{-1}}, {3, 0}, 8, false},
-        {"same max changes nothing", {SetPosition{7}, SetMax{8}}, {7, 7}, 8, false},
-        {"first run with five pictures",
-         {SetPosition{2}, SetMax{5}, StepPosition{}, StepPosition{}, StepPosition{}, StepPosition{},
-          StepPosition{}, StepPosition{}},
-         {2, 2, 3, 4, 5, 5, 5, 5},
-         5,
-         true},
-        {"the largest range", {SetMax{INT32_MAX}, SetPosition{INT32_MAX}}, {0, INT32_MAX}, INT32_MAX, true},
-    };
-    for (const Case& c : cases) {
+    for (const test::ProgressCase& c : test::ProgressCases()) {
         SCOPED_TRACE(c.name);
         QWidget parent;
         ProgressBar bar(&parent);
         std::vector<std::int32_t> positions;
-        for (const Operation& operation : c.operations) {
-            if (const auto* max = std::get_if<SetMax>(&operation))
-                bar.SetMax(max->max);
-            else if (const auto* position = std::get_if<SetPosition>(&operation))
-                bar.SetPosition(position->position);
-            else
-                bar.SetPosition(bar.Position() + 1);
+        for (const ProgressOperation& operation : c.operations) {
+            test::Perform(bar, operation);
             positions.push_back(bar.Position());
             // The widget holds exactly the limited values, never a reset or busy state.
             EXPECT_EQ(bar.value(), bar.Position());
@@ -91,7 +37,8 @@ TEST(ProgressBarTest, PositionsAreLimitedToTheRangeAndTheWidgetFollows) {
         }
         EXPECT_EQ(positions, c.positions);
         EXPECT_EQ(bar.Max(), c.max);
-        EXPECT_EQ(bar.value() == bar.maximum(), c.full);
+        EXPECT_EQ(bar.value() == bar.maximum(), c.max > 0 && bar.Position() == c.max)
+            << "full at the maximum";
         if (c.max == 0)
             EXPECT_EQ(bar.value(), 0) << "an empty range shows no fill";
         else
@@ -101,36 +48,87 @@ TEST(ProgressBarTest, PositionsAreLimitedToTheRangeAndTheWidgetFollows) {
     }
 }
 
-TEST(ProgressBarTest, AChangeIsPaintedWithoutTheEventLoop) {
-    QWidget window;
-    window.resize(200, 40);
-    ProgressBar bar(&window);
-    bar.setGeometry(0, 0, 200, 17);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
-    for (const std::int32_t position : {1, 2, 3}) {
-        const int before = counter.paints;
-        bar.SetPosition(position);
-        EXPECT_GT(counter.paints, before) << "painted inside the call, with no event processed";
+// A shown bar of the window's size, and what its window shows of it.
+class ProgressBarPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(468, 37);
+        bar.setGeometry(10, 10, 448, 17);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        empty = Painted();
     }
-    int before = counter.paints;
-    bar.SetMax(2);
-    EXPECT_GT(counter.paints, before) << "a new range";
 
-    // Many small steps are painted as the fill moves by the style's chunk, and the full bar at once.
-    bar.SetMax(200);
-    bar.SetPosition(0);
-    before = counter.paints;
-    for (std::int32_t position = 1; position < 200; ++position)
-        bar.SetPosition(position);
-    const int whileFilling = counter.paints - before;
-    EXPECT_GT(whileFilling, 10);
-    EXPECT_LT(whileFilling, 199) << "a step that moves the fill by a pixel or two waits for the next chunk";
-    before = counter.paints;
-    bar.SetPosition(200);
-    EXPECT_GT(counter.paints, before) << "the full bar";
+    // The bar as it stands in the window's backing store: what was last painted, not a fresh
+    // rendering.
+    QImage Painted() const {
+        return window.screen()
+            ->grabWindow(window.winId(), bar.x(), bar.y(), bar.width(), bar.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The bar as it would be painted now for its stored values.
+    QImage Fresh() { return window.grab(bar.geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // How far from the left the fill reaches along the bar's middle row: the columns up to the
+    // last one that differs from the empty bar.
+    int Extent(const QImage& image) const {
+        const int row = image.height() / 2;
+        for (int x = image.width() - 1; x >= 0; --x) {
+            if (image.pixel(x, row) != empty.pixel(x, row))
+                return x + 1;
+        }
+        return 0;
+    }
+
+    QWidget window;
+    ProgressBar bar{&window};
+    QImage empty;
+};
+
+TEST_F(ProgressBarPaintTest, EveryChangeIsOnTheScreenAtOnceWithTheFillOfItsValue) {
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    const auto steps = [](std::int32_t max) {
+        std::vector<ProgressOperation> operations{SetMax{max}};
+        for (std::int32_t i = 0; i < max; ++i)
+            operations.emplace_back(StepPosition{});
+        return operations;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ProgressOperation> operations;
+    };
+    const Case cases[] = {
+        {"single steps on 0..3", steps(3)},
+        {"single steps on 0..100", steps(100)},
+        {"single steps on 0..1000", steps(1000)},
+        {"jumps on 0..2^31-1",
+         {SetMax{kLargest}, SetPosition{1}, SetPosition{1 << 30}, SetPosition{kLargest - 1},
+          SetPosition{kLargest}, SetPosition{kLargest / 3}, SetPosition{0}}},
+        {"a lowered max", {SetPosition{5}, SetMax{3}, SetMax{100}, SetPosition{60}, SetMax{80}}},
+        {"a raised max with the same value", {SetPosition{4}, SetMax{16}, SetMax{100}, SetMax{101}}},
+        {"0..0", {SetPosition{5}, SetMax{0}, SetPosition{3}, SetMax{4}, SetPosition{2}, SetMax{0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.SetMax(8);
+        bar.SetPosition(0);
+        QApplication::processEvents();
+        for (std::size_t i = 0; i < c.operations.size(); ++i) {
+            test::Perform(bar, c.operations[i]);
+            // Nothing runs the event loop in between, as nothing does while a run works.
+            const int painted = Extent(Painted());
+            const int fresh = Extent(Fresh());
+            const double share = bar.Max() == 0 ? 0.0 : static_cast<double>(bar.Position()) / bar.Max();
+            ASSERT_EQ(painted, fresh) << "after change " << i << ": position " << bar.Position() << " of "
+                                      << bar.Max() << " is on the screen with a stale fill";
+            ASSERT_NEAR(fresh, share * bar.width(), 3.0) << "after change " << i;
+            ASSERT_TRUE(Painted() == Fresh())
+                << "after change " << i << ": the painted bar differs elsewhere";
+        }
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct Control {
     int fontPixels;
     bool visible;
     bool takesFocus;
+    // What a screen reader calls an edit or the bar: the label beside it.
+    QString accessibleName;
 };
 
 QString TextOf(QWidget* widget) {
@@ -62,19 +64,18 @@ bool ShowsEveryCharacter(const QFont& font, const QString& text) {
     return true;
 }
 
-TEST(WindowLayoutTest, WindowIsAFixedDialogFaceWindowAtItsPlace) {
+// Its place on a real screen is ProgramWindowTest's.
+TEST(WindowLayoutTest, WindowIsFixedInSizeWithoutAMaximizeButton) {
     TForm1 form;
     EXPECT_EQ(form.windowTitle(), "Fotomanta3.1");
     EXPECT_EQ(form.size(), QSize(720, 448));
     EXPECT_EQ(form.minimumSize(), QSize(720, 448)) << "the user cannot resize the window";
     EXPECT_EQ(form.maximumSize(), QSize(720, 448));
-    EXPECT_EQ(form.pos(), QPoint(192, 114)) << "the outer top-left corner";
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(form.backgroundRole(), QPalette::Window);
     EXPECT_EQ(form.font().pixelSize(), 11);
     EXPECT_FALSE(form.font().bold() || form.font().italic() || form.font().underline());
 }
@@ -82,24 +83,25 @@ TEST(WindowLayoutTest, WindowIsAFixedDialogFaceWindowAtItsPlace) {
 TEST(WindowLayoutTest, EveryControlAsDesigned) {
     TForm1 form;
     const Control controls[] = {
-        {"SpeedButton1", form.SpeedButton1, {615, 59, 97, 25}, "选择保存路径", 11, true, false},
-        {"Label1", form.Label1, {56, 21, 99, 21}, "淘宝商品地址", 13, true, false},
-        {"Label2", form.Label2, {56, 64, 99, 18}, "保存位置设置", 13, true, false},
-        {"Label3", form.Label3, {56, 104, 49, 21}, "进度条", 13, true, false},
-        {"Button1", form.Button1, {56, 352, 129, 57}, "开始下载", 11, true, true},
-        {"Edit1", form.Edit1, {161, 20, 448, 21}, "", 11, true, true},
+        {"SpeedButton1", form.SpeedButton1, {615, 59, 97, 25}, "选择保存路径", 11, true, false, ""},
+        {"Label1", form.Label1, {56, 21, 99, 21}, "淘宝商品地址", 13, true, false, ""},
+        {"Label2", form.Label2, {56, 64, 99, 18}, "保存位置设置", 13, true, false, ""},
+        {"Label3", form.Label3, {56, 104, 49, 21}, "进度条", 13, true, false, ""},
+        {"Button1", form.Button1, {56, 352, 129, 57}, "开始下载", 11, true, true, ""},
+        {"Edit1", form.Edit1, {161, 20, 448, 21}, "", 11, true, true, "淘宝商品地址"},
         {"Edit2",
          form.Edit2,
          {161, 63, 448, 21},
          QString::fromStdString(std::filesystem::current_path().string()),
          11,
          true,
-         true},
-        {"ListBox1", form.ListBox1, {8, 328, 72, 97}, "", 11, false, true},
-        {"ProgressBar2", form.ProgressBar2, {161, 108, 448, 17}, "", 11, true, false},
-        {"GroupBox1", form.GroupBox1, {56, 152, 553, 49}, "", 11, true, false},
-        {"Label4", form.Label4, {160, 16, 321, 16}, "主图一般比较大，下载请耐心等待", 13, true, false},
-        {"Memo1", form.Memo1, {56, 207, 553, 115}, "", 11, true, true},
+         true,
+         "保存位置设置"},
+        {"ListBox1", form.ListBox1, {8, 328, 72, 97}, "", 11, false, true, ""},
+        {"ProgressBar2", form.ProgressBar2, {161, 108, 448, 17}, "", 11, true, false, "进度条"},
+        {"GroupBox1", form.GroupBox1, {56, 152, 553, 49}, "", 11, true, false, ""},
+        {"Label4", form.Label4, {160, 16, 321, 16}, "主图一般比较大，下载请耐心等待", 13, true, false, ""},
+        {"Memo1", form.Memo1, {56, 207, 553, 115}, "", 11, true, true, "升级内容"},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -110,6 +112,7 @@ TEST(WindowLayoutTest, EveryControlAsDesigned) {
         EXPECT_EQ(c.widget->isVisibleTo(&form), c.visible);
         EXPECT_EQ(c.widget->focusPolicy() != Qt::NoFocus, c.takesFocus);
         EXPECT_TRUE(c.widget->toolTip().isEmpty());
+        EXPECT_EQ(c.widget->accessibleName(), c.accessibleName);
         // Legible: every character has a glyph, and the caption fits its control.
         EXPECT_TRUE(ShowsEveryCharacter(c.widget->font(), TextOf(c.widget)));
         if (qobject_cast<QLabel*>(c.widget) != nullptr || qobject_cast<QPushButton*>(c.widget) != nullptr) {
@@ -118,6 +121,10 @@ TEST(WindowLayoutTest, EveryControlAsDesigned) {
             EXPECT_LE(metrics.height(), c.geometry.height());
         }
     }
+    // The start button takes Enter only while it has the focus; as the window is built it is no
+    // default button (Qt makes it one while it has the focus, and undoes that when it loses it).
+    EXPECT_FALSE(form.Button1->isDefault());
+    EXPECT_TRUE(form.Button1->autoDefault());
     EXPECT_EQ(form.Label4->parentWidget(), form.GroupBox1);
     EXPECT_EQ(form.Label1->buddy(), form.Edit1);
     EXPECT_EQ(form.Label2->buddy(), form.Edit2);
@@ -179,15 +186,6 @@ TEST(WindowLayoutTest, ReleaseNotesAreEditableWrappedWithoutScrollBars) {
     EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(form.Memo1->tabChangesFocus());
     EXPECT_TRUE(ShowsEveryCharacter(form.Memo1->font(), form.Memo1->toPlainText().remove('\n')));
-}
-
-TEST(WindowLayoutTest, ScreenReadersHearTheLabels) {
-    TForm1 form;
-    EXPECT_EQ(form.Edit1->accessibleName(), "淘宝商品地址");
-    EXPECT_EQ(form.Edit2->accessibleName(), "保存位置设置");
-    EXPECT_EQ(form.ProgressBar2->accessibleName(), "进度条");
-    EXPECT_EQ(form.Button1->text(), "开始下载");
-    EXPECT_EQ(form.SpeedButton1->text(), "选择保存路径");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Whole download runs started from the window against the scripted shop on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,10 +16,8 @@
 #include "support/FolderFiles.h"
 #include "support/RunSite.h"
 #include "support/TempDir.h"
-#include "ui/Application.h"
 #include "ui/LinkListBox.h"
 #include "ui/ProgressBar.h"
-#include "ui/QtText.h"
 #include "ui/TForm1.h"
 
 namespace fotomanta {
@@ -147,7 +148,7 @@ TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
         ClickStart();
         ASSERT_EQ(answerer.Boxes().size(), 1u);
         EXPECT_EQ(answerer.Boxes()[0].text, "HTTP/1.1 404 Not Found.");
-        EXPECT_EQ(answerer.Boxes()[0].caption, ToQString(Application::Title()));
+        EXPECT_EQ(answerer.Boxes()[0].caption, "ui_tests") << "the title from this test program's name";
         EXPECT_EQ(answerer.Boxes()[0].icon, QMessageBox::Critical);
     }
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", "one"}, {"2.jpg", "two"}}));
@@ -159,6 +160,52 @@ TEST_F(WindowRunTest, AFailureClickedIntoShowsTheFailureBoxAndTheNextRunWorks) {
     ASSERT_EQ(answerer.Boxes().size(), 1u);
     EXPECT_EQ(answerer.Boxes()[0].caption, "确认");
     EXPECT_EQ(FilesIn(RunFolder("09-05-08")), (Files{{"1.jpg", "again"}}));
+}
+
+// The room that `caption` needs in a title bar: its text at the title-bar font, and beside it
+// the window's icon and three buttons, each at least a line of that font high and as wide.
+int CaptionRoom(const QString& caption) {
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    return title.horizontalAdvance(caption) + 4 * title.height();
+}
+
+TEST_F(WindowRunTest, EveryBoxOfARunIsWideEnoughForItsCaption) {
+    // A desktop with a large title-bar font, as a dense screen has; the boxes' texts are short.
+    const QFont before = QApplication::font("QMdiSubWindowTitleBar");
+    QFont large = before;
+    large.setPixelSize(24);
+    large.setBold(true);
+    QApplication::setFont(large, "QMdiSubWindowTitleBar");
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before, "QMdiSubWindowTitleBar"); });
+    std::vector<test::SeenBox> boxes;
+    const auto click = [&] {
+        ModalAnswerer answerer({BoxAnswer::Enter});
+        ClickStart();
+        boxes.insert(boxes.end(), answerer.Boxes().begin(), answerer.Boxes().end());
+    };
+    const QString address = form.Edit1->text();
+    form.Edit1->clear();
+    click();
+    form.Edit1->setText(address);
+    Serve(site.PictureLinks(1), {Ok("one")});
+    click();
+    // The same second again: the run folder is there already. The page closes its connection, so
+    // that the next run's answers come on a new one.
+    site.Answer({test::Closing(Page(site.PictureLinks(1)))});
+    click();
+    RunAt(9, 5, 8);
+    Serve(site.PictureLinks(1), {NotFound()});
+    click();
+    std::vector<std::string> texts;
+    for (const test::SeenBox& box : boxes) {
+        SCOPED_TRACE(box.text.toStdString());
+        texts.push_back(box.text.toStdString());
+
+        EXPECT_GE(box.width, CaptionRoom(box.caption))
+            << "the caption \"" << box.caption.toStdString() << "\" would be cut in the title bar";
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"请先添加淘宝地址!!", "图片下载完毕，是否打开",
+                                               "I/O error 183.", "HTTP/1.1 404 Not Found."}));
 }
 
 TEST_F(WindowRunTest, TwoRunsShareTheClientItsConnectionAndItsCookies) {
