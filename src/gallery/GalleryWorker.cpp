@@ -29,10 +29,11 @@ std::u16string FileNameOf(const std::u16string& path) {
 // What the pictures waiting for their previews may hold at most, besides the one being saved.
 constexpr std::size_t kPreviewBytes = std::size_t{16} << 20;
 
-// Enough decoders to keep up with pictures from a fast server, leaving a core to the window and
-// one to the run.
+// A few decoders, leaving a core to the window and one to the run: more finish the previews of a
+// fast server's pictures sooner but take the cores the run and the server need, so that the run
+// itself ends later (measured in bench/gallery-window-bench.py).
 int PreviewThreads() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 2, 1, 6);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 2, 1, 3);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 namespace fotomanta {
 namespace {
 
-// How much lower than the rest of the program the decoding threads run (nice(1)).
-constexpr int kNiceness = 10;
+// How much lower than the rest of the program the decoding threads run (nice(1)): the lowest.
+constexpr int kNiceness = 19;
 
 }  // namespace
 
