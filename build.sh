@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Fotomanta on Debian 12.
 #   ./build.sh run    build and open the program
-#   ./build.sh test   build and run every test
+#   ./build.sh test   build and run every test (plain, ASan/UBSan, and the gallery window's under TSan)
 #   ./build.sh bench [quick]  build and run the benchmarks (quick: fewer rounds and repetitions)
 #   ./build.sh format        apply .clang-format to the tracked C++ sources
 #   ./build.sh format-check  fail when a tracked C++ source differs from .clang-format
@@ -14,8 +14,9 @@ jobs=$(nproc)
 build_dir=build
 
 # Debian packages by job, each a group of its own; a command installs the groups it needs.
-# Building the programs: the compiler and the libraries (OpenSSL for the TLS of the next release).
-build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev)
+# Building the programs: the compiler and the libraries (OpenSSL for the TLS of the next release);
+# lupdate and lrelease with their CMake functions for the gallery window's translations.
+build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
@@ -71,6 +72,12 @@ case "${1:-}" in
         configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
         (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
+        # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
+        configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=OFF
+        (cd build-tsan && QT_QPA_PLATFORM=offscreen \
+            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/gallery/tsan.supp" \
+            ctest --output-on-failure -j "$jobs")
         ;;
     bench)
         install_missing "${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}"
@@ -89,6 +96,8 @@ case "${1:-}" in
         bench/gallery-bench.py build-release "${quick[@]}"
         echo
         bench/window-bench.py build-release "${quick[@]}"
+        echo
+        bench/gallery-window-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh
         ;;

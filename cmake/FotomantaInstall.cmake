@@ -1,4 +1,4 @@
-# Install rules: the programs, the desktop entry, the icons, the AppStream metadata, the manual
+# Install rules: the programs, the desktop entries, the icons, the AppStream metadata, the manual
 # pages and the Debian documentation files; then the package settings.
 
 include(GNUInstallDirs)
@@ -14,6 +14,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS fotomanta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET fotomanta)
   install(TARGETS fotomanta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET fotomanta-gallery)
+  install(TARGETS fotomanta-gallery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 install(FILES ${FOTOMANTA_DATA_DIR}/${FOTOMANTA_APP_ID}.desktop
@@ -32,6 +35,23 @@ install(FILES ${FOTOMANTA_DATA_DIR}/icons/fotomanta.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps
         RENAME ${FOTOMANTA_APP_ID}.svg)
 
+# The gallery window: its own menu entry (which opens saved pages), metadata and icon.
+set(FOTOMANTA_GALLERY_ID org.fotomanta.Gallery)
+if(TARGET fotomanta-gallery)
+  install(FILES ${FOTOMANTA_DATA_DIR}/${FOTOMANTA_GALLERY_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${FOTOMANTA_DATA_DIR}/${FOTOMANTA_GALLERY_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+  foreach(size IN LISTS FOTOMANTA_ICON_SIZES)
+    install(FILES ${FOTOMANTA_DATA_DIR}/icons/gallery-png/${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${FOTOMANTA_GALLERY_ID}.png)
+  endforeach()
+  install(FILES ${FOTOMANTA_DATA_DIR}/icons/fotomanta-gallery.svg
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps
+          RENAME ${FOTOMANTA_GALLERY_ID}.svg)
+endif()
+
 # Manual pages and the Debian changelog are installed compressed, as Debian requires; -n keeps
 # the name and time stamp out of the gzip header so that the bytes depend on the content only.
 find_program(FOTOMANTA_GZIP gzip REQUIRED)
@@ -47,6 +67,9 @@ file(MAKE_DIRECTORY ${FOTOMANTA_GZ_DIR})
 set(FOTOMANTA_MAN_PAGES fotomanta-cli.1)
 if(TARGET fotomanta)
   list(APPEND FOTOMANTA_MAN_PAGES fotomanta.1)
+endif()
+if(TARGET fotomanta-gallery)
+  list(APPEND FOTOMANTA_MAN_PAGES fotomanta-gallery.1)
 endif()
 set(FOTOMANTA_GZ_FILES)
 foreach(page IN LISTS FOTOMANTA_MAN_PAGES)

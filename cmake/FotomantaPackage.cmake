@@ -22,14 +22,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://fotomanta.org)
 # window: its texts are Chinese and show as boxes without a font that has them. The smaller font
 # comes first, so that an install picks it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(TARGET fotomanta)
+if(TARGET fotomanta OR TARGET fotomanta-gallery)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 endif()
 # Opening the save folder at the end of a run goes through xdg-open; Qt's translations give the
 # buttons of its boxes the desktop's language; the command line's gallery mode checks https servers
 # against the system's certificate store.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
-if(TARGET fotomanta)
+if(TARGET fotomanta OR TARGET fotomanta-gallery)
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 endif()
 # The extended description, under the summary line.
@@ -43,6 +43,10 @@ inside the save folder.
 .
 The package holds the window program fotomanta, whose texts are in
 Chinese, and the command-line program fotomanta-cli, which performs the
-same download run from a terminal.")
+same download run from a terminal. The gallery window fotomanta-gallery,
+in English and Chinese, gets the full-size gallery of today's item pages
+over https or from a page saved in the browser, shows it as a grid of
+pictures to tick, and saves them on a thread of its own that can be
+stopped at any time.")
 
 include(CPack)

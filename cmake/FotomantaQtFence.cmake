@@ -1,4 +1,5 @@
-# Keeps Qt out of the core: only src/ui may link Qt or see its headers.
+# Keeps Qt out of the core: only the window folders, src/ui and src/gallery, may link Qt or see its
+# headers.
 
 # Fails the configuration when `target`, or a project target it links, links a Qt target or has a
 # Qt include directory.
@@ -24,7 +25,7 @@ function(fotomanta_check_no_qt target)
       foreach(value IN LISTS values)
         if(value MATCHES "(^|[^A-Za-z])Qt[0-9]*(::|/|$)" OR value MATCHES "/qt[56]($|/)")
           message(FATAL_ERROR "The core target ${target} reaches Qt through ${current} (${property}: ${value}); "
-                              "only src/ui may use Qt.")
+                              "only the window folders src/ui and src/gallery may use Qt.")
         endif()
         if(TARGET ${value})
           list(APPEND pending ${value})

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Renders the committed PNG icons from fotomanta.svg. Needs rsvg-convert (Debian: librsvg2-bin);
-# the build uses the committed PNGs and does not need it.
+# Renders the committed PNG icons from fotomanta.svg and fotomanta-gallery.svg. Needs rsvg-convert
+# (Debian: librsvg2-bin); the build uses the committed PNGs and does not need it.
 set -eu
 cd "$(dirname "$0")"
+mkdir -p png gallery-png
 for size in 16 24 32 48 128; do
     rsvg-convert --width "$size" --height "$size" --output "png/$size.png" fotomanta.svg
+    rsvg-convert --width "$size" --height "$size" --output "gallery-png/$size.png" fotomanta-gallery.svg
 done

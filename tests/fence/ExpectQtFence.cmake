@@ -1,4 +1,4 @@
-# Builds the probe with the core's flags, which must fail for want of Qt's headers, and with the
+# Builds the probe with the core's flags, which must fail for want of Qt's headers, and with each
 # window's, which must succeed.
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target qt_fence_probe_core
                 RESULT_VARIABLE coreResult OUTPUT_VARIABLE coreOutput ERROR_VARIABLE coreOutput)
@@ -13,6 +13,13 @@ if(WITH_UI)
                   RESULT_VARIABLE uiResult OUTPUT_VARIABLE uiOutput ERROR_VARIABLE uiOutput)
   if(NOT uiResult EQUAL 0)
     message(FATAL_ERROR "The same include did not compile with the window's flags:\n${uiOutput}")
+  endif()
+endif()
+if(WITH_GALLERY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target qt_fence_probe_gallery
+                  RESULT_VARIABLE galleryResult OUTPUT_VARIABLE galleryOutput ERROR_VARIABLE galleryOutput)
+  if(NOT galleryResult EQUAL 0)
+    message(FATAL_ERROR "The same include did not compile with the gallery window's flags:\n${galleryOutput}")
   endif()
 endif()
 message(STATUS "Qt stays out of the core")

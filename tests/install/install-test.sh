@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT CPACK
+# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT CPACK GALLERY_BUILT
 # Runs `cmake --install BUILD_DIR --prefix PREFIX` into an emptied PREFIX, checks the installed
 # files and validates the desktop entry and the AppStream metadata; then builds the Debian package
 # of BUILD_DIR with CPACK into PREFIX-package and checks its control fields. Exits 77 (skipped)
@@ -11,7 +11,9 @@ prefix=$2
 package_version=$3
 window_built=$4
 cpack=$5
+gallery_built=${6:-0}
 app_id=org.fotomanta.Fotomanta
+gallery_id=org.fotomanta.Gallery
 
 failures=0
 fail() {
@@ -41,6 +43,15 @@ done
 if [ "$window_built" = 1 ]; then
     expected+=("$prefix/bin/fotomanta" "$share/man/man1/fotomanta.1.gz")
 fi
+gallery_desktop=$share/applications/$gallery_id.desktop
+gallery_metainfo=$share/metainfo/$gallery_id.metainfo.xml
+if [ "$gallery_built" = 1 ]; then
+    expected+=("$prefix/bin/fotomanta-gallery" "$share/man/man1/fotomanta-gallery.1.gz" "$gallery_desktop"
+               "$gallery_metainfo" "$share/icons/hicolor/scalable/apps/$gallery_id.svg")
+    for size in 16 24 32 48 128; do
+        expected+=("$share/icons/hicolor/${size}x$size/apps/$gallery_id.png")
+    done
+fi
 for file in "${expected[@]}"; do
     [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
 done
@@ -56,17 +67,41 @@ else
     done
 fi
 
+# The gallery window: its entry opens saved pages and addresses with the installed program.
+if [ "$gallery_built" = 1 ]; then
+    [ -x "$prefix/bin/fotomanta-gallery" ] || fail "bin/fotomanta-gallery is not executable"
+    grep -qx 'Exec=fotomanta-gallery %u' "$gallery_desktop" || fail "the gallery entry's Exec is not 'fotomanta-gallery %u'"
+    grep -qx 'MimeType=text/html;' "$gallery_desktop" || fail "the gallery entry does not open text/html"
+    grep -qx "Icon=$gallery_id" "$gallery_desktop" || fail "the gallery entry's Icon is not $gallery_id"
+    grep -qx 'Name\[zh_CN\]=.*' "$gallery_desktop" || fail "the gallery entry has no Chinese name"
+    grep -q "<launchable type=\"desktop-id\">$gallery_id.desktop</launchable>" "$gallery_metainfo" ||
+        fail "the gallery metainfo does not launch $gallery_id.desktop"
+    version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/fotomanta-gallery" --version 2>/dev/null || true)
+    case "$version" in
+        "fotomanta-gallery ${package_version%-*}") ;;
+        *) fail "bin/fotomanta-gallery --version says '$version'" ;;
+    esac
+else
+    for file in "$prefix/bin/fotomanta-gallery" "$gallery_desktop"; do
+        [ ! -e "$file" ] || fail "installed without the gallery window: ${file#"$prefix"/}"
+    done
+fi
+
 # The installed command-line program runs from its new place.
 if ! "$prefix/bin/fotomanta-cli" --help | grep -q '^usage: fotomanta-cli'; then
     fail "bin/fotomanta-cli --help does not print its usage"
 fi
 
 # Each PNG is as large as the folder it sits in says (width and height from the IHDR chunk).
-for size in 16 24 32 48 128; do
-    png=$share/icons/hicolor/${size}x$size/apps/$app_id.png
-    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
-        awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
-    [ "$width x $height" = "$size x $size" ] || fail "${size}x$size icon is $width x $height"
+icon_ids=("$app_id")
+[ "$gallery_built" = 1 ] && icon_ids+=("$gallery_id")
+for id in "${icon_ids[@]}"; do
+    for size in 16 24 32 48 128; do
+        png=$share/icons/hicolor/${size}x$size/apps/$id.png
+        read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+            awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+        [ "$width x $height" = "$size x $size" ] || fail "$id: ${size}x$size icon is $width x $height"
+    done
 done
 
 # The entry names the installed icon and, when the window is built, the installed program.
@@ -111,6 +146,14 @@ if "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$package_dir" -G DEB \
     fi
     [ "$recommends" = "$expected_recommends" ] ||
         fail "Recommends is '$recommends', not '$expected_recommends'"
+    # The same package carries the gallery window, its entry and its icon.
+    if [ "$gallery_built" = 1 ]; then
+        contents=$(dpkg-deb --contents "$deb")
+        for file in usr/bin/fotomanta-gallery "usr/share/applications/$gallery_id.desktop" \
+                    "usr/share/metainfo/$gallery_id.metainfo.xml" "usr/share/icons/hicolor/48x48/apps/$gallery_id.png"; do
+            grep -q " \./$file\$" <<<"$contents" || fail "the package does not carry $file"
+        done
+    fi
 else
     fail "cpack could not build the package"
 fi
@@ -118,11 +161,17 @@ fi
 missing=()
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+    if [ "$gallery_built" = 1 ]; then
+        desktop-file-validate "$gallery_desktop" || fail "desktop-file-validate rejects the gallery entry"
+    fi
 else
     missing+=(desktop-file-validate)
 fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+    if [ "$gallery_built" = 1 ]; then
+        appstreamcli validate --no-net "$gallery_metainfo" || fail "appstreamcli rejects the gallery metainfo"
+    fi
     # The tree check also finds the desktop entry that the metainfo launches.
     appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
 else

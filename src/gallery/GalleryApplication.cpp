@@ -1,0 +1,82 @@
+#include "gallery/GalleryApplication.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "gallery/GalleryIcon.h"
+#include "gallery/GalleryWindow.h"
+#include "gallery/PageInput.h"
+#include "gallery/Translations.h"
+#include "ui/FailureDisplay.h"
+#include "ui/QtText.h"
+
+#ifndef FOTOMANTA_VERSION
+#define FOTOMANTA_VERSION "unknown"
+#endif
+
+namespace fotomanta {
+
+GalleryApplication::GalleryApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QStringLiteral("Fotomanta"));
+    setApplicationName(QStringLiteral("fotomanta-gallery"));
+    setApplicationVersion(QStringLiteral(FOTOMANTA_VERSION));
+    setDesktopFileName(QStringLiteral("org.fotomanta.Gallery"));
+    setWindowIcon(GalleryIcon());
+    setQuitOnLastWindowClosed(true);
+}
+
+bool GalleryApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const std::optional<std::u16string> message = FailureMessage(std::current_exception());
+        if (message)
+            std::fprintf(stderr, "fotomanta-gallery: %s\n", ToQString(*message).toLocal8Bit().constData());
+        return false;
+    }
+}
+
+GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows and saves the picture gallery of an item page."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption cacert(QStringLiteral("cacert"),
+                                    QStringLiteral("Trust one more certificate authority (a PEM file)."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(cacert);
+    parser.addPositionalArgument(
+        QStringLiteral("page"),
+        QStringLiteral("An item page: an http:// or https:// address, or a saved page."),
+        QStringLiteral("[FILE-OR-ADDRESS]"));
+    parser.process(arguments);
+    const QStringList pages = parser.positionalArguments();
+    if (pages.size() > 1) {
+        std::fprintf(stderr, "fotomanta-gallery: one page at a time\n%s", qPrintable(parser.helpText()));
+        std::exit(2);
+    }
+    GalleryArguments result;
+    if (!pages.isEmpty())
+        result.page = PageFromUserText(pages.front(), QDir::currentPath(), true);
+    result.extraAuthority = parser.value(cacert);
+    return result;
+}
+
+int RunGalleryApplication(int argc, char** argv) {
+    GalleryApplication application(argc, argv);
+    const GalleryArguments arguments = ParseGalleryArguments(QCoreApplication::arguments());
+    const Translations translations{QLocale()};
+    GalleryWindowOptions options;
+    options.extraAuthorityFile = arguments.extraAuthority.toStdString();
+    GalleryWindow window(options);
+    window.show();
+    if (arguments.page)
+        QTimer::singleShot(0, &window, [&window, page = *arguments.page] { window.OpenPage(page); });
+    GalleryApplication::exec();
+    // Closing the window is the program's one normal end, whatever the loop returned.
+    return 0;
+}
+
+}  // namespace fotomanta

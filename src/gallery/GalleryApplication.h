@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <optional>
+
+namespace fotomanta {
+
+struct GalleryWindowOptions;
+
+// The gallery program's application object: its names for the desktop and the settings, and a
+// last guard that keeps a failure from unwinding through Qt's event dispatch.
+class GalleryApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    GalleryApplication(int& argc, char** argv);
+
+    // Every event goes through here; a failure that a handler let escape is written to stderr.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// What the program was asked to do on its command line.
+struct GalleryArguments {
+    // The page to open at once: an address or a saved page's path.
+    std::optional<QString> page;
+    // --cacert FILE: one more certificate authority to trust.
+    QString extraAuthority;
+};
+
+// Reads the command line `fotomanta-gallery [--cacert FILE] [FILE-OR-ADDRESS]`; --help and
+// --version answer and end the program, as does a mistake (exit 2).
+GalleryArguments ParseGalleryArguments(const QStringList& arguments);
+
+// The program: the application, its translations, the window shown where it was left, the page
+// of the command line opened, then the event loop until the window is closed. Ends with 0.
+int RunGalleryApplication(int argc, char** argv);
+
+}  // namespace fotomanta

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QStringList>
+#include <vector>
+
+#include "gallery/GalleryTile.h"
+
+namespace fotomanta {
+
+// The pictures of one page as a list of tiles: the gallery, then (when shown) the item's option
+// pictures. Each tile shows "N · host", its preview once saved, whether it is ticked, and names
+// itself to screen readers by its file ("1.jpg") once known, with its state as the description.
+class GalleryModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    // `previewSize` is the largest preview a tile keeps.
+    GalleryModel(QSize previewSize, QObject* parent);
+
+    // Puts the pictures of a newly read page in the grid, all ticked.
+    void SetPictures(const QStringList& pictures, const QStringList& options);
+    // Forgets every picture.
+    void Clear();
+    // Shows the option pictures after the gallery, or hides them.
+    void SetShowOptions(bool show);
+    // True while the option pictures are shown.
+    bool ShowsOptions() const { return m_showOptions; }
+
+    // The shown rows whose pictures are ticked, in grid order.
+    std::vector<int> TickedRows() const;
+    // The address of the picture in `row`.
+    QString Address(int row) const;
+    // The tile in `row`.
+    const GalleryTile& Tile(int row) const;
+    // How many of the page's pictures are shown; options hidden are not counted.
+    int Count() const { return rowCount(); }
+    // How many option pictures the page has, shown or not.
+    int OptionCount() const { return static_cast<int>(m_options.size()); }
+
+    // A download of `rows` begins: their tiles wait, the others stay as found; ticks are fixed
+    // until it ends.
+    void BeginRun(const std::vector<int>& rows);
+    // The download ends; tiles still waiting or being fetched were stopped.
+    void EndRun();
+    // Picture `row` is being fetched.
+    void SetFetching(int row);
+    // Picture `row` is saved as `fileName`.
+    void SetSaved(int row, const QString& fileName);
+    // The scaled picture of `row`, once decoded (may be null).
+    void SetPreview(int row, const QImage& preview);
+    // Picture `row` failed: `words` for the user, `details` as the run said it.
+    void SetFailed(int row, const QString& words, const QString& details);
+
+    // QAbstractListModel.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    GalleryTile& MutableTile(int row);
+    QString StateText(const GalleryTile& tile) const;
+    QString DisplayText(int row, const GalleryTile& tile) const;
+    void Changed(int row, const QList<int>& roles);
+
+    QSize m_previewSize;
+    std::vector<GalleryTile> m_pictures;
+    std::vector<GalleryTile> m_options;
+    bool m_showOptions = false;
+    bool m_running = false;
+};
+
+}  // namespace fotomanta

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gallery/GalleryWorker.h"
+#include "platform/LocalTime.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace fotomanta {
+
+class CancelSignal;
+class GalleryModel;
+
+// What a gallery window may be given besides its defaults: the program's --cacert, a test's clock.
+struct GalleryWindowOptions {
+    // One more certificate authority to trust (a PEM file); empty: none.
+    std::string extraAuthorityFile;
+    // The clock that names the run folders.
+    std::function<TimeOfDay()> localTime = LocalTime;
+};
+
+// The gallery window: a page comes in (typed, opened, dropped or given to the program), its
+// pictures show as a grid of tiles to tick, and Download saves the ticked ones in a new run
+// folder. The page and the pictures are fetched on a thread of the window's own, which reports
+// each step by a queued signal, so the window answers throughout; Cancel, or closing the window,
+// stops the run at once.
+class GalleryWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GalleryWindow(GalleryWindowOptions options = {});
+    ~GalleryWindow() override;
+
+    // Reads `page` (an address, or a saved page's path) and shows its pictures; refused while a
+    // download runs.
+    void OpenPage(const QString& page);
+    // Asks for a saved page with the file dialog and opens it.
+    void OpenSavedPage();
+    // Lets the user choose the save folder with the desktop's folder dialog.
+    void ChangeSaveFolder();
+    // Saves the ticked pictures in a new run folder inside the save folder.
+    void Download();
+    // Stops what is running: the page being read, or the download.
+    void Cancel();
+    // Opens the last run folder in the file manager.
+    void OpenRunFolder();
+
+    // True while a page is read or pictures are saved.
+    bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
+    // True while the run's thread runs; it ends when the window closes.
+    bool RunThreadRunning() const { return m_thread.isRunning(); }
+    // The folder of the last download; empty before one made it.
+    const QString& RunFolder() const { return m_runFolder; }
+
+    // The controls, for the tests and screen readers that look them up.
+    QLineEdit* PageField() const { return m_page; }
+    QPushButton* OpenSavedPageButton() const { return m_openSaved; }
+    QListView* Grid() const { return m_grid; }
+    GalleryModel* Model() const { return m_model; }
+    QCheckBox* OptionPicturesBox() const { return m_optionPictures; }
+    QLineEdit* SaveFolderField() const { return m_saveFolder; }
+    QPushButton* ChangeButton() const { return m_change; }
+    QPushButton* DownloadButton() const { return m_download; }
+    QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* OpenFolderButton() const { return m_openFolder; }
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QLabel* MessageLabel() const { return m_message; }
+    QToolButton* DetailsButton() const { return m_detailsButton; }
+    QPlainTextEdit* DetailsText() const { return m_details; }
+
+signals:
+    // A page's pictures are in the grid, or its failure is shown.
+    void PageSettled();
+    // A download has ended, however it ended.
+    void RunSettled();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Phase { Empty, Loading, Found, Downloading, Finished };
+
+    void CreateControls();
+    void SetTexts();
+    void SetTabOrder();
+    void AcceptDropsEverywhere();
+    void StartThread();
+    void StopThread();
+    // Starts `job` on the run's thread.
+    void Post(std::function<void(GalleryWorker&)> job);
+    void Update();
+    void ShowMessage(const QString& words, const QString& details = {});
+    std::shared_ptr<CancelSignal> FreshCancel();
+    bool HandleDrag(QEvent* event);
+    // Keeps a change of a tile for the next batch; the window paints at most one batch per
+    // frame, however fast the pictures come.
+    void Later(std::function<void()> change);
+    // Applies the changes kept so far, and the bar's count.
+    void ApplyLater();
+    // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
+    void Guarded(const std::function<void()>& handler) noexcept;
+
+    void OnPageLoaded(quint64 job, const GalleryPage& page);
+    void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
+    void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
+    void OnPictureStarted(quint64 job, int index);
+    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName);
+    void OnPreviewReady(quint64 job, int index, const QImage& preview);
+    void OnPictureFailed(quint64 job, int index, const std::u16string& message);
+    void OnRunEnded(quint64 job, const GalleryRunEnd& end);
+
+    GalleryWindowOptions m_options;
+    Phase m_phase = Phase::Empty;
+    quint64 m_job = 0;
+    std::shared_ptr<CancelSignal> m_cancelSignal;
+    // The grid rows of the running download, by the run's picture index.
+    std::vector<int> m_runRows;
+    int m_done = 0;
+    QString m_runFolder;
+    std::vector<std::function<void()>> m_later;
+    QTimer m_batch;
+
+    QThread m_thread;
+    QPointer<GalleryWorker> m_worker;
+    GalleryModel* m_model;
+
+    QLabel* m_pageLabel = nullptr;
+    QLineEdit* m_page = nullptr;
+    QPushButton* m_openSaved = nullptr;
+    QLabel* m_message = nullptr;
+    QToolButton* m_detailsButton = nullptr;
+    QPlainTextEdit* m_details = nullptr;
+    QListView* m_grid = nullptr;
+    QCheckBox* m_optionPictures = nullptr;
+    QLabel* m_saveFolderLabel = nullptr;
+    QLineEdit* m_saveFolder = nullptr;
+    QPushButton* m_change = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_download = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_openFolder = nullptr;
+};
+
+}  // namespace fotomanta

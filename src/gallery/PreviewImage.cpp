@@ -1,0 +1,46 @@
+#include "gallery/PreviewImage.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <limits>
+
+namespace fotomanta {
+
+namespace {
+
+QImage ReadPreview(QImageReader& reader, QSize box) {
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    // The reader turns the picture after scaling it; a quarter turn swaps the box's sides.
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        box.transpose();
+    if (size.width() > box.width() || size.height() > box.height()) {
+        size.scale(box, Qt::KeepAspectRatio);
+        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+    }
+    return reader.read();
+}
+
+}  // namespace
+
+QImage PreviewImage(const QString& path, QSize box) {
+    QImageReader reader(path);
+    return ReadPreview(reader, box);
+}
+
+QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return {};
+    // The run's bytes are only read while the observer call lasts; nothing is copied.
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ReadPreview(reader, box);
+}
+
+}  // namespace fotomanta

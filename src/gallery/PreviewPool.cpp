@@ -1,0 +1,89 @@
+#include "gallery/PreviewPool.h"
+
+#include "gallery/PreviewImage.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace fotomanta {
+namespace {
+
+// How much lower than the rest of the program the decoding threads run (nice(1)): the lowest.
+constexpr int kNiceness = 19;
+
+}  // namespace
+
+PreviewPool::PreviewPool(QSize box, int threads, std::size_t limitBytes)
+    : m_box(box), m_limitBytes(limitBytes) {
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { Work(); });
+}
+
+PreviewPool::~PreviewPool() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void PreviewPool::Decode(std::span<const std::uint8_t> bytes, const QString& path,
+                         std::function<void(const QImage&)> done) {
+    std::unique_lock lock(m_mutex);
+    Task task;
+    if (m_heldBytes + bytes.size() <= m_limitBytes) {
+        task.bytes.assign(bytes.begin(), bytes.end());
+        m_heldBytes += bytes.size();
+    } else {
+        task.path = path.toStdU16String();
+    }
+    task.done = std::move(done);
+    ++m_unfinished;
+    m_tasks.push_back(std::move(task));
+    lock.unlock();
+    m_changed.notify_one();
+}
+
+void PreviewPool::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_unfinished == 0; });
+}
+
+void PreviewPool::Work() {
+    // Previews are worth less than the run and the window: where the cores are few or busy, the
+    // pictures are saved first and their previews follow.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        const QImage preview = task.bytes.empty() ? PreviewImage(QString::fromStdU16String(task.path), m_box)
+                                                  : PreviewImage(task.bytes, m_box);
+        // The bytes go before their room is given back, so that no more than the limit are held.
+        const std::size_t size = task.bytes.size();
+        task.bytes = {};
+        {
+            const std::lock_guard lock(m_mutex);
+            m_heldBytes -= size;
+        }
+        m_changed.notify_all();
+        task.done(preview);
+        task.done = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_unfinished;
+        }
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace fotomanta

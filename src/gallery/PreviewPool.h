@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fotomanta {
+
+// Decodes previews on threads of their own, so that the run goes on to the next picture while
+// the last ones are scaled: a JPEG's entropy decoding costs about as much as fetching it. The
+// copies of pictures waiting or being decoded hold at most `limitBytes`; a picture that finds no
+// room is read back from its saved file instead, in the reader's small pieces, so the run never
+// waits for previews and memory stays bounded however fast the pictures come.
+class PreviewPool {
+public:
+    // `threads` decoding threads; previews at most `box` in size.
+    PreviewPool(QSize box, int threads, std::size_t limitBytes);
+    ~PreviewPool();
+    PreviewPool(const PreviewPool&) = delete;
+    PreviewPool& operator=(const PreviewPool&) = delete;
+
+    // Decodes the picture `bytes`, saved as `path`, on a pool thread, which then calls `done` with
+    // the preview (null when the bytes are no picture Qt can read).
+    void Decode(std::span<const std::uint8_t> bytes, const QString& path,
+                std::function<void(const QImage&)> done);
+    // Waits until every preview handed in so far has been handed on.
+    void Wait();
+
+private:
+    struct Task {
+        // The picture's bytes, or none when it is to be read from `path`.
+        std::vector<std::uint8_t> bytes;
+        std::u16string path;
+        std::function<void(const QImage&)> done;
+    };
+
+    void Work();
+
+    QSize m_box;
+    std::size_t m_limitBytes;
+    std::size_t m_heldBytes = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task> m_tasks;
+    int m_unfinished = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace fotomanta

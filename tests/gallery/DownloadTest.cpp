@@ -1,0 +1,243 @@
+// Downloads through the window against servers on 127.0.0.1: nginx with TLS and an authority
+// made by the test for whole runs, the scripted server for a picture that stalls. Files are
+// compared byte for byte; tiles, bar and message are checked as a person sees them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "GalleryFixture.h"
+#include "TestPictures.h"
+#include "gallery/FolderOpener.h"
+#include "gallery/GalleryModel.h"
+#include "support/ChildServer.h"
+#include "support/FolderFiles.h"
+#include "support/LoopbackNginx.h"
+#include "support/RunSite.h"
+#include "support/ScriptedServer.h"
+#include "support/TestAuthority.h"
+
+namespace fotomanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pictures nginx serves: name, bytes and the size of its preview.
+struct ServedPicture {
+    std::string name;
+    std::string bytes;
+    QSize preview;
+};
+
+std::vector<ServedPicture> FivePictures() {
+    return {{"1.jpg", PictureBytes("JPEG", 640, 480, Qt::red), {128, 96}},
+            {"2.png", PictureBytes("PNG", 300, 600, Qt::green), {64, 128}},
+            {"3.jpg", PictureBytes("JPEG", 2000, 1500, Qt::blue), {128, 96}},
+            {"4.png", PictureBytes("PNG", 100, 50, Qt::yellow), {100, 50}},
+            {"5.jpg", PictureBytes("JPEG", 800, 800, Qt::magenta), {128, 128}}};
+}
+
+class HttpsDownloadTest : public GalleryWindowTest {
+protected:
+    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
+    static void TearDownTestSuite() { s_authority.reset(); }
+
+    void SetUp() override {
+        GalleryWindowTest::SetUp();
+        if (!fs::exists(LoopbackNginx::kProgram))
+            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
+        NginxSetup setup;
+        const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
+        setup.tls.push_back({identity.certificate, identity.key, 0});
+        m_nginx = std::make_unique<LoopbackNginx>(setup);
+        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
+        options.extraAuthorityFile = s_authority->AuthorityFile().string();
+        std::vector<std::string> addresses;
+        for (const ServedPicture& picture : m_pictures) {
+            addresses.push_back(m_nginx->HttpsUrl("/p/" + picture.name));
+            // Picture 3 is missing where the test asks for it.
+            std::ofstream(Served(picture.name), std::ios::binary) << picture.bytes;
+        }
+        std::ofstream(m_nginx->Root() / "item.html", std::ios::binary) << SavedPageListing(addresses);
+    }
+    void TearDown() override {
+        FolderOpener::SetOpener({});
+        GalleryWindowTest::TearDown();
+    }
+
+    fs::path Served(const std::string& name) const {
+        fs::create_directories(m_nginx->Root() / "p");
+        return m_nginx->Root() / "p" / name;
+    }
+    QString PageAddress() const { return QString::fromStdString(m_nginx->HttpsUrl("/item.html")); }
+
+    static std::unique_ptr<TestAuthority> s_authority;
+    std::unique_ptr<LoopbackNginx> m_nginx;
+    std::vector<ServedPicture> m_pictures = FivePictures();
+};
+
+std::unique_ptr<TestAuthority> HttpsDownloadTest::s_authority;
+
+TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
+    ASSERT_TRUE(OpenAndWait(PageAddress()));
+    ASSERT_EQ(Window().Model()->Count(), 5) << Window().MessageLabel()->text().toStdString();
+    EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("0 of 5"));
+    ASSERT_TRUE(DownloadAndWait());
+
+    Files expected;
+    for (const ServedPicture& picture : m_pictures)
+        expected[picture.name] = picture.bytes;
+    EXPECT_EQ(FilesIn(RunFolder()), expected);
+    EXPECT_EQ(RunFolder().parent_path(), saveFolder.Path());
+    EXPECT_TRUE(RunFolder().filename().string().starts_with("主图"));
+    EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("5 of 5"));
+    EXPECT_EQ(Window().MessageLabel()->text(), QStringLiteral("Done. Pictures saved: 5 of 5, in %1.")
+                                                   .arg(QString::fromStdString(RunFolder().string())));
+
+    const GalleryModel& model = *Window().Model();
+    for (int row = 0; row < 5; ++row) {
+        const ServedPicture& picture = m_pictures[static_cast<std::size_t>(row)];
+        SCOPED_TRACE(picture.name);
+        const QModelIndex index = model.index(row);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString().toStdString(), picture.name);
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString().toStdString(),
+                  "Saved as " + picture.name);
+        // Previews are decoded beside the run and may come just after its end.
+        QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
+    }
+    // Every request named the program; the pictures came over the page's kept connection.
+    const std::vector<NginxLogEntry> log = m_nginx->Log(6);
+    ASSERT_EQ(log.size(), 6U);
+    for (const NginxLogEntry& entry : log) {
+        EXPECT_TRUE(entry.tls);
+        EXPECT_EQ(entry.userAgent, "fotomanta/" FOTOMANTA_TEST_VERSION);
+    }
+    EXPECT_EQ(ConnectionsIn(log), 1);
+}
+
+TEST_F(HttpsDownloadTest, OpenFolderOpensTheRunFolderAndSaysWhenItCannot) {
+    std::vector<QString> opened;
+    FolderOpener::SetOpener([&](const QString& folder) {
+        opened.push_back(folder);
+        return true;
+    });
+    ASSERT_TRUE(OpenAndWait(PageAddress()));
+    EXPECT_FALSE(Window().OpenFolderButton()->isEnabled()) << "nothing saved yet";
+    ASSERT_TRUE(DownloadAndWait());
+    ASSERT_TRUE(Window().OpenFolderButton()->isEnabled());
+    QTest::mouseClick(Window().OpenFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].toStdString(), RunFolder().string()) << "the run folder, not the save folder";
+
+    FolderOpener::SetOpener([](const QString&) { return false; });
+    QTest::mouseClick(Window().OpenFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(Window().MessageLabel()->text(),
+              QStringLiteral("The file manager could not be started. The pictures are in %1.")
+                  .arg(QString::fromStdString(RunFolder().string())));
+}
+
+TEST_F(HttpsDownloadTest, OnlyTheTickedPicturesAreSavedNumberedInTheirOrder) {
+    ASSERT_TRUE(OpenAndWait(PageAddress()));
+    GalleryModel& model = *Window().Model();
+    model.setData(model.index(1), Qt::Unchecked, Qt::CheckStateRole);
+    model.setData(model.index(3), Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", m_pictures[0].bytes},
+                                           {"2.jpg", m_pictures[2].bytes},
+                                           {"3.jpg", m_pictures[4].bytes}}));
+    EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("2.jpg"));
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Not ticked; not saved"));
+    EXPECT_TRUE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().isNull());
+}
+
+TEST_F(HttpsDownloadTest, AFailedPictureShowsOnItsTileAndTheRunGoesOn) {
+    fs::remove(Served("3.jpg"));
+    ASSERT_TRUE(OpenAndWait(PageAddress()));
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", m_pictures[0].bytes},
+                                           {"2.png", m_pictures[1].bytes},
+                                           {"4.png", m_pictures[3].bytes},
+                                           {"5.jpg", m_pictures[4].bytes}}));
+    const QModelIndex third = Window().Model()->index(2);
+    EXPECT_EQ(third.data(Qt::DisplayRole).toString(), QStringLiteral("3 · 127.0.0.1\nFailed"));
+    EXPECT_EQ(third.data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Failed: The server has no such picture (error 404)."));
+    EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("5 of 5"));
+    EXPECT_TRUE(Window().MessageLabel()->text().endsWith(QStringLiteral("Failed: 1; their tiles say why.")))
+        << Window().MessageLabel()->text().toStdString();
+    EXPECT_TRUE(Window().DetailsButton()->isVisible());
+    EXPECT_TRUE(Window().DetailsText()->toPlainText().contains(QStringLiteral("404 Not Found")))
+        << Window().DetailsText()->toPlainText().toStdString();
+}
+
+// A shop whose second picture stalls halfway: its head and half its body come, then nothing.
+class StallingShopTest : public GalleryWindowTest {
+protected:
+    void SetUp() override {
+        GalleryWindowTest::SetUp();
+        const std::string half = m_second.substr(0, m_second.size() / 2);
+        m_site.Perform({[this](ScriptedConnection& c) { c.Send(Ok(m_first).bytes); },
+                        [this, half](ScriptedConnection& c) {
+                            c.Send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                   std::to_string(m_second.size()) + "\r\n\r\n" + half);
+                            m_halfSent = true;
+                            // Holds the connection open until the client goes or the test ends.
+                            c.ReadRequest();
+                        }});
+        const QString page = WritePage(
+            "item.html",
+            SavedPageListing({m_site.Picture("/1.jpg"), m_site.Picture("/2.jpg"), m_site.Picture("/3.jpg")}));
+        ASSERT_TRUE(OpenAndWait(page));
+        ASSERT_EQ(Window().Model()->Count(), 3);
+        QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load() && !Window().RunFolder().isEmpty(), 60'000);
+        EXPECT_TRUE(Window().Busy());
+        EXPECT_TRUE(Window().CancelButton()->isEnabled());
+        EXPECT_FALSE(Window().PageField()->isEnabled()) << "no new page while pictures are saved";
+    }
+
+    std::string m_first = PictureBytes("JPEG", 200, 100, Qt::cyan);
+    std::string m_second = PictureBytes("JPEG", 1200, 900, Qt::darkRed);
+    std::atomic<bool> m_halfSent{false};
+    RunSite m_site;
+};
+
+TEST_F(StallingShopTest, CancelStopsThePictureStillArrivingAndLeavesNoFileOfIt) {
+    QSignalSpy settled(&Window(), &GalleryWindow::RunSettled);
+    QTest::mouseClick(Window().CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled.wait(60'000));
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", m_first}}));
+    EXPECT_EQ(Window().MessageLabel()->text(), QStringLiteral("Stopped. Pictures saved: 1 of 3, in %1.")
+                                                   .arg(QString::fromStdString(RunFolder().string())));
+    const GalleryModel& model = *Window().Model();
+    EXPECT_EQ(model.Tile(0).state, GalleryTile::State::Saved);
+    EXPECT_EQ(model.Tile(1).state, GalleryTile::State::Stopped);
+    EXPECT_EQ(model.Tile(2).state, GalleryTile::State::Stopped);
+    EXPECT_FALSE(Window().CancelButton()->isEnabled());
+    EXPECT_TRUE(Window().DownloadButton()->isEnabled()) << "the window is ready for the next run";
+    EXPECT_TRUE(Window().OpenFolderButton()->isEnabled());
+}
+
+TEST_F(StallingShopTest, ClosingTheWindowStopsTheRunAndItsThread) {
+    const fs::path runFolder = RunFolder();
+    ASSERT_FALSE(runFolder.empty()) << "the run folder was made before the first picture";
+    EXPECT_TRUE(Window().close());
+    EXPECT_FALSE(Window().RunThreadRunning());
+    EXPECT_EQ(FilesIn(runFolder), (Files{{"1.jpg", m_first}}));
+}
+
+}  // namespace
+}  // namespace fotomanta::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "QtPrinting.h"
+#include "gallery/GalleryWindow.h"
+#include "support/TempDir.h"
+
+namespace fotomanta::test {
+
+// A gallery window made fresh for each test, with empty settings, a save folder of its own and a
+// clock that gives every run folder a time of its own.
+class GalleryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window, made on first use with `options` and shown.
+    GalleryWindow& Window();
+    // Writes `bytes` as the file `name` in the test's folder and gives its path.
+    QString WritePage(const std::string& name, const std::string& bytes);
+    // Opens `page` as the page field's Enter does and waits until its pictures or its failure show.
+    ::testing::AssertionResult OpenAndWait(const QString& page);
+    // Waits until the page being read has settled.
+    ::testing::AssertionResult WaitForPage();
+    // Presses Download and waits until the download has ended.
+    ::testing::AssertionResult DownloadAndWait();
+    // Waits until the running download has ended.
+    ::testing::AssertionResult WaitForRun();
+    // The folder the last download made, as a path.
+    std::filesystem::path RunFolder();
+
+    TempDir work;
+    TempDir saveFolder;
+    GalleryWindowOptions options;
+    std::unique_ptr<GalleryWindow> window;
+};
+
+// Removes every setting of the gallery window, as on a first start.
+void ClearGallerySettings();
+
+}  // namespace fotomanta::test

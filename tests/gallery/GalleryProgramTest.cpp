@@ -1,0 +1,173 @@
+// The built fotomanta-gallery under an X server of the test's own: it maps its window, opens the
+// saved page named on its command line, saves the pictures when Download is pressed (Alt+D,
+// typed through the X server), and ends with 0 when a window manager's close button asks it to.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "PrivateXServer.h"
+#include "TestPictures.h"
+#include "support/ChildProcess.h"
+#include "support/FolderFiles.h"
+#include "support/LoopbackNginx.h"
+#include "support/TempDir.h"
+
+namespace fotomanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kShowPatience = std::chrono::seconds(60);
+constexpr auto kEndPatience = std::chrono::seconds(30);
+
+// The program's environment: the private X server, a home, settings and runtime folder of the
+// test's own, English; under the leak checker the D-Bus library's one kept allocation is let be.
+std::vector<std::string> ProgramEnvironment(const PrivateXServer& server, const fs::path& dir) {
+    const fs::path runtime = dir / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path suppressions = dir / "leaks.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string leakOptions = "print_suppressions=0:suppressions=" + suppressions.string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name == "LSAN_OPTIONS")
+            leakOptions = variable.substr(name.size() + 1) + ":" + leakOptions;
+        else if (!name.starts_with("QT_") && !name.starts_with("LC_") && !name.starts_with("XDG_") &&
+                 name != "DISPLAY" && name != "XAUTHORITY" && name != "WAYLAND_DISPLAY" && name != "HOME" &&
+                 name != "LANG" && name != "LANGUAGE")
+            environment.push_back(variable);
+    }
+    for (const std::string& variable : server.ClientEnvironment())
+        environment.push_back(variable);
+    environment.push_back("HOME=" + (dir / "home").string());
+    environment.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("LANG=C.UTF-8");
+    environment.push_back("LSAN_OPTIONS=" + leakOptions);
+    return environment;
+}
+
+// Runs xdotool against the server; false when it could not be run or failed.
+bool XdoTool(const PrivateXServer& server, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+    ChildProcess::Options options;
+    options.environment = server.ClientEnvironment();
+    ChildProcess tool(arguments, options);
+    const std::optional<int> status = tool.WaitForExit(std::chrono::seconds(30));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// The one folder inside `folder` once it holds `count` files, waiting up to `patience` for the
+// file system to say that something was made or written there.
+std::optional<fs::path> WaitForRunFolder(const fs::path& folder, std::size_t count,
+                                         std::chrono::milliseconds patience) {
+    const int watcher = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    std::set<fs::path> watched;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::optional<fs::path> found;
+    for (;;) {
+        const std::vector<fs::path> folders = {folder};
+        for (const fs::path& each : folders) {
+            if (watched.insert(each).second)
+                ::inotify_add_watch(watcher, each.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+        }
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (!entry.is_directory())
+                continue;
+            if (watched.insert(entry.path()).second)
+                ::inotify_add_watch(watcher, entry.path().c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+            if (FilesIn(entry.path()).size() == count)
+                found = entry.path();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (found || left.count() <= 0)
+            break;
+        pollfd ready{watcher, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (::read(watcher, events, sizeof events) > 0) {
+            }
+        }
+    }
+    ::close(watcher);
+    return found;
+}
+
+TEST(GalleryProgramTest, ItOpensThePageOfItsCommandLineSavesItsPicturesAndEndsWithZeroOnClose) {
+    const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
+    if (!xvfb)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    if (!fs::exists("/usr/bin/xdotool") || !fs::exists(LoopbackNginx::kProgram))
+        GTEST_SKIP() << "xdotool or nginx is not installed";
+    PrivateXServer server(*xvfb);
+    ASSERT_EQ(server.Failure(), "");
+
+    LoopbackNginx nginx;
+    ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
+    const std::string first = PictureBytes("JPEG", 900, 700, Qt::red);
+    const std::string second = PictureBytes("PNG", 300, 200, Qt::blue);
+    std::ofstream(nginx.Root() / "1.jpg", std::ios::binary) << first;
+    std::ofstream(nginx.Root() / "2.png", std::ios::binary) << second;
+
+    TempDir dir;
+    const fs::path saveFolder = dir.Path() / "save";
+    fs::create_directories(saveFolder);
+    fs::create_directories(dir.Path() / "home");
+    fs::create_directories(dir.Path() / "config" / "Fotomanta");
+    std::ofstream(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf")
+        << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
+    const fs::path page = dir.Path() / "item.html";
+    std::ofstream(page) << "<html><script>var g_config = { auctionImages : [\"" << nginx.HttpUrl("/1.jpg")
+                        << "\",\"" << nginx.HttpUrl("/2.png") << "\"] };</script></html>\n";
+
+    ChildProcess::Options options;
+    options.environment = ProgramEnvironment(server, dir.Path());
+    options.errors = dir.Path() / "stderr";
+    ChildProcess program({FOTOMANTA_GALLERY, page.string()}, options);
+
+    const std::optional<xcb_window_t> window =
+        server.WaitForMappedWindow("Fotomanta Gallery", kShowPatience, [&] { return program.Running(); });
+    ASSERT_TRUE(window) << "no window \"Fotomanta Gallery\" was mapped; the program said: "
+                        << ReadFile(dir.Path() / "stderr");
+    EXPECT_EQ(server.Property(*window, "WM_CLASS"),
+              std::string("fotomanta-gallery\0fotomanta-gallery\0", 36));
+    EXPECT_FALSE(server.Property(*window, "_NET_WM_ICON").empty());
+
+    // Without a window manager nobody gives the window the focus: the test does. Download answers
+    // once the page has been read, so Alt+D is typed until a run folder fills.
+    const std::string id = std::to_string(*window);
+    ASSERT_TRUE(XdoTool(server, {"windowfocus", "--sync", id}));
+    std::optional<fs::path> runFolder;
+    for (int attempt = 0; attempt < 60 && !runFolder && program.Running(); ++attempt) {
+        ASSERT_TRUE(XdoTool(server, {"key", "alt+d"}));
+        runFolder = WaitForRunFolder(saveFolder, 2, std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(runFolder) << ReadFile(dir.Path() / "stderr");
+    EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1);
+    EXPECT_EQ(FilesIn(*runFolder), (Files{{"1.jpg", first}, {"2.png", second}}));
+
+    server.SendDeleteWindow(*window);
+    const std::optional<int> status = program.WaitForExit(kEndPatience);
+    ASSERT_TRUE(status) << "the program did not end after its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadFile(dir.Path() / "stderr"), "");
+    // It kept where it was and where it saved.
+    const std::string settings = ReadFile(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf");
+    EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+}
+
+}  // namespace
+}  // namespace fotomanta::test
