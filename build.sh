@@ -75,8 +75,9 @@ case "${1:-}" in
         # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
         # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
         configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=OFF
+        suppressions="$PWD/tests/gallery/tsan.supp"
         (cd build-tsan && QT_QPA_PLATFORM=offscreen \
-            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/gallery/tsan.supp" \
+            TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions" \
             ctest --output-on-failure -j "$jobs")
         ;;
     bench)
