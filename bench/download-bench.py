@@ -220,6 +220,22 @@ def measure_times(shape, cli, rounds):
     return {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in samples.items()}
 
 
+def print_times(runs, width):
+    """Prints a row a contender: its wall and CPU medians and their ratios to curl's, each as the
+    span over the runs."""
+    print("  %-*s %15s %8s %15s %8s" % (width, "", "wall", "/ curl", "CPU", "/ curl"))
+
+    def span(values, fmt):
+        return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
+    for name in runs[0]:
+        walls = [r[name][0] for r in runs]
+        cpus = [r[name][1] for r in runs]
+        wr = [r[name][0] / r["curl"][0] for r in runs]
+        cr = [r[name][1] / r["curl"][1] for r in runs]
+        print("  %-*s %13s s %8s %13s s %8s" % (width, name, span(walls, "%.3f"), span(wr, "%.2f"),
+                                                span(cpus, "%.3f"), span(cr, "%.2f")))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
@@ -254,17 +270,7 @@ def main():
             figures["times"][shape.label] = runs
             print("\n  %s (%d MiB in all)%s" % (shape.label, shape.count * shape.size // MIB,
                                                  "" if args.runs == 1 else ", %d runs" % args.runs))
-            print("  %-34s %15s %8s %15s %8s" % ("", "wall", "/ curl", "CPU", "/ curl"))
-            for name in runs[0]:
-                walls = [r[name][0] for r in runs]
-                cpus = [r[name][1] for r in runs]
-                wr = [r[name][0] / r["curl"][0] for r in runs]
-                cr = [r[name][1] / r["curl"][1] for r in runs]
-
-                def span(values, fmt):
-                    return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
-                print("  %-34s %13s s %8s %13s s %8s" % (name, span(walls, "%.3f"), span(wr, "%.2f"),
-                                                         span(cpus, "%.3f"), span(cr, "%.2f")))
+            print_times(runs, 34)
             if args.runs > 1:
                 print("  fotomanta-cli / curl, run by run: wall %s; CPU %s" % (
                     " ".join("%.2f" % (r["fotomanta-cli"][0] / r["curl"][0]) for r in runs),

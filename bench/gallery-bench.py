@@ -29,8 +29,8 @@ _loader = importlib.machinery.SourceFileLoader("download_bench", os.path.join(HE
 download_bench = types.ModuleType(_loader.name)
 download_bench.__file__ = _loader.path
 _loader.exec_module(download_bench)
-run, peak_kib, free_port, measure_times = (download_bench.run, download_bench.peak_kib, download_bench.free_port,
-                                         download_bench.measure_times)
+run, peak_kib, free_port = download_bench.run, download_bench.peak_kib, download_bench.free_port
+measure_times, print_times = download_bench.measure_times, download_bench.print_times
 KIB, MIB = download_bench.KIB, download_bench.MIB
 
 SHAPES = download_bench.SHAPES
@@ -184,17 +184,7 @@ def main():
             runs = [measure_times(shape, cli, args.rounds) for _ in range(args.runs)]
             print("\n  %s (%d MiB in all)%s" % (shape.label, shape.count * shape.size // MIB,
                                                  "" if args.runs == 1 else ", %d runs" % args.runs))
-            print("  %-26s %15s %8s %15s %8s" % ("", "wall", "/ curl", "CPU", "/ curl"))
-            for name in runs[0]:
-                walls = [r[name][0] for r in runs]
-                cpus = [r[name][1] for r in runs]
-                wr = [r[name][0] / r["curl"][0] for r in runs]
-                cr = [r[name][1] / r["curl"][1] for r in runs]
-
-                def span(values, fmt):
-                    return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
-                print("  %-26s %13s s %8s %13s s %8s" % (name, span(walls, "%.3f"), span(wr, "%.2f"),
-                                                         span(cpus, "%.3f"), span(cr, "%.2f")))
+            print_times(runs, 26)
             if args.runs > 1:
                 name = "fotomanta-cli --gallery"
                 print("  %s / curl, run by run: wall %s; CPU %s" % (
