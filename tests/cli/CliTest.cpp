@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "RecordingOpener.h"
 #include "RunProgram.h"
 #include "support/FolderFiles.h"
 #include "support/Latch.h"
@@ -58,17 +59,9 @@ ScriptedServer::Step SlowPicture(std::string body, std::size_t sentFirst, std::s
 // Runs fotomanta-cli against a scripted shop, with an opener that records its arguments.
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_opener = m_tools.Path() / "opener.sh";
-        m_record = m_tools.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > "
-                                << m_record << ".part\nmv " << m_record << ".part " << m_record << "\n";
-        std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
-    }
-
     test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
         arguments.insert(arguments.begin(), FOTOMANTA_CLI);
-        setup.environment.push_back("FOTOMANTA_OPENER=" + m_opener.string());
+        setup.environment.push_back(m_opener.Environment());
         return test::RunProgram(arguments, setup);
     }
 
@@ -124,21 +117,13 @@ protected:
         site.Answer(std::move(replies));
     }
 
-    // What the opener recorded, waiting at most five seconds for it.
-    std::string Opened() const {
-        for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return ReadFile(m_record);
-    }
+    std::string Opened() const { return m_opener.Opened(); }
 
     test::TempDir save;
     test::RunSite site;
 
 private:
-    test::TempDir m_tools;
-    std::filesystem::path m_opener;
-    std::filesystem::path m_record;
+    test::RecordingOpener m_opener;
 };
 
 TEST_F(CliTest, WrongArgumentsSayWhatIsWrongAndExitWithTwo) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "RecordingOpener.h"
 #include "RunProgram.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
@@ -38,17 +39,9 @@ constexpr const char* kGalleryUsage =
 
 class GalleryCliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_opener = m_tools.Path() / "opener.sh";
-        m_record = m_tools.Path() / "argv.txt";
-        std::ofstream(m_opener) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > " << m_record << ".part\nmv "
-                                << m_record << ".part " << m_record << "\n";
-        std::filesystem::permissions(m_opener, std::filesystem::perms::owner_all);
-    }
-
     test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
         arguments.insert(arguments.begin(), {FOTOMANTA_CLI, "--gallery"});
-        setup.environment.push_back("FOTOMANTA_OPENER=" + m_opener.string());
+        setup.environment.push_back(m_opener.Environment());
         return test::RunProgram(arguments, setup);
     }
 
@@ -78,19 +71,14 @@ protected:
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
     }
-    std::string Opened() const {
-        for (int i = 0; i < 500 && !std::filesystem::exists(m_record); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return test::ReadFile(m_record);
-    }
+    std::string Opened() const { return m_opener.Opened(); }
 
     test::TempDir save;
     test::RunSite site;
 
 private:
     test::TempDir m_tools;
-    std::filesystem::path m_opener;
-    std::filesystem::path m_record;
+    test::RecordingOpener m_opener;
 };
 
 TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
