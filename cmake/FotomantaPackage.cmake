@@ -43,7 +43,8 @@ inside the save folder.
 .
 The package holds the window program fotomanta, whose texts are in
 Chinese, and the command-line program fotomanta-cli, which performs the
-same download run from a terminal. The gallery window fotomanta-gallery,
+same download run from a terminal and, with --gallery, the gallery mode
+below. The gallery window fotomanta-gallery,
 in English and Chinese, gets the full-size gallery of today's item pages
 over https or from a page saved in the browser, shows it as a grid of
 pictures to tick, and saves them on a thread of its own that can be
