@@ -156,11 +156,8 @@ void BarePcre2(benchmark::State& state, const std::string& name) {
     pcre2_compile_context_free(context);
 }
 
-// The gallery mode's search of the same page text, beside the default extraction above.
-void FindGalleryOn(benchmark::State& state, const std::string& name) {
-    const std::u16string& page = Page(name);
-    if (Missing(state, page))
-        return;
+// Times FindGallery on `page`, counting the pictures it finds.
+void TimeFindGallery(benchmark::State& state, const std::u16string& page) {
     std::size_t pictures = 0;
     for (auto _ : state) {
         Gallery gallery = FindGallery(page, u"https");
@@ -169,6 +166,14 @@ void FindGalleryOn(benchmark::State& state, const std::string& name) {
     }
     state.SetBytesProcessed(state.iterations() * PageBytes(page));
     state.counters["pictures"] = static_cast<double>(pictures);
+}
+
+// The gallery mode's search of the same page text, beside the default extraction above.
+void FindGalleryOn(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = Page(name);
+    if (Missing(state, page))
+        return;
+    TimeFindGallery(state, page);
 }
 
 // A page whose gallery comes from the thumbnails alone: the tmall page without its script lists.
@@ -190,14 +195,7 @@ void FindGalleryThumbnailsOn(benchmark::State& state, const std::string& name) {
     const std::u16string& page = PageWithoutLists(name);
     if (Missing(state, page))
         return;
-    std::size_t pictures = 0;
-    for (auto _ : state) {
-        Gallery gallery = FindGallery(page, u"https");
-        pictures = gallery.pictures.size();
-        benchmark::DoNotOptimize(gallery);
-    }
-    state.SetBytesProcessed(state.iterations() * PageBytes(page));
-    state.counters["pictures"] = static_cast<double>(pictures);
+    TimeFindGallery(state, page);
 }
 
 // Hostile script lists: 10,000 entries, and one entry of 100,000 characters that is never closed.
@@ -225,14 +223,7 @@ const std::u16string& HostileGalleryPage(const std::string& name) {
 
 void FindGalleryHostile(benchmark::State& state, const std::string& name) {
     const std::u16string& page = HostileGalleryPage(name);
-    std::size_t pictures = 0;
-    for (auto _ : state) {
-        Gallery gallery = FindGallery(page, u"https");
-        pictures = gallery.pictures.size();
-        benchmark::DoNotOptimize(gallery);
-    }
-    state.SetBytesProcessed(state.iterations() * PageBytes(page));
-    state.counters["pictures"] = static_cast<double>(pictures);
+    TimeFindGallery(state, page);
 }
 
 const char* const kPages[] = {"dense-1x",
