@@ -29,11 +29,7 @@ using test::LoopbackNginx;
 using test::PictureBytes;
 using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
-
-void WriteFile(const fs::path& path, std::string_view content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 class GalleryTlsTest : public ::testing::Test {
 protected:

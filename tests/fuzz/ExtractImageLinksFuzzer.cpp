@@ -13,22 +13,6 @@
 
 namespace {
 
-std::u16string PageText(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == 0xFE && i + 2 < bytes.size()) {
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                                                 static_cast<unsigned char>(bytes[i + 2])));
-            i += 2;
-        } else {
-            text.push_back(byte);
-        }
-    }
-    return text;
-}
-
 // The plain search loop over the whole section: the meaning the fast path must keep exactly.
 std::vector<std::u16string> PlainLoop(const fotomanta::ImageLinkPattern& pattern, std::u16string_view address,
                                       const std::u16string& page) {
@@ -59,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fotomanta::ImageLinkPattern pattern;
     const auto input = fotomanta::fuzz::SplitAtFirstLine(data, size);
     const std::u16string address(input.head.begin(), input.head.end());
-    const std::u16string page = PageText(input.rest);
+    const std::u16string page = fotomanta::fuzz::PageText(input.rest);
     fotomanta::VectorImageLinkList list;
     fotomanta::ExtractImageLinks(pattern, address, page, list);
     // Pages here are far too short for the engine's match limit, where the two may part.

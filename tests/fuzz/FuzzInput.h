@@ -31,4 +31,22 @@ inline std::u16string AsUtf16(std::string_view bytes) {
     return text;
 }
 
+// Page text from the fuzzer's bytes: each byte is one code unit, except that 0xFE takes the two
+// bytes after it as one code unit (high byte first), so that any UTF-16 code unit can occur.
+inline std::u16string PageText(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0xFE && i + 2 < bytes.size()) {
+            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                                 static_cast<unsigned char>(bytes[i + 2])));
+            i += 2;
+        } else {
+            text.push_back(byte);
+        }
+    }
+    return text;
+}
+
 }  // namespace fotomanta::fuzz

@@ -12,22 +12,6 @@
 
 namespace {
 
-std::u16string PageText(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == 0xFE && i + 2 < bytes.size()) {
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                                                 static_cast<unsigned char>(bytes[i + 2])));
-            i += 2;
-        } else {
-            text.push_back(byte);
-        }
-    }
-    return text;
-}
-
 bool IsSpaceOrControl(char16_t c) {
     return c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -55,7 +39,7 @@ void CheckAddress(const std::u16string& address, std::u16string_view scheme) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto input = fotomanta::fuzz::SplitAtFirstLine(data, size);
     const std::u16string scheme(input.head.begin(), input.head.end());
-    const std::u16string page = PageText(input.rest);
+    const std::u16string page = fotomanta::fuzz::PageText(input.rest);
     const fotomanta::Gallery gallery = fotomanta::FindGallery(page, scheme);
 
     FUZZ_CHECK(!gallery.pictures.empty() || gallery.options.empty());  // no options without a gallery

@@ -10,6 +10,11 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void WriteFile(const std::filesystem::path& path, std::string_view content) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
 Files FilesIn(const std::filesystem::path& folder) {
     Files files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

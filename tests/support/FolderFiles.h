@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace fotomanta::test {
 
@@ -11,6 +12,8 @@ using Files = std::map<std::string, std::string>;
 
 // The bytes of a file, exactly; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+// Writes `content` as the file at `path`, exactly, making the folders above it.
+void WriteFile(const std::filesystem::path& path, std::string_view content);
 // Every file directly inside `folder` with its bytes.
 Files FilesIn(const std::filesystem::path& folder);
 

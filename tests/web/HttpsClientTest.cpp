@@ -29,11 +29,7 @@ using test::LoopbackNginx;
 using test::NginxSetup;
 using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
-
-void WriteFile(const fs::path& path, std::string_view content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::WriteFile;
 
 // Bytes of every value, in a random order, so that a lost or doubled record shows.
 std::string PictureBytes(std::size_t size, unsigned seed) {
