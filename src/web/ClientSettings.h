@@ -1,10 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fotomanta {
 
 class CancelSignal;
+
+// One --resolve entry, as curl's: connections to HOST:PORT dial ADDRESS instead of looking HOST
+// up, while SNI and the certificate check still use HOST.
+struct ResolveEntry {
+    // The host name as addresses write it, compared without regard to ASCII case.
+    std::string host;
+    std::uint16_t port = 0;
+    // A numeric IPv4 or IPv6 address (without brackets).
+    std::string address;
+};
 
 // How a client of the gallery mode differs from the designed one, which takes none of this.
 struct ClientSettings {
@@ -18,6 +30,8 @@ struct ClientSettings {
     // When raised, a blocked connect, send or read ends with Cancelled; may be null. The signal
     // must outlive the client.
     const CancelSignal* cancel = nullptr;
+    // Host and port pairs dialled at a given address instead of the one name lookup gives.
+    std::vector<ResolveEntry> resolve;
 };
 
 }  // namespace fotomanta

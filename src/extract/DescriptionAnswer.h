@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fotomanta {
+
+// The description of an item as its description address answers it: one script statement
+// `var desc='…';`, the description's HTML as a string with backslash escapes, in the charset the
+// address names ("lang^gbk", written lang%5Egbk), GBK where it names none. Gives the HTML;
+// raises Error with the reason in words when the answer is no such statement.
+std::u16string ReadDescriptionAnswer(std::span<const std::uint8_t> answer, std::u16string_view address);
+
+// The pictures of a description's HTML, by the description rules: full size, in order, each once;
+// pictures inside a link, addresses with a query and data: addresses are left out. A
+// protocol-relative address takes `scheme`.
+std::vector<std::u16string> FindDescriptionPictures(std::u16string_view html, std::u16string_view scheme);
+
+}  // namespace fotomanta

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fotomanta {
+
+// One option of an item (a colour, a size) that shows a picture of its own.
+struct ItemOption {
+    // The option list's name, as the page shows it ("颜色分类"); empty where the page lists the
+    // option's picture only in its script, without a list to name it.
+    std::u16string group;
+    // The option's name ("红色"); empty where `group` is.
+    std::u16string name;
+    // Its picture, full size.
+    std::u16string address;
+};
+
+// What one item page holds: the one value that the command line, its --json and the window read.
+struct ItemPage {
+    // The item's id ("605258110430"); empty when the page names none.
+    std::u16string item;
+    // The page's <title> without the shop's suffix ("-淘宝网", "-tmall.com天猫"); empty when none.
+    std::u16string title;
+    // The main pictures, full size, in gallery order, each once.
+    std::vector<std::u16string> gallery;
+    // The options that have a picture, in the page's order; none of them among `gallery`.
+    std::vector<ItemOption> options;
+    // The pictures of the description the page holds, full size, in page order, each once.
+    std::vector<std::u16string> description;
+    // The https address the page names for its description (its path exactly as written); empty
+    // when it names none.
+    std::u16string descriptionAddress;
+    // The page is the shop's sign-in or slider-check page, not an item page.
+    bool signInPage = false;
+};
+
+// Reads `pageText`: its gallery, options, description pictures and description address, item id
+// and title. A protocol-relative address takes `pageScheme` ("http" or "https").
+ItemPage ReadItemPage(std::u16string_view pageText, std::u16string_view pageScheme);
+
+}  // namespace fotomanta
