@@ -25,7 +25,8 @@ std::size_t ElementEnd(HtmlTagReader& reader, const HtmlTag& startTag, std::u16s
 
 // The elements whose start tag holds `word` (ASCII, not empty) among its attributes and passes
 // `isElement`, outermost only, in page order. Only the places where the word stands are read, and
-// no stretch of the text twice, so the cost stays in proportion to the page.
+// no stretch of the text twice, so the cost stays in proportion to the page. Markup written out
+// inside a script's text is read as markup: the shop's scripts hold none of these elements.
 std::vector<ElementSpan> FindElements(std::u16string_view text, std::u16string_view word,
                                       const std::function<bool(const HtmlTag&)>& isElement);
 

@@ -70,6 +70,8 @@ void ReadOptionList(std::u16string_view text, const ElementSpan& list, std::u16s
     TextGatherer nameText;
     std::optional<OptionBeingRead> option;
     const auto finishOption = [&] {
+        if (option && nameText.Active())
+            option->name = nameText.End();  // a span left open ends with its option
         if (option && option->address)
             options.push_back({group, option->name.value_or(std::u16string()), std::move(*option->address)});
         option.reset();

@@ -21,14 +21,19 @@ bool IsItemId(std::u16string_view text) {
     return true;
 }
 
-// The value of a key that is a string literal, or a bare word (a number); nothing for anything else.
+// The value of a key that is a string literal, or a bare word (a number) that ends as a script's
+// value does (not as an address's `itemId=12&…` does); nothing for anything else.
 std::optional<std::u16string> ReadSimpleValue(ScriptLiteralReader& reader, std::u16string_view text) {
     if (reader.Peek(u'"') || reader.Peek(u'\''))
         return reader.ReadString();
     const std::size_t start = reader.Position();
     if (!reader.SkipBareWord())
         return std::nullopt;
-    return std::u16string(text.substr(start, reader.Position() - start));
+    const std::size_t end = reader.Position();
+    const bool ends = reader.Peek(u',') || reader.Peek(u'}') || reader.Peek(u';') || reader.Peek(u')');
+    if (!ends && reader.Position() < text.size())
+        return std::nullopt;
+    return std::u16string(text.substr(start, end - start));
 }
 
 // `location.protocol === 'http:' ? A : B` (also `==`, `!==`, `!=`, and 'https:'): the branch
