@@ -91,6 +91,11 @@ TEST(ItemOptions, FromTheOptionListsByGroupAndName) {
                                    ShopOption(u"2:2", u"//img.example/long.jpg", u"长款")),
          {{u"颜色", u"红色", u"https://img.example/red.jpg"},
           {u"款式", u"长款", u"https://img.example/long.jpg"}}},
+        {"a list in a script or a comment is none",
+         u"<script>document.write('" +
+             ShopList(u"颜色", ShopOption(u"1:1", u"//img.example/s.jpg", u"脚本")) + u"');</script><!--" +
+             ShopList(u"颜色", ShopOption(u"1:1", u"//img.example/c.jpg", u"注释")) + u"-->",
+         {}},
         {"class names are whole: tb-property is no option list",
          u"<dl class=\"tb-property\"><dt>颜色</dt><dd>" +
              ShopOption(u"1:1", u"//img.example/red.jpg", u"红色") + u"</dd></dl>",
@@ -164,9 +169,11 @@ TEST(ItemDescription, PicturesHeldInThePage) {
          u"<div id=\"J_DivItemDesc\"><div><img src=\"https:&#x2F;&#x2F;img.example/e.jpg\"><div>"
          u"<img src=\"//img.example/open.jpg\">",
          {u"https://img.example/e.jpg", u"https://img.example/open.jpg"}},
-        {"a region's name in text, in a script or in another attribute is no region",
-         u"<script>var id = \"J_DivItemDesc\";</script><p title=\"J_DivItemDesc\">J_DivItemDesc desc-root</p>"
-         u"<div id=\"J_DivItemDescX\" class=\"desc-rooted\"><img src=\"//img.example/x.jpg\"></div>",
+        {"a region's name in text, in a script, in a comment or in another attribute is no region",
+         u"<script>var s = '<div id=\"J_DivItemDesc\"><img src=\"//img.example/s.jpg\">';</script>"
+         u"<!-- <div class=\"desc-root\"><img src=\"//img.example/c.jpg\"> --><p title=\"J_DivItemDesc\">"
+         u"J_DivItemDesc desc-root</p><div id=\"J_DivItemDescX\" class=\"desc-rooted\">"
+         u"<img src=\"//img.example/x.jpg\"></div>",
          {}},
     };
     for (const DescriptionCase& c : cases) {
