@@ -64,19 +64,21 @@ std::size_t ReadDescriptionSection(std::u16string_view text, HtmlTagReader& read
 
 ItemMarkup FindItemMarkup(std::u16string_view pageText) {
     ItemMarkup markup;
+    HtmlTag tag;
     std::size_t from = 0;
     while (from < pageText.size()) {
         const std::size_t open = FindUnit(pageText, u'<', from);
         if (open == std::u16string_view::npos || open + 1 >= pageText.size())
             break;
         from = open + 1;
-        const char16_t first = pageText[open + 1];
+        const char16_t first = LowerAscii16(pageText[open + 1]);
         if (first == u'!' && pageText.substr(open + 1).starts_with(u"!--")) {
             const std::size_t end = FindWord(pageText, u"-->", open + 2);
             from = end == std::u16string_view::npos ? pageText.size() : end + 3;
             continue;
         }
-        if (!IsAsciiLetter(first))
+        // Most tags are none of those read here: their first letter tells.
+        if (first != u'd' && first != u's' && first != u't')
             continue;
         std::size_t nameEnd = open + 1;
         while (nameEnd < pageText.size() && IsAsciiAlphanumeric(pageText[nameEnd]))
@@ -88,13 +90,14 @@ ItemMarkup FindItemMarkup(std::u16string_view pageText) {
         if (!rawText && !EqualsIgnoringAsciiCase(name, u"dl") && !EqualsIgnoringAsciiCase(name, u"div"))
             continue;
         HtmlTagReader reader(pageText, open);
-        HtmlTag tag;
         if (!reader.Next(tag))
             break;  // the tag runs to the end of the page
         from = reader.Position();
-        if (tag.Is(u"title") && markup.title.end == 0) {
-            // The reader stops at the title's end tag; its content begins behind the start tag's ">".
-            markup.title = {open, FindUnit(pageText, u'>', open) + 1, reader.Position()};
+        if (rawText) {
+            if (tag.Is(u"title") && markup.title.end == 0) {
+                // The reader stops at the title's end tag; its content begins behind the start tag.
+                markup.title = {open, FindUnit(pageText, u'>', open) + 1, reader.Position()};
+            }
             continue;
         }
         if (IsOptionList(tag)) {

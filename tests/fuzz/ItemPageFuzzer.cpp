@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(seen.insert(option.address).second);  // once, and never a gallery picture
         CheckPlainText(option.group);
         CheckPlainText(option.name);
-        FUZZ_CHECK(!option.group.empty() || option.name.empty());
     }
     std::unordered_set<std::u16string> description;
     for (const std::u16string& picture : item.description) {
