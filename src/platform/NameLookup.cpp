@@ -5,12 +5,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -53,6 +55,12 @@ std::vector<SocketAddress> Copied(const addrinfo* list) {
         address.length = entry->ai_addrlen;
     }
     return addresses;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What a lookup on its own thread hands back: the worker fills it and then makes `done` readable;
@@ -138,8 +146,11 @@ std::vector<SocketAddress> LookUpHost(const std::string& host, std::uint16_t por
         return std::move(*numeric);
     static const NameResolver kSystem = SystemNameLookup;
     const NameResolver& lookup = resolver ? resolver : kSystem;
+    // localhost comes from the hosts file, never from a server (RFC 6761, section 6.3, keeps it
+    // off DNS): a thread would only slow the most common name down.
+    const bool local = EqualsIgnoringAsciiCase(host, "localhost");
     std::vector<SocketAddress> addresses =
-        cancel == nullptr ? lookup(host, port) : LookUpWatched(host, port, *cancel, lookup);
+        cancel == nullptr || local ? lookup(host, port) : LookUpWatched(host, port, *cancel, lookup);
     if (addresses.empty())
         ThrowHostNotFound();
     return addresses;
