@@ -109,10 +109,18 @@ std::vector<SocketAddress> LookUpWatched(const std::string& host, std::uint16_t 
         ThrowSocketError(errno);
     // A raised signal wins over an answer that came at the same moment.
     cancel.ThrowIfRaised();
-    const std::lock_guard<std::mutex> lock(pending->mutex);
-    if (pending->failure)
-        std::rethrow_exception(pending->failure);
-    return std::move(pending->addresses);
+    // Taken out under the lock, so that what this thread reads is freed here too, whichever
+    // thread lets go of the lookup last.
+    std::exception_ptr failure;
+    std::vector<SocketAddress> addresses;
+    {
+        const std::lock_guard<std::mutex> lock(pending->mutex);
+        failure = std::exchange(pending->failure, nullptr);
+        addresses = std::move(pending->addresses);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return addresses;
 }
 
 }  // namespace
