@@ -43,6 +43,13 @@ Files TreeOf(const fs::path& folder) {
     return files;
 }
 
+// A saved sign-in page of the shop: its form posts to the login host and asks for a password.
+constexpr const char* kSignInPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>淘宝网 - 淘！我喜欢</title></head><body>"
+    "<form id=\"J_Form\" action=\"https://login.taobao.com/member/login.jhtml\" method=\"post\">"
+    "<input type=\"text\" name=\"TPL_username\"><input type=\"password\" name=\"TPL_password\">"
+    "</form></body></html>";
+
 class ItemListCliTest : public ::testing::Test {
 protected:
     test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
@@ -87,13 +94,15 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     const std::string missing = Missing("missing.html");
     const std::string repeat = Page("b.html", {"101", "黑/白 T恤", {Picture("/g1.jpg")}, {}, {}, {}});
     const std::string empty = File("nothing.html", "<html><body>nothing here</body></html>");
+    const std::string signIn = File("login.html", kSignInPage);
+    const std::string gone = Picture("/item.htm?id=103");
     const std::string last = Page("c.html", {"102", "CON", {Picture("/c.jpg")}, {}, {}, {}});
-    site.Answer({Ok(jpg), Ok(png), Ok(red), Ok(blue), Ok(other)});
+    site.Answer({Ok(jpg), Ok(png), Ok(red), Ok(blue), NotFound(), Ok(other)});
     const std::string errors =
         (save.Path() / ".." / (save.Path().filename().string() + "-errors.txt")).string();
 
-    const auto result = Cli(
-        {"--variants", "--error-file", errors, first, missing, repeat, empty, last, save.Path().string()});
+    const auto result = Cli({"--variants", "--error-file", errors, first, missing, repeat, empty, signIn,
+                             gone, last, save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path run = OnlyRunFolder();
     ASSERT_FALSE(run.empty()) << result.err;
@@ -114,21 +123,27 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     EXPECT_EQ(has("fotomanta-cli: no option pictures on " + last), 1) << result.err;
     const std::string missingLine = "fotomanta-cli: PAGE " + missing + " does not exist.";
     EXPECT_EQ(has(missingLine), 2) << "told as it comes and again at the end\n" << result.err;
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 3],
-              "fotomanta-cli: 3 of 5 pages saved in " + run.string() + " (5 pictures); 2 failed");
-    EXPECT_EQ(lines[lines.size() - 2], missingLine);
-    EXPECT_EQ(
-        lines.back().rfind("fotomanta-cli: " + empty + ": no item gallery found on the page (looked for ", 0),
-        0u)
-        << lines.back();
-    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[lines.size() - 5],
+              "fotomanta-cli: 3 of 7 pages saved in " + run.string() + " (5 pictures); 4 failed");
+    EXPECT_EQ(lines[lines.size() - 4], missingLine);
+    EXPECT_EQ(lines[lines.size() - 3].rfind(
+                  "fotomanta-cli: " + empty + ": no item gallery found on the page (looked for ", 0),
+              0u)
+        << lines[lines.size() - 3];
+    EXPECT_EQ(lines[lines.size() - 2],
+              "fotomanta-cli: " + signIn +
+                  " is the shop's sign-in page, not an item page: sign in in the browser, "
+                  "open the item and save it again.");
+    EXPECT_EQ(lines.back(), "fotomanta-cli: " + gone + ": HTTP/1.1 404 Not Found.");
+    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
 
     // The error file is a list for -i: the same pages fail again, and no run folder is made.
+    site.Answer({NotFound()});
     const auto again = Cli({"-q", "-i", errors, save.Path().string()});
     EXPECT_EQ(again.exitCode, 1) << again.err;
-    EXPECT_EQ(Lines(again.err).at(Lines(again.err).size() - 3),
-              "fotomanta-cli: 0 of 2 pages saved, no run folder created; 2 failed");
+    EXPECT_EQ(Lines(again.err).at(Lines(again.err).size() - 5),
+              "fotomanta-cli: 0 of 4 pages saved, no run folder created; 4 failed");
     EXPECT_EQ(OnlyRunFolder(), run) << "no second run folder";
     EXPECT_TRUE(again.out.empty());
     fs::remove(errors);

@@ -48,10 +48,12 @@ protected:
             GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
         test::NginxSetup setup;
         setup.port = test::FreeLoopbackPort();
-        for (const Certificate which : {Certificate::Valid, Certificate::OtherHost}) {
-            const auto identity = s_authority->Server(which);
-            setup.tls.push_back({identity.certificate, identity.key, test::FreeLoopbackPort()});
-        }
+        // Listener 0 answers for 127.0.0.1, listener 1 for the shop's name only, on IPv4 and IPv6.
+        const auto address = s_authority->Server(Certificate::Valid);
+        setup.tls.push_back({address.certificate, address.key, test::FreeLoopbackPort()});
+        const auto named = s_authority->Server(Certificate::ShopHost);
+        setup.tls.push_back(
+            {named.certificate, named.key, test::FreeLoopbackPort(), TestAuthority::kShopHost, true});
         setup.serverDirectives = "    types { image/jpeg jpg; application/javascript desc; }\n";
         m_nginx = std::make_unique<LoopbackNginx>(setup);
         ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
@@ -68,8 +70,14 @@ protected:
     std::string Description(const std::string& lang, const std::string& statement) {
         const std::string file = "/i4/600/TB1.desc|var^desc;sign^c128;lang^" + lang + ";t^1594189090";
         WriteFile(Root() / file.substr(1), statement);
-        return m_nginx->HttpsUrl("/i4/600/TB1.desc%7Cvar%5Edesc%3Bsign%5Ec128%3Blang%5E" + lang +
-                                 "%3Bt%5E1594189090");
+        return m_nginx->HttpsUrl(DescriptionPath(lang));
+    }
+    static std::string DescriptionPath(const std::string& lang) {
+        return "/i4/600/TB1.desc%7Cvar%5Edesc%3Bsign%5Ec128%3Blang%5E" + lang + "%3Bt%5E1594189090";
+    }
+    // "https://shop.fotomanta.test:PORT" of the named listener.
+    std::string NamedOrigin() const {
+        return std::string("https://") + TestAuthority::kShopHost + ":" + std::to_string(m_nginx->TlsPort(1));
     }
     std::string SavedPage(const test::ItemPageParts& parts) {
         const fs::path path = m_files.Path() / "item.html";
@@ -157,6 +165,37 @@ TEST_F(ItemTlsTest, AnswerThatIsNoDescriptionFailsItInWordsAndTheRestIsSaved) {
               1)
         << result.err;
     EXPECT_EQ(LastLine(result.out), OnlyRunFolder().string());
+}
+
+TEST_F(ItemTlsTest, DescriptionHostReachedByNameThroughResolve) {
+    // The page and its description name the shop's host; --resolve dials it on this machine, while
+    // the certificate (issued for the name only) is checked against the name and SNI carries it.
+    Description("gbk", test::DescriptionAnswerText(DescriptionHtml("\xCB\xB5\xC3\xF7")));
+    const std::string address = NamedOrigin() + DescriptionPath("gbk");
+    const std::string page = SavedPage({"1", "t", {Picture(1)}, {}, {}, address});
+    const std::string port = std::to_string(m_nginx->TlsPort(1));
+    struct Case {
+        const char* what;
+        std::string resolve;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"IPv4", std::string(TestAuthority::kShopHost) + ":" + port + ":127.0.0.1", "127.0.0.1"},
+        {"IPv6 in brackets", std::string(TestAuthority::kShopHost) + ":" + port + ":[::1]", "::1"},
+    };
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Cli({"--resolve", c.resolve, "--details", "--list", page});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(Lines(result.out), (std::vector<std::string>{Picture(1), Picture(2), Picture(3)}));
+        const auto log = m_nginx->Log(++requests);
+        ASSERT_EQ(log.size(), requests);
+        EXPECT_EQ(log.back().port, m_nginx->TlsPort(1));
+        EXPECT_EQ(log.back().serverName, TestAuthority::kShopHost);
+        EXPECT_EQ(log.back().host, TestAuthority::kShopHost);
+        EXPECT_EQ(log.back().client, c.client);
+    }
 }
 
 }  // namespace

@@ -141,6 +141,20 @@ TEST_F(LoadItemTest, ItemIdComesFromTheAddressWhenThePageNamesNone) {
 }
 
 TEST_F(LoadItemTest, PageThatIsNoItemFailsInWords) {
+    // A sign-in page says what to do about it, saved or fetched, before its missing gallery.
+    const std::string signIn =
+        "<html><head><title>登录</title></head><body><form "
+        "action=\"https://login.taobao.com/member/login.jhtml\">"
+        "<input type=\"password\" name=\"TPL_password\"></form></body></html>";
+    const GalleryPageSource saved = Saved(signIn);
+    const std::string advice =
+        " is the shop's sign-in page, not an item page: sign in in the browser, open the item and save it "
+        "again";
+    EXPECT_EQ(test::FailureOf([&] { LoadItem(http, saved, {}); }), Utf16ToUtf8(saved.path) + advice);
+    network.AddConnection({{test::Ok(signIn, "text/html").bytes}});
+    EXPECT_EQ(test::FailureOf([&] { LoadItem(http, Fetched("http://item.shop.test/item.htm?id=2"), {}); }),
+              "http://item.shop.test/item.htm?id=2" + advice);
+
     const GalleryPageSource empty = Saved("<html><body>nothing here</body></html>");
     EXPECT_EQ(test::FailureOf([&] {
                   LoadItem(http, empty, {});
