@@ -140,12 +140,14 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
 
     // The error file is a list for -i: the same pages fail again, and no run folder is made.
     site.Answer({NotFound()});
-    const auto again = Cli({"-q", "-i", errors, save.Path().string()});
+    // The list is read whole before the error file is begun, so one file can be both.
+    const auto again = Cli({"-q", "-i", errors, "--error-file", errors, save.Path().string()});
     EXPECT_EQ(again.exitCode, 1) << again.err;
     EXPECT_EQ(Lines(again.err).at(Lines(again.err).size() - 5),
               "fotomanta-cli: 0 of 4 pages saved, no run folder created; 4 failed");
     EXPECT_EQ(OnlyRunFolder(), run) << "no second run folder";
     EXPECT_TRUE(again.out.empty());
+    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
     fs::remove(errors);
 }
 
