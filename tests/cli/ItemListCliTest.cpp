@@ -310,7 +310,9 @@ TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
     const std::string big = PictureBytes("png", 3'000'000, 2);
     auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
-                  [&](ScriptedConnection& connection) {
+                  // The program may end before the last piece is sent, and the test with it: the
+                  // step keeps its own copy of the picture for the sends that fail after that.
+                  [big, reached](ScriptedConnection& connection) {
                       const std::string head =
                           "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
                       connection.Send(head + big.substr(0, big.size() / 3));
