@@ -27,12 +27,12 @@ the one host; every page is padded with plain markup to the size of a saved shop
     bench/list-bench.py BUILD_DIR [--rounds 7] [--runs 1] [--repeats 31] [--quick]
 """
 import argparse
-import hashlib
 import importlib.machinery
 import json
 import os
 import random
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -212,7 +212,7 @@ class PageList:
             "-i", self.pages_file, "--resolve", self.shop.resolve(self.port), "--cacert", self.shop.ca, folder]
 
     def json(self, cli):
-        return [cli, "--gallery", "--all", "--json", "-i", self.pages_file, "--resolve",
+        return [cli, "--gallery", "--json", "-i", self.pages_file, "--resolve",
                 self.shop.resolve(self.port), "--cacert", self.shop.ca]
 
     def curl(self):
@@ -275,7 +275,7 @@ class MallPage:
         self.guard = sum((["--resolve", "%s:443:127.0.0.1" % h] for h in MALL_DESCRIPTION_HOSTS), [])
 
     def json(self, cli):
-        return [cli, "--gallery", "--all", "--json"] + self.guard + [self.page]
+        return [cli, "--gallery", "--json"] + self.guard + [self.page]
 
     def contenders(self, cli):
         return [("fotomanta-cli --gallery --json", lambda: (self.json(cli), None)),
@@ -326,6 +326,7 @@ def main():
     parser.add_argument("--repeats", type=int, default=31, help="alternating repetitions of the reading")
     parser.add_argument("--memory-runs", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="3 rounds, 11 repetitions, one memory run")
+    parser.add_argument("--time-limit", type=int, default=1800, help="seconds before the benchmark gives up")
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.runs, args.repeats, args.memory_runs = 3, 1, 11, 1
@@ -335,6 +336,12 @@ def main():
         if shutil.which(tool) is None:
             raise SystemExit("needs %s (./build.sh installs it)" % tool)
 
+    def give_up(*_):
+        raise SystemExit("the benchmark took longer than %d s and stopped" % args.time_limit)
+    # However a run hangs, the benchmark ends: nginx stops with it, and a client still waiting
+    # for nginx then sees its connection end.
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(args.time_limit)
     work = tempfile.mkdtemp(prefix="fotomanta-list-bench-")
     shop = ListShop(work)
     try:
