@@ -406,16 +406,17 @@ def main():
             shutil.rmtree(os.path.join(page_list.out, "memory"), ignore_errors=True)
             peaks[label] = values
             print("  %-34s %17s KiB%s" % (label, span(values), "" if ok else " (exit %d)" % status))
-        twenty, two_hundred = peaks["%d pages" % PAGES], peaks["%d pages" % LONG_LIST]
-        base = peaks["%d pages, every picture 404" % PAGES]
-        grown = [b - a for a in twenty for b in two_hundred]
-        print("  %d pages above %d pages: %s KiB (goal: within 1,024 KiB)" % (LONG_LIST, PAGES, span(sorted(grown))))
-        above = sorted(a - b for a in twenty for b in base)
-        print("  %d pages above the same pages without pictures (404): %s KiB; the largest picture %d KiB, "
-              "so the largest + %s KiB (goal: + 2,048 KiB)" % (
-                  PAGES, span(above), PICTURE_SIZE // KIB, span([a - PICTURE_SIZE // KIB for a in above], "%+d")))
-        json_base = peaks["%d pages, --json" % PAGES]
-        print("  %d pages above --json of them: %s KiB" % (PAGES, span(sorted(a - b for a in twenty for b in json_base))))
+        def compare(label, upper, lower, goal):
+            """The difference of the medians, and the most it came to (the highest peak of one
+            against the lowest of the other)."""
+            print("  %-52s %+6d KiB median, %+6d KiB at most%s" % (
+                label, statistics.median(upper) - statistics.median(lower), max(upper) - min(lower), goal))
+        compare("%d pages above %d pages" % (LONG_LIST, PAGES), peaks["%d pages" % LONG_LIST],
+                peaks["%d pages" % PAGES], " (goal: within 1,024 KiB)")
+        compare("%d pages above the same pages, every picture 404" % PAGES, peaks["%d pages" % PAGES],
+                peaks["%d pages, every picture 404" % PAGES],
+                " (goal: the largest picture, %d KiB, + 2,048 KiB)" % (PICTURE_SIZE // KIB))
+        compare("%d pages above --json of them" % PAGES, peaks["%d pages" % PAGES], peaks["%d pages, --json" % PAGES], "")
 
         print("\nReading the %s-byte mall page (%s), median of %d alternating repetitions"
               % (format(mall.size, ","), os.path.basename(MALL_PAGE), args.repeats))
