@@ -93,7 +93,7 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
             window.EndProgressLine();
             Say(err, Utf16ToUtf8(descriptionFailure));
         }
-        if (parsed.variants && loaded.page.options.empty()) {
+        if (parsed.variants && !parsed.json && loaded.page.options.empty()) {
             window.EndProgressLine();
             Say(err, NoOptionPicturesLine(pageText));
         }

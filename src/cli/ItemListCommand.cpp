@@ -76,10 +76,13 @@ private:
                 known.item = ItemIdOfAddress(source.address);
                 if (!known.item.empty() && Repeated(known, page))
                     return;
-                if (m_fetched && m_parsed.waitSeconds > 0)
+                if (m_fetched && m_parsed.waitSeconds > 0) {
+                    m_terminal.Waiting(m_parsed.waitSeconds);
                     WaitBetweenPages(
                         std::chrono::milliseconds(static_cast<std::int64_t>(m_parsed.waitSeconds * 1000)),
                         nullptr);
+                    m_terminal.Waiting(0);
+                }
                 m_fetched = true;
             }
             loaded = LoadItem(m_http, source, m_parts);
@@ -97,7 +100,8 @@ private:
         const bool saving = !m_parsed.json && !m_parsed.list;
         if (saving && Repeated(item, page))
             return;
-        if (m_parsed.variants && item.options.empty())
+        // --json says so itself, with an empty list.
+        if (m_parsed.variants && !m_parsed.json && item.options.empty())
             m_terminal.Say(NoOptionPicturesLine(page));
 
         if (!saving) {

@@ -1,5 +1,7 @@
 #include "cli/ListTerminal.h"
 
+#include <cstdio>
+
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
 #include "cli/ProgressLine.h"
@@ -33,6 +35,16 @@ void ListTerminal::PageStarted(std::int32_t index, const std::string& page) {
     if (m_show.progress == TerminalShow::Progress::Lines)
         m_err << "page " + std::to_string(index + 1) + "/" + std::to_string(m_pageCount) + " " + page + "\n"
               << std::flush;
+    Redraw();
+}
+
+void ListTerminal::Waiting(double seconds) {
+    m_waiting.clear();
+    if (seconds > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "waiting %g s", seconds);
+        m_waiting = text;
+    }
     Redraw();
 }
 
@@ -125,7 +137,9 @@ void ListTerminal::Redraw() {
     const std::string page = "page " + std::to_string(m_page + 1) + "/" + std::to_string(m_pageCount);
     const int columns = m_show.columns();
     std::string text;
-    if (m_addresses.empty()) {
+    if (!m_waiting.empty()) {
+        text = FitToColumns(page + "  " + m_waiting + "...", columns);
+    } else if (m_addresses.empty()) {
         text = FitToColumns(page + "  reading the page...", columns);
     } else {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_start;

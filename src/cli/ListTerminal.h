@@ -26,6 +26,8 @@ public:
     void PageStarted(std::int32_t index, const std::string& page);
     // The run folder exists (it is made with the first item).
     void RunFolderKnown(const std::u16string& runFolder);
+    // The run pauses `seconds` before the current page is fetched; 0: the pause is over.
+    void Waiting(double seconds);
     // `pictures` of the current page are about to be saved.
     void BeginPictures(const std::vector<PlannedPicture>& pictures);
     // The current page is done: wholly saved (or read), or not.
@@ -61,6 +63,7 @@ private:
     std::int32_t m_pageCount;
     std::int32_t m_page = -1;
     std::string m_pageName;
+    std::string m_waiting;  // "waiting 3 s" while the run pauses before a page
     bool m_lineOpen = false;
     std::u16string m_runFolder;
     std::int32_t m_pagesDone = 0;

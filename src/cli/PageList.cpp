@@ -1,5 +1,7 @@
 #include "cli/PageList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "common/Utf.h"

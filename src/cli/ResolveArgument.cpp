@@ -49,8 +49,15 @@ std::string ParseResolveArgument(const std::string& text, ResolveEntry& entry) {
     if (number == 0 || number > 65535)
         return "--resolve " + text + ": the port must be from 1 to 65535";
     rest.remove_prefix(colon + 1);
-    std::string address;
-    if (!TakePart(rest, address, bracketed) || !rest.empty() || address.empty())
+    // The address is the rest: an IPv6 one without its brackets is told as such below.
+    std::string address(rest);
+    bracketed = !rest.empty() && rest.front() == '[';
+    if (bracketed) {
+        if (rest.size() < 2 || rest.back() != ']' || rest.find(']') != rest.size() - 1)
+            return wrong;
+        address = std::string(rest.substr(1, rest.size() - 2));
+    }
+    if (address.empty())
         return wrong;
     // A name would need the lookup that --resolve is there to replace.
     if (!IsNumericAddress(address, bracketed))

@@ -140,12 +140,14 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
 
     // The error file is a list for -i: the same pages fail again, and no run folder is made.
     site.Answer({NotFound()});
-    const auto again = Cli({"-q", "-i", errors, save.Path().string()});
+    // The list is read whole before the error file is begun, so one file can be both.
+    const auto again = Cli({"-q", "-i", errors, "--error-file", errors, save.Path().string()});
     EXPECT_EQ(again.exitCode, 1) << again.err;
     EXPECT_EQ(Lines(again.err).at(Lines(again.err).size() - 5),
               "fotomanta-cli: 0 of 4 pages saved, no run folder created; 4 failed");
     EXPECT_EQ(OnlyRunFolder(), run) << "no second run folder";
     EXPECT_TRUE(again.out.empty());
+    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
     fs::remove(errors);
 }
 
@@ -251,6 +253,43 @@ TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
         EXPECT_EQ(jq.exitCode, 0) << jq.err;
         EXPECT_EQ(jq.out, "Apple/苹果 \"iPhone\" 11\n\n");
     }
+}
+
+// The texts drawn between a carriage return and the erase to the line's end.
+std::vector<std::string> StatusLines(const std::string& terminal) {
+    std::vector<std::string> drawn;
+    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
+        const std::size_t end = terminal.find("\x1b[K", at);
+        if (end != std::string::npos && terminal.find('\n', at) > end)
+            drawn.push_back(terminal.substr(at + 1, end - at - 1));
+    }
+    return drawn;
+}
+
+TEST_F(ItemListCliTest, StatusLineCountsPagesAndPictures) {
+    const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg"), Picture("/a2.jpg")}, {}, {}, {}});
+    const std::string b = Page("b.html", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
+    site.Answer({Ok(PictureBytes("jpg", 2000, 1)), Ok(PictureBytes("jpg", 2000, 2)), NotFound()});
+    test::ProgramSetup onTerminal;
+    onTerminal.errColumns = 60;
+    const auto result = Cli({a, b, save.Path().string()}, onTerminal);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.find("progress "), std::string::npos);
+    const auto drawn = StatusLines(result.err);
+    ASSERT_FALSE(drawn.empty()) << result.err;
+    EXPECT_EQ(drawn.front(), "page 1/2  reading the page...");
+    EXPECT_NE(std::find_if(drawn.begin(), drawn.end(),
+                           [](const std::string& line) {
+                               return line.rfind("page 1/2 [", 0) == 0 &&
+                                      line.find("2/2 pictures") != std::string::npos;
+                           }),
+              drawn.end())
+        << result.err;
+    for (const std::string& line : drawn)
+        EXPECT_LT(line.size(), 60u) << line;
+    // A failure stands on a line of its own, the status line ended before it.
+    EXPECT_NE(result.err.find("\x1b[K\r\nfotomanta-cli: " + b + ": picture 1 of 1 ("), std::string::npos)
+        << result.err;
 }
 
 TEST_F(ItemListCliTest, WaitPausesBetweenFetchedPagesOnly) {
