@@ -98,6 +98,8 @@ case "${1:-}" in
         echo
         bench/gallery-bench.py build-release "${quick[@]}"
         echo
+        bench/list-bench.py build-release "${quick[@]}"
+        echo
         bench/window-bench.py build-release "${quick[@]}"
         echo
         bench/gallery-window-bench.py build-release "${quick[@]}"

@@ -220,18 +220,19 @@ def measure_times(shape, cli, rounds):
     return {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in samples.items()}
 
 
-def print_times(runs, width):
-    """Prints a row a contender: its wall and CPU medians and their ratios to curl's, each as the
-    span over the runs."""
-    print("  %-*s %15s %8s %15s %8s" % (width, "", "wall", "/ curl", "CPU", "/ curl"))
+def print_times(runs, width, peer="curl"):
+    """Prints a row a contender: its wall and CPU medians and their ratios to the peer's (curl's),
+    each as the span over the runs."""
+    ratio = "/ " + peer
+    print("  %-*s %15s %8s %15s %8s" % (width, "", "wall", ratio, "CPU", ratio))
 
     def span(values, fmt):
         return fmt % min(values) if len(values) == 1 else (fmt + "–" + fmt) % (min(values), max(values))
     for name in runs[0]:
         walls = [r[name][0] for r in runs]
         cpus = [r[name][1] for r in runs]
-        wr = [r[name][0] / r["curl"][0] for r in runs]
-        cr = [r[name][1] / r["curl"][1] for r in runs]
+        wr = [r[name][0] / r[peer][0] for r in runs]
+        cr = [r[name][1] / r[peer][1] for r in runs]
         print("  %-*s %13s s %8s %13s s %8s" % (width, name, span(walls, "%.3f"), span(wr, "%.2f"),
                                                 span(cpus, "%.3f"), span(cr, "%.2f")))
 

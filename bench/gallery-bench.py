@@ -37,18 +37,20 @@ SHAPES = download_bench.SHAPES
 JPEG_HEAD = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"
 
 
-def make_certificates(folder):
-    """A CA and a certificate for 127.0.0.1 signed by it, made now; returns the CA's file."""
+def make_certificates(folder, name="127.0.0.1"):
+    """A CA and a certificate for `name` (an IPv4 address or a host name) signed by it, made now;
+    returns the CA's file."""
     def openssl(*args):
         subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    p = lambda name: os.path.join(folder, name)
+    p = lambda file: os.path.join(folder, file)
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=fotomanta bench CA",
             "-keyout", p("ca.key"), "-out", p("ca.pem"))
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", p("server.key"),
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name, "-keyout", p("server.key"),
             "-out", p("server.csr"))
     with open(p("ext.cnf"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n")
+        kind = "IP" if name.replace(".", "").isdigit() else "DNS"
+        f.write("subjectAltName=%s:%s\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n" % (kind, name))
     openssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"), "-CAcreateserial",
             "-days", "2", "-extfile", p("ext.cnf"), "-out", p("server.pem"))
     return p("ca.pem")

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "common/Error.h"
 #include "common/Utf.h"
@@ -103,11 +104,15 @@ std::string ReadAuthorityFile(const std::string& path) {
 }  // namespace
 
 // What every connection of one connector shares: OpenSSL's settings and trusted authorities, the
-// bridge from OpenSSL to our sockets, and the last session of every host and port.
+// bridge from OpenSSL to our sockets, and the last session of every host and port. OpenSSL's
+// settings are made at the first connection: making them costs some 10 million instructions
+// (its providers and ciphers), which a run that reaches no https host need not pay.
 struct TlsConnectorState {
     std::unique_ptr<SSL_CTX, SslContextFree> ssl;
     std::unique_ptr<BIO_METHOD, BioMethodFree> socketBio;
     std::map<std::string, SessionPointer> sessions;  // by "host:port"
+    // The extra authority's certificates, read when the connector is made, until `ssl` takes them.
+    std::vector<std::unique_ptr<X509, CertificateFree>> extraAuthorities;
 };
 
 namespace {
@@ -403,50 +408,65 @@ void TrustSystemStore(SSL_CTX* context) {
     ERR_clear_error();
 }
 
-void TrustAuthorities(SSL_CTX* context, const std::string& path) {
+// The certificates of the PEM file at `path`; an Error naming it when it holds none.
+std::vector<std::unique_ptr<X509, CertificateFree>> ReadAuthorities(const std::string& path) {
     const std::string pem = ReadAuthorityFile(path);
     const std::unique_ptr<BIO, BioFree> source(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
-    int added = 0;
-    while (const std::unique_ptr<X509, CertificateFree> certificate{
+    std::vector<std::unique_ptr<X509, CertificateFree>> certificates;
+    while (std::unique_ptr<X509, CertificateFree> certificate{
         PEM_read_bio_X509(source.get(), nullptr, nullptr, nullptr)}) {
-        if (X509_STORE_add_cert(store, certificate.get()) == 1)
-            ++added;
+        certificates.push_back(std::move(certificate));
     }
     ERR_clear_error();  // the end of the file shows as a failure to find another certificate
-    if (added == 0)
+    if (certificates.empty())
         ThrowText("the certificate authority file " + path + " holds no certificate");
+    return certificates;
 }
 
-}  // namespace
-
-TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
-    : m_context(std::make_shared<TlsConnectorState>()), m_dialer(std::move(dialer)) {
-    m_context->ssl.reset(SSL_CTX_new(TLS_client_method()));
-    m_context->socketBio.reset(BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "fotomanta socket"));
-    if (!m_context->ssl || !m_context->socketBio)
+// OpenSSL's settings for every connection of `state`, trusting the system's store and the
+// extra authorities.
+void SetUpContext(TlsConnectorState& state) {
+    std::unique_ptr<SSL_CTX, SslContextFree> ssl(SSL_CTX_new(TLS_client_method()));
+    std::unique_ptr<BIO_METHOD, BioMethodFree> socketBio(
+        BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "fotomanta socket"));
+    if (!ssl || !socketBio)
         ThrowText("TLS cannot be set up: " + QueuedReason());
-    BIO_meth_set_write_ex(m_context->socketBio.get(), TlsConnection::BioWrite);
-    BIO_meth_set_read_ex(m_context->socketBio.get(), TlsConnection::BioRead);
-    BIO_meth_set_ctrl(m_context->socketBio.get(), TlsConnection::BioControl);
+    BIO_meth_set_write_ex(socketBio.get(), TlsConnection::BioWrite);
+    BIO_meth_set_read_ex(socketBio.get(), TlsConnection::BioRead);
+    BIO_meth_set_ctrl(socketBio.get(), TlsConnection::BioControl);
 
-    SSL_CTX* context = m_context->ssl.get();
+    SSL_CTX* context = ssl.get();
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_read_ahead(context, 1);
     SSL_CTX_set_default_read_buffer_len(context, kReadBufferLength);
     TrustSystemStore(context);
-    if (!extraAuthorityFile.empty())
-        TrustAuthorities(context, extraAuthorityFile);
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    for (const auto& certificate : state.extraAuthorities)
+        X509_STORE_add_cert(store, certificate.get());  // a certificate given twice is kept once
+    ERR_clear_error();
     // Sessions are kept here, one per host and port, not in OpenSSL's own cache.
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
     SSL_CTX_sess_set_new_cb(context, KeepNewSession);
+    state.extraAuthorities.clear();
+    state.socketBio = std::move(socketBio);
+    state.ssl = std::move(ssl);
+}
+
+}  // namespace
+
+TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
+    : m_context(std::make_shared<TlsConnectorState>()), m_dialer(std::move(dialer)) {
+    if (!extraAuthorityFile.empty())
+        m_context->extraAuthorities = ReadAuthorities(extraAuthorityFile);
 }
 
 TlsConnector::~TlsConnector() = default;
 
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port) {
+    if (!m_context->ssl)
+        SetUpContext(*m_context);
     auto connection = std::make_unique<TlsConnection>(m_context, m_dialer.Connect(host, port), host, port);
     connection->Handshake();
     return connection;

@@ -25,7 +25,8 @@ public:
     TlsConnector& operator=(const TlsConnector&) = delete;
 
     // Connects to `host` and `port` and completes a verified handshake; a failure of the
-    // handshake or of the certificate is raised as fotomanta::Error naming the host.
+    // handshake or of the certificate is raised as fotomanta::Error naming the host. OpenSSL is
+    // set up at the first call, so a connector that opens nothing costs next to nothing.
     std::unique_ptr<Connection> Open(const std::string& host, std::uint16_t port) override;
 
 private:
