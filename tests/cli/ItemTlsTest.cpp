@@ -237,7 +237,7 @@ TEST_F(ItemTlsTest, HostDialledThroughResolveIsStillCheckedAgainstItsCertificate
     ASSERT_FALSE(lines.empty()) << "the refused certificate is told";
     EXPECT_EQ(lines.front(), "fotomanta-cli: the description of " + page +
                                  " could not be read: the certificate of " + TestAuthority::kImageHost +
-                                 " names another host")
+                                 " names another host.")
         << result.err;
     EXPECT_TRUE(m_nginx->Log().empty()) << "nothing is sent to a host whose certificate is refused";
 }
