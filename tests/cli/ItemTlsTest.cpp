@@ -127,12 +127,15 @@ TEST_F(ItemTlsTest, DescriptionAnswerInEitherCharsetGivesItsPicturesInOrder) {
     std::size_t requests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
-        const std::string address =
-            Description(c.lang, test::DescriptionAnswerText(DescriptionHtml(c.words)));
+        // The words name a picture too, so that the answer's charset shows in its address.
+        const std::string address = Description(
+            c.lang, test::DescriptionAnswerText(DescriptionHtml(c.words) + "<img src=\"" +
+                                                m_nginx->HttpsUrl("/p/" + c.words + ".jpg") + "\">"));
         const std::string page = SavedPage({"1", "t", {Picture(1)}, {}, {}, address});
         const auto listed = Cli({"--details", "--list", page});
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
-        EXPECT_EQ(Lines(listed.out), (std::vector<std::string>{Picture(1), Picture(2), Picture(3)}));
+        EXPECT_EQ(Lines(listed.out), (std::vector<std::string>{Picture(1), Picture(2), Picture(3),
+                                                               m_nginx->HttpsUrl("/p/说明.jpg")}));
         const auto log = m_nginx->Log(++requests);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back().request, "GET " + address.substr(address.find("/i4/")) + " HTTP/1.1")
