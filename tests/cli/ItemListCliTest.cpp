@@ -326,6 +326,30 @@ TEST_F(ItemListCliTest, WaitPausesBetweenFetchedPagesOnly) {
     EXPECT_GE(took, std::chrono::milliseconds(600)) << "one pause, between the two fetched pages";
 }
 
+TEST_F(ItemListCliTest, WaitComesBeforeAFetchedPageThatFollowsAnotherAndNowhereElse) {
+    const std::string first = test::ItemPageText({"11", "x", {Picture("/x.jpg")}, {}, {}, {}});
+    const std::string second = test::ItemPageText({"12", "y", {Picture("/y.jpg")}, {}, {}, {}});
+    const std::string savedA = Page("a.html", {"13", "a", {Picture("/a.jpg")}, {}, {}, {}});
+    const std::string savedB = Page("b.html", {"14", "b", {Picture("/b.jpg")}, {}, {}, {}});
+    const std::string picture = PictureBytes("jpg", 100, 1);
+    site.Answer({Ok(picture), Ok(first, "text/html"), Ok(picture), Ok(picture), Ok(second, "text/html"),
+                 Ok(picture)});
+    test::ProgramSetup onTerminal;
+    onTerminal.errColumns = 80;
+    const auto result = Cli({"--wait", "0.05", savedA, Picture("/item.htm?id=11"), savedB,
+                             Picture("/item.htm?id=12"), save.Path().string()},
+                            onTerminal);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(TreeOf(OnlyRunFolder()).size(), 4u) << result.err;
+    std::vector<std::string> waits;
+    for (const std::string& line : StatusLines(result.err)) {
+        if (line.find("waiting") != std::string::npos)
+            waits.push_back(line);
+    }
+    // Not before the first fetched page, nor before a saved one.
+    EXPECT_EQ(waits, std::vector<std::string>{"page 4/4  waiting 0.05 s..."}) << result.err;
+}
+
 TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
     const std::string firstPicture = PictureBytes("jpg", 1000, 1);
     const std::string big = PictureBytes("png", 3'000'000, 2);
