@@ -6,6 +6,7 @@
 
 #include "cli/ConsoleOutput.h"
 #include "cli/FailedRun.h"
+#include "cli/FailureReason.h"
 #include "cli/GalleryChoices.h"
 #include "cli/GalleryTerminal.h"
 #include "cli/Interruption.h"
@@ -91,7 +92,7 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
         descriptionFailure = std::move(loaded.descriptionFailure);
         if (!descriptionFailure.empty()) {
             window.EndProgressLine();
-            Say(err, Utf16ToUtf8(descriptionFailure));
+            Say(err, FailureReason(descriptionFailure));
         }
         if (parsed.variants && !parsed.json && loaded.page.options.empty()) {
             window.EndProgressLine();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/ConsoleOutput.h"
+#include "cli/FailureReason.h"
 #include "cli/GalleryChoices.h"
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
@@ -12,7 +13,6 @@
 #include "cli/ListTerminal.h"
 #include "common/Abort.h"
 #include "common/Error.h"
-#include "common/FailureText.h"
 #include "common/Utf.h"
 #include "platform/OpenFolder.h"
 #include "run/ItemListRun.h"
@@ -26,12 +26,6 @@ struct FailedPage {
     std::string page;
     std::string reason;
 };
-
-// The words of a failure's message, as the failure lines give them.
-std::string Reason(const std::u16string& message) {
-    const std::string text = Utf16ToUtf8(FailureDisplayText(message));
-    return text.empty() ? "it failed with an empty message" : text;
-}
 
 // "PAGE: REASON", or the reason alone when it names the page already ("PAGE … does not exist").
 std::string FailureLine(const std::string& page, const std::string& reason) {
@@ -87,14 +81,14 @@ private:
             }
             loaded = LoadItem(m_http, source, m_parts);
         } catch (const Error& error) {
-            Fail(page, Reason(error.Message()));
+            Fail(page, FailureReason(error.Message()));
             m_terminal.PageDone(false);
             return;
         }
         const ItemPage& item = loaded->page;
         std::string failure;
         if (!loaded->descriptionFailure.empty()) {
-            failure = Reason(loaded->descriptionFailure);
+            failure = FailureReason(loaded->descriptionFailure);
             m_terminal.Say(failure);
         }
         const bool saving = !m_parsed.json && !m_parsed.list;
@@ -202,7 +196,7 @@ private:
             Say(err, "interrupted; " + m_terminal.SavedSummary());
             return 128 + interrupted.Signal();
         } catch (const Error& error) {
-            Say(err, Reason(error.Message()));
+            Say(err, FailureReason(error.Message()));
         } catch (const Abort&) {
         } catch (const std::bad_alloc&) {
             Say(err, "out of memory");

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "cli/FailureReason.h"
 #include "cli/Interrupted.h"
 #include "cli/Interruption.h"
 #include "cli/ProgressLine.h"
-#include "common/FailureText.h"
 #include "common/Utf.h"
 
 namespace fotomanta {
@@ -117,10 +117,8 @@ void ListTerminal::PictureSaved(std::int32_t index, const std::u16string&, std::
 }
 
 void ListTerminal::PictureFailed(std::int32_t index, const std::u16string& message) {
-    const std::string text = Utf16ToUtf8(FailureDisplayText(message));
     Say(m_pageName + ": picture " + std::to_string(index + 1) + " of " + std::to_string(m_addresses.size()) +
-        " (" + Utf16ToUtf8(m_addresses.at(static_cast<std::size_t>(index))) +
-        "): " + (text.empty() ? "it failed with an empty message" : text));
+        " (" + Utf16ToUtf8(m_addresses.at(static_cast<std::size_t>(index))) + "): " + FailureReason(message));
     PictureDone(index);
 }
 

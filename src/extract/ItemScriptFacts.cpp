@@ -63,8 +63,8 @@ std::optional<std::u16string> ReadProtocolChoice(ScriptLiteralReader& reader, st
 }
 
 // `address` as an absolute address, its scheme in lower case, a protocol-relative one made https;
-// empty when it is no http or
-// https address with a host, or holds white space, a control character or one of `"<>\`.
+// empty when it is no http or https address with a host, or holds white space, a control
+// character or one of `"<>\`.
 std::u16string AbsoluteAddress(std::u16string_view address) {
     for (const char16_t c : address) {
         if (IsControl(c) || IsUnicodeSpace(c) || c == u'"' || c == u'<' || c == u'>' || c == u'\\')

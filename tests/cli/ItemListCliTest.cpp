@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "RunProgram.h"
+#include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/ItemPages.h"
@@ -149,6 +150,26 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     EXPECT_TRUE(again.out.empty());
     EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
     fs::remove(errors);
+}
+
+TEST_F(ItemListCliTest, EachFailedPageIsOneLineAsItComesAndAtTheEnd) {
+    const std::string picture = PictureBytes("jpg", 100, 1);
+    const std::string saved = Page("a.html", {"1", "a", {Picture("/a1.jpg")}, {}, {}, {}});
+    // Nothing listens there: the client's message for it has a line break inside.
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/item.htm?id=9";
+    site.Answer({Ok(picture)});
+    const auto result = Cli({saved, refused, save.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const fs::path run = OnlyRunFolder();
+    EXPECT_EQ(TreeOf(run), (Files{{"1 a/1.jpg", picture}}));
+    const auto lines = Lines(result.err);
+    ASSERT_GE(lines.size(), 2u) << result.err;
+    const std::string failed = "fotomanta-cli: " + refused + ": Socket Error # 10061 Connection refused.";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), failed), 2) << result.err;
+    EXPECT_EQ(lines[lines.size() - 2],
+              "fotomanta-cli: 1 of 2 pages saved in " + run.string() + " (1 picture); 1 failed");
+    EXPECT_EQ(lines.back(), failed);
 }
 
 TEST_F(ItemListCliTest, InputFilesAndStdinListPagesSkippingBlankAndCommentLines) {
@@ -303,6 +324,30 @@ TEST_F(ItemListCliTest, WaitPausesBetweenFetchedPagesOnly) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string>{Picture("/x.jpg"), Picture("/y.jpg")}));
     EXPECT_GE(took, std::chrono::milliseconds(600)) << "one pause, between the two fetched pages";
+}
+
+TEST_F(ItemListCliTest, WaitComesBeforeAFetchedPageThatFollowsAnotherAndNowhereElse) {
+    const std::string first = test::ItemPageText({"11", "x", {Picture("/x.jpg")}, {}, {}, {}});
+    const std::string second = test::ItemPageText({"12", "y", {Picture("/y.jpg")}, {}, {}, {}});
+    const std::string savedA = Page("a.html", {"13", "a", {Picture("/a.jpg")}, {}, {}, {}});
+    const std::string savedB = Page("b.html", {"14", "b", {Picture("/b.jpg")}, {}, {}, {}});
+    const std::string picture = PictureBytes("jpg", 100, 1);
+    site.Answer({Ok(picture), Ok(first, "text/html"), Ok(picture), Ok(picture), Ok(second, "text/html"),
+                 Ok(picture)});
+    test::ProgramSetup onTerminal;
+    onTerminal.errColumns = 80;
+    const auto result = Cli({"--wait", "0.05", savedA, Picture("/item.htm?id=11"), savedB,
+                             Picture("/item.htm?id=12"), save.Path().string()},
+                            onTerminal);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(TreeOf(OnlyRunFolder()).size(), 4u) << result.err;
+    std::vector<std::string> waits;
+    for (const std::string& line : StatusLines(result.err)) {
+        if (line.find("waiting") != std::string::npos)
+            waits.push_back(line);
+    }
+    // Not before the first fetched page, nor before a saved one.
+    EXPECT_EQ(waits, std::vector<std::string>{"page 4/4  waiting 0.05 s..."}) << result.err;
 }
 
 TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {

@@ -1,11 +1,16 @@
 // fotomanta-cli --gallery --details against nginx with TLS on 127.0.0.1 and an authority made when
 // the test runs: the description answer fetched over https in GBK and in UTF-8, with escaped
-// quotes, a linked picture and a marker left out, and an answer that is no description.
+// quotes, a linked picture and a marker left out, and an answer that is no description; --json
+// with the description it fetched, and a host dialled through --resolve still held to its
+// certificate.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "RunProgram.h"
 #include "support/FolderFiles.h"
@@ -122,12 +127,15 @@ TEST_F(ItemTlsTest, DescriptionAnswerInEitherCharsetGivesItsPicturesInOrder) {
     std::size_t requests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
-        const std::string address =
-            Description(c.lang, test::DescriptionAnswerText(DescriptionHtml(c.words)));
+        // The words name a picture too, so that the answer's charset shows in its address.
+        const std::string address = Description(
+            c.lang, test::DescriptionAnswerText(DescriptionHtml(c.words) + "<img src=\"" +
+                                                m_nginx->HttpsUrl("/p/" + c.words + ".jpg") + "\">"));
         const std::string page = SavedPage({"1", "t", {Picture(1)}, {}, {}, address});
         const auto listed = Cli({"--details", "--list", page});
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
-        EXPECT_EQ(Lines(listed.out), (std::vector<std::string>{Picture(1), Picture(2), Picture(3)}));
+        EXPECT_EQ(Lines(listed.out), (std::vector<std::string>{Picture(1), Picture(2), Picture(3),
+                                                               m_nginx->HttpsUrl("/p/说明.jpg")}));
         const auto log = m_nginx->Log(++requests);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back().request, "GET " + address.substr(address.find("/i4/")) + " HTTP/1.1")
@@ -196,6 +204,45 @@ TEST_F(ItemTlsTest, DescriptionHostReachedByNameThroughResolve) {
         EXPECT_EQ(log.back().host, TestAuthority::kShopHost);
         EXPECT_EQ(log.back().client, c.client);
     }
+}
+
+TEST_F(ItemTlsTest, JsonHoldsTheDescriptionFetchedByName) {
+    Description("utf-8", test::DescriptionAnswerText(DescriptionHtml("说明")));
+    const std::string page =
+        SavedPage({"7", "t", {Picture(1)}, {}, {}, NamedOrigin() + DescriptionPath("utf-8")});
+    const std::string resolve =
+        std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_nginx->TlsPort(1)) + ":127.0.0.1";
+    const auto result = Cli({"--resolve", resolve, "--json", page});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    const nlohmann::json json = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(json["description"].get<std::vector<std::string>>(),
+              (std::vector<std::string>{Picture(2), Picture(3)}));
+    EXPECT_EQ(json["gallery"].get<std::vector<std::string>>(), std::vector<std::string>{Picture(1)});
+    const auto log = m_nginx->Log(1);
+    ASSERT_EQ(log.size(), 1u) << "the description alone is fetched";
+    EXPECT_EQ(log[0].serverName, TestAuthority::kShopHost);
+}
+
+TEST_F(ItemTlsTest, HostDialledThroughResolveIsStillCheckedAgainstItsCertificate) {
+    // The named listener shows the shop's certificate whatever name SNI gives: a description on
+    // the image host's name there is refused, though --resolve dials that listener.
+    Description("gbk", test::DescriptionAnswerText(DescriptionHtml("\xCB\xB5\xC3\xF7")));
+    const std::string port = std::to_string(m_nginx->TlsPort(1));
+    const std::string other = std::string("https://") + TestAuthority::kImageHost + ":" + port;
+    const std::string page = SavedPage({"8", "t", {Picture(1)}, {}, {}, other + DescriptionPath("gbk")});
+    const auto result = Cli({"--resolve", std::string(TestAuthority::kImageHost) + ":" + port + ":127.0.0.1",
+                             "--details", "--list", page});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string>{Picture(1)});
+    const auto lines = Lines(result.err);
+    ASSERT_FALSE(lines.empty()) << "the refused certificate is told";
+    EXPECT_EQ(lines.front(), "fotomanta-cli: the description of " + page +
+                                 " could not be read: the certificate of " + TestAuthority::kImageHost +
+                                 " names another host.")
+        << result.err;
+    EXPECT_TRUE(m_nginx->Log().empty()) << "nothing is sent to a host whose certificate is refused";
 }
 
 }  // namespace

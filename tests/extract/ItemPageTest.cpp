@@ -67,6 +67,12 @@ TEST(ItemOptions, FromTheOptionListsByGroupAndName) {
          u" no-repeat\"><span>白色</span></a></li></ul></dd></dl>",
          {{u"机身颜色", u"黑色", u"https://img.example/black.png"},
           {u"机身颜色", u"白色", u"https://img.example/white.png"}}},
+        {"the mall's list known by tm-sale-prop alone",
+         u"<dl class=\"tm-sale-prop tm-clear\"><dt class=\"tb-metatit\">尺码</dt><dd><ul>"
+         u"<li data-value=\"2:1\"><a "
+         u"style=\"background:url(//img.example/s.jpg_30x30.jpg)\"><span>S</span></a>"
+         u"</li></ul></dd></dl>",
+         {{u"尺码", u"S", u"https://img.example/s.jpg"}}},
         {"only options with a picture, only li[data-value]",
          ShopList(u"套餐", u"<li data-value=\"1:1\"><a href=\"#\"><span>官方标配</span></a></li>") +
              ShopList(u"颜色",
