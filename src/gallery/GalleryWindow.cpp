@@ -3,14 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,11 +17,17 @@
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySettings.h"
+#include "gallery/MessageArea.h"
+#include "gallery/PageBar.h"
+#include "gallery/PageDrops.h"
 #include "gallery/PageFileDialog.h"
 #include "gallery/PageInput.h"
+#include "gallery/PictureGrid.h"
 #include "gallery/PlainWords.h"
+#include "gallery/RunBar.h"
 #include "gallery/SaveFolderDialog.h"
 #include "gallery/ThreadHandoff.h"
+#include "gallery/WorkerThread.h"
 #include "platform/CancelSignal.h"
 #include "ui/FailureDisplay.h"
 #include "ui/QtText.h"
@@ -37,9 +39,8 @@
 namespace fotomanta {
 namespace {
 
-// The largest preview a tile keeps, and the tile itself: room for the preview and two lines.
+// The largest preview a tile keeps.
 constexpr QSize kPreviewSize(128, 128);
-constexpr QSize kTileSize(156, 180);
 constexpr QSize kInitialSize(960, 680);
 // How long the changes of tiles gather before they are painted: a frame at 30 a second.
 constexpr int kBatchMs = 33;
@@ -57,22 +58,26 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
 GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     : QWidget(nullptr), m_options(std::move(options)), m_model(new GalleryModel(kPreviewSize, this)) {
     setWindowIcon(GalleryIcon());
-    CreateControls();
-    SetTexts();
+    setWindowTitle(tr("Fotomanta Gallery"));
+    CreateRooms();
     SetTabOrder();
-    AcceptDropsEverywhere();
     resize(kInitialSize);
     // Before the first show, so that the window appears where it was left.
     const QByteArray geometry = GallerySettings::WindowGeometry();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    m_saveFolder->setText(GallerySettings::SaveFolder());
+    m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
     m_batch.setSingleShot(true);
     m_batch.setInterval(kBatchMs);
     connect(&m_batch, &QTimer::timeout, this, [this] { Guarded([this] { ApplyLater(); }); });
-    StartThread();
+    m_thread = std::make_unique<WorkerThread>(
+        new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
+    ConnectWorker();
+    ShowMessage(
+        tr("Paste the address of an item page above and press Enter, open a page saved from the "
+           "browser, or drop either onto this window."));
     Update();
-    m_page->setFocus(Qt::OtherFocusReason);
+    PageField()->setFocus(Qt::OtherFocusReason);
 }
 
 void GalleryWindow::Later(std::function<void()> change) {
@@ -89,176 +94,100 @@ void GalleryWindow::ApplyLater() {
         change();
     // QProgressBar paints itself at once when its value moves; once a batch is enough.
     if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
-        m_progress->setValue(m_done);
+        m_runBar->SetCount(m_done, static_cast<int>(m_runRows.size()));
 }
 
 GalleryWindow::~GalleryWindow() {
-    StopThread();
+    m_thread->Stop(m_cancelSignal);
 }
 
-void GalleryWindow::CreateControls() {
-    m_pageLabel = new QLabel(this);
-    m_page = new QLineEdit(this);
-    m_page->setClearButtonEnabled(true);
-    m_pageLabel->setBuddy(m_page);
-    m_openSaved = new QPushButton(this);
+QLineEdit* GalleryWindow::PageField() const {
+    return m_pageBar->Field();
+}
+QPushButton* GalleryWindow::OpenSavedPageButton() const {
+    return m_pageBar->OpenSavedButton();
+}
+QListView* GalleryWindow::Grid() const {
+    return m_grid->View();
+}
+QCheckBox* GalleryWindow::OptionPicturesBox() const {
+    return m_grid->OptionPicturesBox();
+}
+QLineEdit* GalleryWindow::SaveFolderField() const {
+    return m_runBar->SaveFolderField();
+}
+QPushButton* GalleryWindow::ChangeButton() const {
+    return m_runBar->ChangeButton();
+}
+QPushButton* GalleryWindow::DownloadButton() const {
+    return m_runBar->DownloadButton();
+}
+QPushButton* GalleryWindow::CancelButton() const {
+    return m_runBar->CancelButton();
+}
+QPushButton* GalleryWindow::OpenFolderButton() const {
+    return m_runBar->OpenFolderButton();
+}
+QProgressBar* GalleryWindow::ProgressBar() const {
+    return m_runBar->ProgressBar();
+}
+QLabel* GalleryWindow::MessageLabel() const {
+    return m_message->Label();
+}
+QToolButton* GalleryWindow::DetailsButton() const {
+    return m_message->DetailsButton();
+}
+QPlainTextEdit* GalleryWindow::DetailsText() const {
+    return m_message->DetailsText();
+}
+bool GalleryWindow::RunThreadRunning() const {
+    return m_thread->Running();
+}
 
-    m_message = new QLabel(this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_detailsButton = new QToolButton(this);
-    m_detailsButton->setCheckable(true);
-    m_detailsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_details = new QPlainTextEdit(this);
-    m_details->setReadOnly(true);
-    m_details->setMaximumHeight(fontMetrics().lineSpacing() * 6);
-    m_details->setVisible(false);
-    m_detailsButton->setVisible(false);
-
-    m_grid = new QListView(this);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setWrapping(true);
-    m_grid->setUniformItemSizes(true);
-    // A fixed grid reserved up front, so that tiles do not move when their pictures arrive.
-    m_grid->setGridSize(kTileSize);
-    m_grid->setIconSize(kPreviewSize);
-    m_grid->setWordWrap(true);
-    m_grid->setTextElideMode(Qt::ElideMiddle);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setModel(m_model);
-
-    m_optionPictures = new QCheckBox(this);
-
-    m_saveFolderLabel = new QLabel(this);
-    m_saveFolder = new QLineEdit(this);
-    m_saveFolderLabel->setBuddy(m_saveFolder);
-    m_change = new QPushButton(this);
-
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(true);
-    m_download = new QPushButton(this);
-    m_cancel = new QPushButton(this);
-    m_openFolder = new QPushButton(this);
-    for (QPushButton* button : {m_openSaved, m_change, m_download, m_cancel, m_openFolder})
-        button->setAutoDefault(false);
-
-    auto* pageRow = new QHBoxLayout;
-    pageRow->addWidget(m_pageLabel);
-    pageRow->addWidget(m_page, 1);
-    pageRow->addWidget(m_openSaved);
-    auto* messageRow = new QHBoxLayout;
-    messageRow->addWidget(m_message, 1);
-    messageRow->addWidget(m_detailsButton, 0, Qt::AlignTop);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_saveFolderLabel);
-    folderRow->addWidget(m_saveFolder, 1);
-    folderRow->addWidget(m_change);
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(m_progress, 1);
-    runRow->addWidget(m_download);
-    runRow->addWidget(m_cancel);
-    runRow->addWidget(m_openFolder);
+void GalleryWindow::CreateRooms() {
+    m_pageBar = new PageBar(this);
+    m_message = new MessageArea(this);
+    m_grid = new PictureGrid(m_model, kPreviewSize, this);
+    m_runBar = new RunBar(this);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(pageRow);
-    layout->addLayout(messageRow);
-    layout->addWidget(m_details);
+    layout->addWidget(m_pageBar);
+    layout->addWidget(m_message);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(m_optionPictures);
-    layout->addLayout(folderRow);
-    layout->addLayout(runRow);
+    layout->addWidget(m_runBar);
 
-    connect(m_page, &QLineEdit::returnPressed, this,
-            [this] { Guarded([this] { OpenPage(PageFromUserText(m_page->text())); }); });
-    connect(m_openSaved, &QPushButton::clicked, this, [this] { Guarded([this] { OpenSavedPage(); }); });
-    connect(m_detailsButton, &QToolButton::toggled, m_details, &QWidget::setVisible);
-    connect(m_optionPictures, &QCheckBox::toggled, this, [this](bool checked) {
-        Guarded([this, checked] {
-            m_model->SetShowOptions(checked);
+    connect(m_pageBar, &PageBar::PageEntered, this,
+            [this](const QString& text) { Guarded([this, &text] { OpenPage(PageFromUserText(text)); }); });
+    connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
+    connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
+        Guarded([this] {
             if (m_phase == Phase::Found || m_phase == Phase::Finished)
-                m_progress->setRange(0, std::max(1, static_cast<int>(m_model->TickedRows().size())));
+                m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
             Update();
         });
     });
-    connect(m_change, &QPushButton::clicked, this, [this] { Guarded([this] { ChangeSaveFolder(); }); });
-    connect(m_download, &QPushButton::clicked, this, [this] { Guarded([this] { Download(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Guarded([this] { Cancel(); }); });
-    connect(m_openFolder, &QPushButton::clicked, this, [this] { Guarded([this] { OpenRunFolder(); }); });
+    connect(m_runBar, &RunBar::ChangePressed, this, [this] { Guarded([this] { ChangeSaveFolder(); }); });
+    connect(m_runBar, &RunBar::DownloadPressed, this, [this] { Guarded([this] { Download(); }); });
+    connect(m_runBar, &RunBar::CancelPressed, this, [this] { Guarded([this] { Cancel(); }); });
+    connect(m_runBar, &RunBar::OpenFolderPressed, this, [this] { Guarded([this] { OpenRunFolder(); }); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
-}
 
-void GalleryWindow::SetTexts() {
-    setWindowTitle(tr("Fotomanta Gallery"));
-    m_pageLabel->setText(tr("&Page:"));
-    m_page->setAccessibleName(tr("Page"));
-    m_page->setPlaceholderText(
-        tr("The address of an item page (https://…), or a page saved from the browser"));
-    m_openSaved->setText(tr("&Open saved page…"));
-    m_openSaved->setAccessibleName(tr("Open saved page…"));
-    m_openSaved->setToolTip(tr("Open an item page that the browser saved (.html, .htm)"));
-    m_detailsButton->setText(tr("De&tails"));
-    m_detailsButton->setAccessibleName(tr("Details"));
-    m_details->setAccessibleName(tr("Details"));
-    m_grid->setAccessibleName(tr("Pictures"));
-    m_grid->setAccessibleDescription(tr("The pictures found on the page; the ticked ones are saved"));
-    m_optionPictures->setText(tr("Option p&ictures"));
-    m_optionPictures->setAccessibleName(tr("Option pictures"));
-    m_optionPictures->setToolTip(
-        tr("Also show the pictures of the item's options (colours, sizes) after the gallery"));
-    m_saveFolderLabel->setText(tr("Save &folder:"));
-    m_saveFolder->setAccessibleName(tr("Save folder"));
-    m_change->setText(tr("C&hange…"));
-    m_change->setAccessibleName(tr("Change…"));
-    m_change->setToolTip(tr("Choose the folder the pictures are saved in"));
-    m_progress->setAccessibleName(tr("Progress"));
-    //: The progress bar: pictures done of all pictures of the download.
-    m_progress->setFormat(tr("%v of %m"));
-    m_download->setText(tr("&Download"));
-    m_download->setAccessibleName(tr("Download"));
-    m_cancel->setText(tr("&Cancel"));
-    m_cancel->setAccessibleName(tr("Cancel"));
-    m_openFolder->setText(tr("Open fo&lder"));
-    m_openFolder->setAccessibleName(tr("Open folder"));
-    m_openFolder->setToolTip(tr("Open the folder of the last download in the file manager"));
-    ShowMessage(
-        tr("Paste the address of an item page above and press Enter, open a page saved from the "
-           "browser, or drop either onto this window."));
+    m_drops = new PageDrops(
+        this, [this] { return m_phase != Phase::Downloading; },
+        [this](const QString& page) { Guarded([this, &page] { OpenPage(page); }); });
+    m_drops->Watch(Grid()->viewport());
 }
 
 void GalleryWindow::SetTabOrder() {
-    QWidget::setTabOrder(m_page, m_openSaved);
-    QWidget::setTabOrder(m_openSaved, m_detailsButton);
-    QWidget::setTabOrder(m_detailsButton, m_details);
-    QWidget::setTabOrder(m_details, m_grid);
-    QWidget::setTabOrder(m_grid, m_optionPictures);
-    QWidget::setTabOrder(m_optionPictures, m_saveFolder);
-    QWidget::setTabOrder(m_saveFolder, m_change);
-    QWidget::setTabOrder(m_change, m_download);
-    QWidget::setTabOrder(m_download, m_cancel);
-    QWidget::setTabOrder(m_cancel, m_openFolder);
+    const std::vector<QWidget*> order = {
+        PageField(),      OpenSavedPageButton(), DetailsButton(),   DetailsText(),
+        Grid(),           OptionPicturesBox(),   SaveFolderField(), ChangeButton(),
+        DownloadButton(), CancelButton(),        OpenFolderButton()};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void GalleryWindow::AcceptDropsEverywhere() {
-    // A drop counts wherever it lands; the fields would otherwise take a dropped text as typing.
-    setAcceptDrops(true);
-    QList<QWidget*> children = findChildren<QWidget*>();
-    children.push_back(m_grid->viewport());
-    for (QWidget* child : children) {
-        child->setAcceptDrops(true);
-        child->installEventFilter(this);
-    }
-}
-
-void GalleryWindow::StartThread() {
-    auto* worker = new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime);
-    worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
+void GalleryWindow::ConnectWorker() {
+    GalleryWorker* worker = m_thread->Worker();
     connect(worker, &GalleryWorker::PageLoaded, this, &GalleryWindow::OnPageLoaded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PageFailed, this, &GalleryWindow::OnPageFailed, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
@@ -270,37 +199,6 @@ void GalleryWindow::StartThread() {
     connect(worker, &GalleryWorker::PictureFailed, this, &GalleryWindow::OnPictureFailed,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunEnded, this, &GalleryWindow::OnRunEnded, Qt::QueuedConnection);
-    m_worker = worker;
-    m_thread.setObjectName(QStringLiteral("gallery run"));
-    m_thread.start();
-}
-
-void GalleryWindow::StopThread() {
-    if (!m_thread.isRunning())
-        return;
-    // The job in hand ends at its next network wait or between pictures; a file being written
-    // is completed first. Only then does the thread end, and the worker with it.
-    if (m_cancelSignal)
-        m_cancelSignal->Raise();
-    m_thread.quit();
-    m_thread.wait();
-    ThreadHandoff::Receive();
-}
-
-void GalleryWindow::Post(std::function<void(GalleryWorker&)> job) {
-    GalleryWorker* worker = m_worker;
-    ThreadHandoff::Send([&] {
-        QMetaObject::invokeMethod(
-            worker,
-            [worker, job = std::move(job)]() mutable {
-                ThreadHandoff::Receive();
-                job(*worker);
-                // What the job carried goes before the window may look again.
-                job = nullptr;
-                ThreadHandoff::Receive();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 std::shared_ptr<CancelSignal> GalleryWindow::FreshCancel() {
@@ -324,25 +222,17 @@ void GalleryWindow::Guarded(const std::function<void()>& handler) noexcept {
 }
 
 void GalleryWindow::ShowMessage(const QString& words, const QString& details) {
-    m_message->setText(words);
-    m_details->setPlainText(details);
-    m_detailsButton->setVisible(!details.isEmpty());
-    if (details.isEmpty())
-        m_detailsButton->setChecked(false);
-    m_details->setVisible(!details.isEmpty() && m_detailsButton->isChecked());
+    m_message->Show(words, details);
 }
 
 void GalleryWindow::Update() {
     const bool downloading = m_phase == Phase::Downloading;
     const bool havePictures = (m_phase == Phase::Found || m_phase == Phase::Finished) && m_model->Count() > 0;
-    m_page->setEnabled(!downloading);
-    m_openSaved->setEnabled(!downloading);
-    m_optionPictures->setEnabled(!downloading);
-    m_saveFolder->setEnabled(!downloading);
-    m_change->setEnabled(!downloading);
-    m_download->setEnabled(havePictures && !m_model->TickedRows().empty());
-    m_cancel->setEnabled(Busy() && !(m_cancelSignal && m_cancelSignal->Raised()));
-    m_openFolder->setEnabled(m_phase == Phase::Finished && !m_runFolder.isEmpty());
+    m_pageBar->SetOpenable(!downloading);
+    m_grid->SetChangeable(!downloading);
+    m_runBar->Enable(!downloading, havePictures && !m_model->TickedRows().empty(),
+                     Busy() && !(m_cancelSignal && m_cancelSignal->Raised()),
+                     m_phase == Phase::Finished && !m_runFolder.isEmpty());
 }
 
 void GalleryWindow::OpenPage(const QString& page) {
@@ -359,17 +249,16 @@ void GalleryWindow::OpenPage(const QString& page) {
     if (m_cancelSignal)
         m_cancelSignal->Raise();
     m_cancelSignal = std::make_shared<CancelSignal>();
-    m_page->setText(text);
+    PageField()->setText(text);
     m_later.clear();
     m_model->Clear();
     m_runFolder.clear();
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    m_runBar->SetCount(0, 0);
     m_phase = Phase::Loading;
     const quint64 job = ++m_job;
     ShowMessage(tr("Reading the page…"));
     Update();
-    Post([job, page = ToU16String(text), cancel = m_cancelSignal](GalleryWorker& worker) {
+    m_thread->Post([job, page = ToU16String(text), cancel = m_cancelSignal](GalleryWorker& worker) {
         worker.Load(job, page, cancel);
     });
 }
@@ -383,11 +272,11 @@ void GalleryWindow::OpenSavedPage() {
 }
 
 void GalleryWindow::ChangeSaveFolder() {
-    const std::optional<QString> folder = SaveFolderDialog::Choose(this, m_saveFolder->text());
+    const std::optional<QString> folder = SaveFolderDialog::Choose(this, SaveFolderField()->text());
     if (!folder)
         return;
-    m_saveFolder->setText(QDir::toNativeSeparators(*folder));
-    GallerySettings::SetSaveFolder(m_saveFolder->text());
+    m_runBar->SetSaveFolder(QDir::toNativeSeparators(*folder));
+    GallerySettings::SetSaveFolder(m_runBar->SaveFolder());
 }
 
 void GalleryWindow::Download() {
@@ -398,7 +287,7 @@ void GalleryWindow::Download() {
         ShowMessage(tr("Tick at least one picture to download."));
         return;
     }
-    const QString saveFolder = m_saveFolder->text().trimmed();
+    const QString saveFolder = m_runBar->SaveFolder();
     if (saveFolder.isEmpty()) {
         ShowMessage(tr("Choose a save folder first."));
         return;
@@ -412,14 +301,14 @@ void GalleryWindow::Download() {
     m_done = 0;
     m_runFolder.clear();
     m_model->BeginRun(rows);
-    m_progress->setRange(0, static_cast<int>(rows.size()));
-    m_progress->setValue(0);
+    m_runBar->SetCount(0, static_cast<int>(rows.size()));
     m_phase = Phase::Downloading;
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    Post([job, pictures = std::move(pictures), folder = ToU16String(saveFolder),
-          cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pictures, folder, cancel); });
+    m_thread->Post(
+        [job, pictures = std::move(pictures), folder = ToU16String(saveFolder),
+         cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pictures, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {
@@ -450,10 +339,9 @@ void GalleryWindow::OnPageLoaded(quint64 job, const GalleryPage& page) {
         for (const std::u16string& option : page.options)
             options.push_back(ToQString(option));
         m_model->SetPictures(pictures, options);
-        m_model->SetShowOptions(m_optionPictures->isChecked());
+        m_model->SetShowOptions(OptionPicturesBox()->isChecked());
         m_phase = Phase::Found;
-        m_progress->setRange(0, std::max(1, static_cast<int>(m_model->TickedRows().size())));
-        m_progress->setValue(0);
+        m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
         if (options.isEmpty())
             ShowMessage(tr("Pictures found: %1. Untick those you do not want, then press Download.")
                             .arg(pictures.size()));
@@ -581,58 +469,11 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
 void GalleryWindow::closeEvent(QCloseEvent* event) {
     Guarded([this] {
         GallerySettings::SetWindowGeometry(saveGeometry());
-        GallerySettings::SetSaveFolder(m_saveFolder->text().trimmed());
+        GallerySettings::SetSaveFolder(m_runBar->SaveFolder());
     });
     // Closing during a run stops it as Cancel does, and waits for its thread to end.
-    StopThread();
+    m_thread->Stop(m_cancelSignal);
     event->accept();
-}
-
-bool GalleryWindow::HandleDrag(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (m_phase != Phase::Downloading && drag->mimeData() != nullptr &&
-                PageFromMimeData(*drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const std::optional<QString> page =
-                drop->mimeData() != nullptr ? PageFromMimeData(*drop->mimeData()) : std::nullopt;
-            if (!page) {
-                drop->ignore();
-                return true;
-            }
-            drop->acceptProposedAction();
-            Guarded([&] { OpenPage(*page); });
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-void GalleryWindow::dragEnterEvent(QDragEnterEvent* event) {
-    HandleDrag(event);
-}
-
-void GalleryWindow::dragMoveEvent(QDragMoveEvent* event) {
-    HandleDrag(event);
-}
-
-void GalleryWindow::dropEvent(QDropEvent* event) {
-    HandleDrag(event);
-}
-
-bool GalleryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && HandleDrag(event))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace fotomanta

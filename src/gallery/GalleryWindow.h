@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,6 +22,12 @@ namespace fotomanta {
 
 class CancelSignal;
 class GalleryModel;
+class MessageArea;
+class PageBar;
+class PageDrops;
+class PictureGrid;
+class RunBar;
+class WorkerThread;
 
 // What a gallery window may be given besides its defaults: the program's --cacert, a test's clock.
 struct GalleryWindowOptions {
@@ -62,25 +66,25 @@ public:
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
     // True while the run's thread runs; it ends when the window closes.
-    bool RunThreadRunning() const { return m_thread.isRunning(); }
+    bool RunThreadRunning() const;
     // The folder of the last download; empty before one made it.
     const QString& RunFolder() const { return m_runFolder; }
 
     // The controls, for the tests and screen readers that look them up.
-    QLineEdit* PageField() const { return m_page; }
-    QPushButton* OpenSavedPageButton() const { return m_openSaved; }
-    QListView* Grid() const { return m_grid; }
+    QLineEdit* PageField() const;
+    QPushButton* OpenSavedPageButton() const;
+    QListView* Grid() const;
     GalleryModel* Model() const { return m_model; }
-    QCheckBox* OptionPicturesBox() const { return m_optionPictures; }
-    QLineEdit* SaveFolderField() const { return m_saveFolder; }
-    QPushButton* ChangeButton() const { return m_change; }
-    QPushButton* DownloadButton() const { return m_download; }
-    QPushButton* CancelButton() const { return m_cancel; }
-    QPushButton* OpenFolderButton() const { return m_openFolder; }
-    QProgressBar* ProgressBar() const { return m_progress; }
-    QLabel* MessageLabel() const { return m_message; }
-    QToolButton* DetailsButton() const { return m_detailsButton; }
-    QPlainTextEdit* DetailsText() const { return m_details; }
+    QCheckBox* OptionPicturesBox() const;
+    QLineEdit* SaveFolderField() const;
+    QPushButton* ChangeButton() const;
+    QPushButton* DownloadButton() const;
+    QPushButton* CancelButton() const;
+    QPushButton* OpenFolderButton() const;
+    QProgressBar* ProgressBar() const;
+    QLabel* MessageLabel() const;
+    QToolButton* DetailsButton() const;
+    QPlainTextEdit* DetailsText() const;
 
 signals:
     // A page's pictures are in the grid, or its failure is shown.
@@ -90,26 +94,16 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Phase { Empty, Loading, Found, Downloading, Finished };
 
-    void CreateControls();
-    void SetTexts();
+    void CreateRooms();
     void SetTabOrder();
-    void AcceptDropsEverywhere();
-    void StartThread();
-    void StopThread();
-    // Starts `job` on the run's thread.
-    void Post(std::function<void(GalleryWorker&)> job);
+    void ConnectWorker();
     void Update();
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
-    bool HandleDrag(QEvent* event);
     // Keeps a change of a tile for the next batch; the window paints at most one batch per
     // frame, however fast the pictures come.
     void Later(std::function<void()> change);
@@ -138,25 +132,13 @@ private:
     std::vector<std::function<void()>> m_later;
     QTimer m_batch;
 
-    QThread m_thread;
-    QPointer<GalleryWorker> m_worker;
     GalleryModel* m_model;
-
-    QLabel* m_pageLabel = nullptr;
-    QLineEdit* m_page = nullptr;
-    QPushButton* m_openSaved = nullptr;
-    QLabel* m_message = nullptr;
-    QToolButton* m_detailsButton = nullptr;
-    QPlainTextEdit* m_details = nullptr;
-    QListView* m_grid = nullptr;
-    QCheckBox* m_optionPictures = nullptr;
-    QLabel* m_saveFolderLabel = nullptr;
-    QLineEdit* m_saveFolder = nullptr;
-    QPushButton* m_change = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_download = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_openFolder = nullptr;
+    PageBar* m_pageBar = nullptr;
+    MessageArea* m_message = nullptr;
+    PictureGrid* m_grid = nullptr;
+    RunBar* m_runBar = nullptr;
+    PageDrops* m_drops = nullptr;
+    std::unique_ptr<WorkerThread> m_thread;
 };
 
 }  // namespace fotomanta

@@ -54,8 +54,11 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
 TEST_F(KeyboardTest, EveryButtonHasAMnemonicOfItsOwn) {
     GalleryWindow& gallery = Window();
     QSet<QChar> keys;
-    for (QAbstractButton* button : gallery.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    // The window's buttons sit in its rooms; a field's clear button has no text to carry one.
+    for (QAbstractButton* button : gallery.findChildren<QAbstractButton*>()) {
         const QString text = button->text();
+        if (text.isEmpty())
+            continue;
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
         ASSERT_GE(amp, 0) << text.toStdString();
         const QChar key = text.at(amp + 1).toLower();

@@ -210,115 +210,6 @@
         <translation>Fotomanta 图库</translation>
     </message>
     <message>
-        <source>&amp;Page:</source>
-        <translation>页面(&amp;P)：</translation>
-    </message>
-    <message>
-        <source>Page</source>
-        <translation>页面</translation>
-    </message>
-    <message>
-        <source>The address of an item page (https://…), or a page saved from the browser</source>
-        <translation>商品页面的地址（https://…），或从浏览器保存的页面</translation>
-    </message>
-    <message>
-        <source>&amp;Open saved page…</source>
-        <translation>打开保存的页面(&amp;O)…</translation>
-    </message>
-    <message>
-        <source>Open saved page…</source>
-        <translation>打开保存的页面…</translation>
-    </message>
-    <message>
-        <source>Open an item page that the browser saved (.html, .htm)</source>
-        <translation>打开浏览器保存的商品页面（.html、.htm）</translation>
-    </message>
-    <message>
-        <source>De&amp;tails</source>
-        <translation>详细信息(&amp;T)</translation>
-    </message>
-    <message>
-        <source>Details</source>
-        <translation>详细信息</translation>
-    </message>
-    <message>
-        <source>Pictures</source>
-        <translation>图片</translation>
-    </message>
-    <message>
-        <source>The pictures found on the page; the ticked ones are saved</source>
-        <translation>页面上找到的图片；保存已勾选的图片</translation>
-    </message>
-    <message>
-        <source>Option p&amp;ictures</source>
-        <translation>选项图片(&amp;I)</translation>
-    </message>
-    <message>
-        <source>Option pictures</source>
-        <translation>选项图片</translation>
-    </message>
-    <message>
-        <source>Also show the pictures of the item&apos;s options (colours, sizes) after the gallery</source>
-        <translation>在图集后面也显示商品选项（颜色、尺码）的图片</translation>
-    </message>
-    <message>
-        <source>Save &amp;folder:</source>
-        <translation>保存文件夹(&amp;F)：</translation>
-    </message>
-    <message>
-        <source>Save folder</source>
-        <translation>保存文件夹</translation>
-    </message>
-    <message>
-        <source>C&amp;hange…</source>
-        <translation>更改(&amp;H)…</translation>
-    </message>
-    <message>
-        <source>Change…</source>
-        <translation>更改…</translation>
-    </message>
-    <message>
-        <source>Choose the folder the pictures are saved in</source>
-        <translation>选择保存图片的文件夹</translation>
-    </message>
-    <message>
-        <source>Progress</source>
-        <translation>进度</translation>
-    </message>
-    <message>
-        <source>%v of %m</source>
-        <extracomment>The progress bar: pictures done of all pictures of the download.</extracomment>
-        <translation>%v / %m 张</translation>
-    </message>
-    <message>
-        <source>&amp;Download</source>
-        <translation>下载(&amp;D)</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>下载</translation>
-    </message>
-    <message>
-        <source>&amp;Cancel</source>
-        <translation>取消(&amp;C)</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Open fo&amp;lder</source>
-        <translation>打开文件夹(&amp;L)</translation>
-    </message>
-    <message>
-        <source>Open folder</source>
-        <translation>打开文件夹</translation>
-    </message>
-    <message>
-        <source>Open the folder of the last download in the file manager</source>
-        <translation>在文件管理器中打开上次下载的文件夹</translation>
-    </message>
-    <message>
         <source>Paste the address of an item page above and press Enter, open a page saved from the browser, or drop either onto this window.</source>
         <translation>在上方粘贴商品页面的地址后按回车，或打开从浏览器保存的页面，也可以把地址或页面拖到这个窗口上。</translation>
     </message>
@@ -385,6 +276,127 @@
     <message>
         <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
         <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::MessageArea</name>
+    <message>
+        <source>De&amp;tails</source>
+        <translation>详细信息(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详细信息</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::PageBar</name>
+    <message>
+        <source>&amp;Page:</source>
+        <translation>页面(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>The address of an item page (https://…), or a page saved from the browser</source>
+        <translation>商品页面的地址（https://…），或从浏览器保存的页面</translation>
+    </message>
+    <message>
+        <source>&amp;Open saved page…</source>
+        <translation>打开保存的页面(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>Open saved page…</source>
+        <translation>打开保存的页面…</translation>
+    </message>
+    <message>
+        <source>Open an item page that the browser saved (.html, .htm)</source>
+        <translation>打开浏览器保存的商品页面（.html、.htm）</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::PictureGrid</name>
+    <message>
+        <source>Pictures</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>The pictures found on the page; the ticked ones are saved</source>
+        <translation>页面上找到的图片；保存已勾选的图片</translation>
+    </message>
+    <message>
+        <source>Option p&amp;ictures</source>
+        <translation>选项图片(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Option pictures</source>
+        <translation>选项图片</translation>
+    </message>
+    <message>
+        <source>Also show the pictures of the item&apos;s options (colours, sizes) after the gallery</source>
+        <translation>在图集后面也显示商品选项（颜色、尺码）的图片</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::RunBar</name>
+    <message>
+        <source>Save &amp;folder:</source>
+        <translation>保存文件夹(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>Save folder</source>
+        <translation>保存文件夹</translation>
+    </message>
+    <message>
+        <source>C&amp;hange…</source>
+        <translation>更改(&amp;H)…</translation>
+    </message>
+    <message>
+        <source>Change…</source>
+        <translation>更改…</translation>
+    </message>
+    <message>
+        <source>Choose the folder the pictures are saved in</source>
+        <translation>选择保存图片的文件夹</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>%v of %m</source>
+        <extracomment>The progress bar: pictures done of all pictures of the download.</extracomment>
+        <translation>%v / %m 张</translation>
+    </message>
+    <message>
+        <source>&amp;Download</source>
+        <translation>下载(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>取消(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Open fo&amp;lder</source>
+        <translation>打开文件夹(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Open the folder of the last download in the file manager</source>
+        <translation>在文件管理器中打开上次下载的文件夹</translation>
     </message>
 </context>
 </TS>
