@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QUrl>
 
 namespace fotomanta {
 namespace {
@@ -10,9 +9,6 @@ namespace {
 GalleryTile MakeTile(const QString& address, bool option) {
     GalleryTile tile;
     tile.address = address;
-    tile.host = QUrl(address).host();
-    if (tile.host.isEmpty())
-        tile.host = address;
     tile.option = option;
     return tile;
 }
@@ -82,16 +78,20 @@ GalleryTile& GalleryModel::MutableTile(int row) {
 
 void GalleryModel::BeginRun(const std::vector<int>& rows) {
     m_running = true;
+    // What the last download made of a tile is forgotten; its preview stays, and a picture that
+    // failed is tried again when ticked.
     for (int row = 0; row < rowCount(); ++row) {
         GalleryTile& tile = MutableTile(row);
-        tile.state = GalleryTile::State::Found;
         tile.fileName.clear();
-        tile.preview = QPixmap();
+        if (tile.state == GalleryTile::State::Saved || tile.state == GalleryTile::State::Stopped)
+            tile.state = tile.preview.isNull() ? GalleryTile::State::Found : GalleryTile::State::Fetched;
+    }
+    for (const int row : rows) {
+        GalleryTile& tile = MutableTile(row);
+        tile.state = GalleryTile::State::Waiting;
         tile.failure.clear();
         tile.details.clear();
     }
-    for (const int row : rows)
-        MutableTile(row).state = GalleryTile::State::Waiting;
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
@@ -108,11 +108,18 @@ void GalleryModel::EndRun() {
 }
 
 void GalleryModel::SetFetching(int row) {
-    MutableTile(row).state = GalleryTile::State::Fetching;
+    if (row < 0 || row >= PictureCount())
+        return;
+    GalleryTile& tile = MutableTile(row);
+    if (tile.state == GalleryTile::State::Saved)
+        return;
+    tile.state = GalleryTile::State::Fetching;
     Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 void GalleryModel::SetSaved(int row, const QString& fileName) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
     tile.state = GalleryTile::State::Saved;
     tile.fileName = fileName;
@@ -120,18 +127,35 @@ void GalleryModel::SetSaved(int row, const QString& fileName) {
             {Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
-void GalleryModel::SetPreview(int row, const QImage& preview) {
+void GalleryModel::SetPreview(int row, const QImage& preview, QSize pixels) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
+    tile.pixels = pixels;
+    if (tile.state == GalleryTile::State::Found || (!m_running && tile.state == GalleryTile::State::Fetching))
+        tile.state = GalleryTile::State::Fetched;
     // The preview arrives already scaled; this only guards the tile's size.
     QImage kept = preview;
     if (kept.width() > m_previewSize.width() || kept.height() > m_previewSize.height())
         kept = kept.scaled(m_previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     tile.preview = kept.isNull() ? QPixmap() : QPixmap::fromImage(kept);
-    Changed(row,
-            {Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
+    Changed(row, {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole,
+                  Qt::ToolTipRole});
+}
+
+void GalleryModel::SetNotFetched(int row) {
+    if (row < 0 || row >= PictureCount())
+        return;
+    GalleryTile& tile = MutableTile(row);
+    if (tile.state != GalleryTile::State::Fetching)
+        return;
+    tile.state = GalleryTile::State::Found;
+    Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 void GalleryModel::SetFailed(int row, const QString& words, const QString& details) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
     tile.state = GalleryTile::State::Failed;
     tile.failure = words;
@@ -148,6 +172,7 @@ int GalleryModel::rowCount(const QModelIndex& parent) const {
 QString GalleryModel::StateText(const GalleryTile& tile) const {
     switch (tile.state) {
         case GalleryTile::State::Found:
+        case GalleryTile::State::Fetched:
             return tile.ticked ? tr("Ticked; saved by Download") : tr("Not ticked; not saved");
         case GalleryTile::State::Waiting:
             return tr("Waiting");
@@ -164,8 +189,10 @@ QString GalleryModel::StateText(const GalleryTile& tile) const {
 }
 
 QString GalleryModel::DisplayText(int row, const GalleryTile& tile) const {
-    //: A tile's caption: its number in the grid and the server the picture comes from.
-    QString text = tr("%1 · %2").arg(row + 1).arg(tile.host);
+    QString text = QString::number(row + 1);
+    if (tile.pixels.isValid())
+        //: A tile's caption: its number in the grid and the picture's width and height in pixels.
+        text = tr("%1 · %2×%3").arg(row + 1).arg(tile.pixels.width()).arg(tile.pixels.height());
     if (tile.state == GalleryTile::State::Failed)
         text += QLatin1Char('\n') + tr("Failed");
     else if (tile.state == GalleryTile::State::Stopped)
@@ -229,6 +256,9 @@ Qt::ItemFlags GalleryModel::flags(const QModelIndex& index) const {
 }
 
 void GalleryModel::Changed(int row, const QList<int>& roles) {
+    // A hidden tile changes unseen.
+    if (row >= rowCount())
+        return;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, roles);
 }

@@ -12,8 +12,10 @@
 namespace fotomanta {
 
 // The pictures of one page as a list of tiles: the gallery, then (when shown) the item's option
-// pictures. Each tile shows "N · host", its preview once saved, whether it is ticked, and names
-// itself to screen readers by its file ("1.jpg") once known, with its state as the description.
+// pictures. Each tile shows its number and, once fetched, its preview and size in pixels
+// ("3 · 800×800"), whether it is ticked, and names itself to screen readers by its file ("1.jpg")
+// once saved, with its state as the description. A picture is known by its place among all the
+// page's pictures, shown or not, which is its row while every part is shown.
 class GalleryModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -38,10 +40,12 @@ public:
     const GalleryTile& Tile(int row) const;
     // How many of the page's pictures are shown; options hidden are not counted.
     int Count() const { return rowCount(); }
+    // How many pictures the page's gallery has.
+    int GalleryCount() const { return static_cast<int>(m_pictures.size()); }
     // How many option pictures the page has, shown or not.
     int OptionCount() const { return static_cast<int>(m_options.size()); }
 
-    // A download of `rows` begins: their tiles wait, the others stay as found; ticks are fixed
+    // A download of `rows` begins: their tiles wait, the others stay as they are; ticks are fixed
     // until it ends.
     void BeginRun(const std::vector<int>& rows);
     // The download ends; tiles still waiting or being fetched were stopped.
@@ -50,10 +54,13 @@ public:
     void SetFetching(int row);
     // Picture `row` is saved as `fileName`.
     void SetSaved(int row, const QString& fileName);
-    // The scaled picture of `row`, once decoded (may be null).
-    void SetPreview(int row, const QImage& preview);
+    // The scaled picture of `row`, once decoded (may be null), and its size in pixels (invalid
+    // when unknown); a picture found so far is now fetched.
+    void SetPreview(int row, const QImage& preview, QSize pixels);
     // Picture `row` failed: `words` for the user, `details` as the run said it.
     void SetFailed(int row, const QString& words, const QString& details);
+    // The picture fetching of `row` was stopped before it came.
+    void SetNotFetched(int row);
 
     // QAbstractListModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,6 +72,7 @@ private:
     GalleryTile& MutableTile(int row);
     QString StateText(const GalleryTile& tile) const;
     QString DisplayText(int row, const GalleryTile& tile) const;
+    int PictureCount() const { return static_cast<int>(m_pictures.size() + m_options.size()); }
     void Changed(int row, const QList<int>& roles);
 
     QSize m_previewSize;

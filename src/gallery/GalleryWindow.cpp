@@ -190,6 +190,12 @@ void GalleryWindow::ConnectWorker() {
     GalleryWorker* worker = m_thread->Worker();
     connect(worker, &GalleryWorker::PageLoaded, this, &GalleryWindow::OnPageLoaded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PageFailed, this, &GalleryWindow::OnPageFailed, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PictureFetching, this, &GalleryWindow::OnPictureFetching,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded,
+            Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureStarted, this, &GalleryWindow::OnPictureStarted,
@@ -231,7 +237,7 @@ void GalleryWindow::Update() {
     m_pageBar->SetOpenable(!downloading);
     m_grid->SetChangeable(!downloading);
     m_runBar->Enable(!downloading, havePictures && !m_model->TickedRows().empty(),
-                     Busy() && !(m_cancelSignal && m_cancelSignal->Raised()),
+                     (Busy() || m_previewing) && !(m_cancelSignal && m_cancelSignal->Raised()),
                      m_phase == Phase::Finished && !m_runFolder.isEmpty());
 }
 
@@ -255,11 +261,14 @@ void GalleryWindow::OpenPage(const QString& page) {
     m_runFolder.clear();
     m_runBar->SetCount(0, 0);
     m_phase = Phase::Loading;
+    m_previewing = false;
     const quint64 job = ++m_job;
+    m_pageJob = job;
     ShowMessage(tr("Reading the page…"));
     Update();
-    m_thread->Post([job, page = ToU16String(text), cancel = m_cancelSignal](GalleryWorker& worker) {
-        worker.Load(job, page, cancel);
+    m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
+                    previews = m_options.previews, cancel = m_cancelSignal](GalleryWorker& worker) {
+        worker.Load(job, page, folder, previews, cancel);
     });
 }
 
@@ -293,10 +302,8 @@ void GalleryWindow::Download() {
         return;
     }
     GallerySettings::SetSaveFolder(saveFolder);
-    std::vector<std::u16string> pictures;
-    for (const int row : rows)
-        pictures.push_back(ToU16String(m_model->Address(row)));
-    m_later.clear();
+    // The tiles' changes still kept belong to the previews; they land before the run's.
+    ApplyLater();
     m_runRows = rows;
     m_done = 0;
     m_runFolder.clear();
@@ -306,15 +313,16 @@ void GalleryWindow::Download() {
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    m_thread->Post(
-        [job, pictures = std::move(pictures), folder = ToU16String(saveFolder),
-         cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pictures, folder, cancel); });
+    m_thread->Post([job, pageJob = m_pageJob, rows, folder = ToU16String(saveFolder), cancel = FreshCancel()](
+                       GalleryWorker& worker) { worker.Download(job, pageJob, rows, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {
-    if (!Busy() || !m_cancelSignal)
+    if ((!Busy() && !m_previewing) || !m_cancelSignal)
         return;
     m_cancelSignal->Raise();
+    // What the store keeps beyond its memory goes with the stop.
+    m_thread->Post([](GalleryWorker& worker) { worker.DropSpilledPictures(); });
     ShowMessage(tr("Stopping…"));
     Update();
 }
@@ -341,6 +349,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const GalleryPage& page) {
         m_model->SetPictures(pictures, options);
         m_model->SetShowOptions(OptionPicturesBox()->isChecked());
         m_phase = Phase::Found;
+        m_previewing = m_options.previews;
         m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
         if (options.isEmpty())
             ShowMessage(tr("Pictures found: %1. Untick those you do not want, then press Download.")
@@ -371,6 +380,48 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
     emit PageSettled();
 }
 
+void GalleryWindow::OnPictureFetching(quint64 job, int item) {
+    ThreadHandoff::Receive();
+    if (job != m_pageJob)
+        return;
+    Later([this, item] { m_model->SetFetching(item); });
+}
+
+void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels) {
+    ThreadHandoff::Receive();
+    if (job != m_pageJob)
+        return;
+    Guarded([&] { Later([this, item, preview, pixels] { m_model->SetPreview(item, preview, pixels); }); });
+}
+
+void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string& failure) {
+    ThreadHandoff::Receive();
+    if (job != m_pageJob)
+        return;
+    Guarded([&] {
+        Later([this, item, message = ToQString(failure)] {
+            m_model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
+        });
+    });
+}
+
+void GalleryWindow::OnPreviewsEnded(quint64 job) {
+    ThreadHandoff::Receive();
+    if (job != m_pageJob)
+        return;
+    Guarded([&] {
+        ApplyLater();
+        m_previewing = false;
+        // A tile whose fetching was stopped waits for the download.
+        for (int item = 0; item < m_model->OptionCount() + m_model->GalleryCount(); ++item)
+            m_model->SetNotFetched(item);
+        if (m_phase == Phase::Found && m_cancelSignal && m_cancelSignal->Raised())
+            ShowMessage(tr("Stopped fetching the pictures. Download fetches those still missing."));
+        Update();
+    });
+    emit PreviewsSettled();
+}
+
 void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFolder) {
     ThreadHandoff::Receive();
     if (job == m_job)
@@ -382,17 +433,6 @@ void GalleryWindow::OnPictureStarted(quint64 job, int index) {
     if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
         return;
     Later([this, row = m_runRows[static_cast<std::size_t>(index)]] { m_model->SetFetching(row); });
-}
-
-void GalleryWindow::OnPreviewReady(quint64 job, int index, const QImage& preview) {
-    ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
-        return;
-    Guarded([&] {
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], preview] {
-            m_model->SetPreview(row, preview);
-        });
-    });
 }
 
 void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName) {

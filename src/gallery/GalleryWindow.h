@@ -35,6 +35,9 @@ struct GalleryWindowOptions {
     std::string extraAuthorityFile;
     // The clock that names the run folders.
     std::function<TimeOfDay()> localTime = LocalTime;
+    // Fetch a page's pictures for their previews as soon as it is read; off, they are fetched by
+    // Download only (the tests of saved shop pages, whose pictures are on the shop's servers).
+    bool previews = true;
 };
 
 // The gallery window: a page comes in (typed, opened, dropped or given to the program), its
@@ -65,6 +68,8 @@ public:
 
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
+    // True while the pictures of the page are fetched for their previews.
+    bool Previewing() const { return m_previewing; }
     // True while the run's thread runs; it ends when the window closes.
     bool RunThreadRunning() const;
     // The folder of the last download; empty before one made it.
@@ -91,6 +96,8 @@ signals:
     void PageSettled();
     // A download has ended, however it ended.
     void RunSettled();
+    // The fetching of the page's pictures for their previews has ended, or was stopped.
+    void PreviewsSettled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,16 +121,22 @@ private:
 
     void OnPageLoaded(quint64 job, const GalleryPage& page);
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
+    void OnPictureFetching(quint64 job, int item);
+    void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);
+    void OnPreviewFailed(quint64 job, int item, const std::u16string& message);
+    void OnPreviewsEnded(quint64 job);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
     void OnPictureStarted(quint64 job, int index);
     void OnPictureSaved(quint64 job, int index, const std::u16string& fileName);
-    void OnPreviewReady(quint64 job, int index, const QImage& preview);
     void OnPictureFailed(quint64 job, int index, const std::u16string& message);
     void OnRunEnded(quint64 job, const GalleryRunEnd& end);
 
     GalleryWindowOptions m_options;
     Phase m_phase = Phase::Empty;
     quint64 m_job = 0;
+    // The job of the page shown, which its previews carry.
+    quint64 m_pageJob = 0;
+    bool m_previewing = false;
     std::shared_ptr<CancelSignal> m_cancelSignal;
     // The grid rows of the running download, by the run's picture index.
     std::vector<int> m_runRows;

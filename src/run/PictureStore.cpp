@@ -67,4 +67,9 @@ void PictureStore::Clear() {
     m_spill.Close();
 }
 
+void PictureStore::ForgetSpilled() {
+    std::erase_if(m_pictures, [](const auto& entry) { return entry.second.offset >= 0; });
+    m_spill.Close();
+}
+
 }  // namespace fotomanta

@@ -35,6 +35,8 @@ public:
     bool CopyInto(const std::u16string& address, ByteBuffer& into) const;
     // Forgets every picture and closes the temporary file.
     void Clear();
+    // Forgets the pictures of the temporary file and closes it; those in memory stay.
+    void ForgetSpilled();
 
     // The bytes held in memory.
     std::size_t MemoryBytes() const { return m_memoryBytes; }

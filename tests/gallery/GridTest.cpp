@@ -1,6 +1,7 @@
 // The grid for the real shop pages as saved from the browser: one tile per picture of the
-// gallery, each once, in the gallery's order, numbered with its host, ticked, named for screen
-// readers; ticks are the user's until a download begins.
+// gallery, each once, in the gallery's order, numbered, ticked, named for screen readers; ticks
+// are the user's until a download begins. The pictures are on the shop's servers, so none is
+// fetched for its preview here.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,7 +10,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include "GalleryFixture.h"
 #include "gallery/GalleryModel.h"
@@ -30,7 +30,13 @@ FoundGallery FoundOn(const QString& page) {
     return LoadGallery(http, ParseGalleryPage(ToU16String(page)));
 }
 
-class GridTest : public GalleryWindowTest {};
+class GridTest : public GalleryWindowTest {
+protected:
+    void SetUp() override {
+        GalleryWindowTest::SetUp();
+        options.previews = false;
+    }
+};
 
 TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
     for (const char* name :
@@ -50,8 +56,8 @@ TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
             EXPECT_EQ(model.Address(row), address);
             EXPECT_TRUE(address.startsWith(QStringLiteral("https://")))
                 << "a saved page's pictures come over https";
-            EXPECT_EQ(index.data(Qt::DisplayRole).toString(),
-                      QStringLiteral("%1 · %2").arg(row + 1).arg(QUrl(address).host()));
+            EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::number(row + 1))
+                << "no host; the size follows once the picture is fetched";
             EXPECT_EQ(index.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
             EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(),
                       QStringLiteral("Picture %1").arg(row + 1));
@@ -145,7 +151,9 @@ TEST_F(GridTest, OptionPicturesFollowTheGalleryWhenTicked) {
     EXPECT_EQ(model.OptionCount(), 1);
     model.SetShowOptions(true);
     ASSERT_EQ(model.Count(), 3);
-    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3 · b.example"));
+    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3"));
+    model.SetPreview(2, QImage(), QSize(800, 600));
+    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3 · 800×600"));
     EXPECT_TRUE(model.Tile(2).option);
     model.setData(model.index(0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(model.TickedRows(), (std::vector<int>{1, 2}));

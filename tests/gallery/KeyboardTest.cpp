@@ -26,6 +26,8 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
     const QString page = WritePage("item.html", SavedPageListing({"http://127.0.0.1:9/1.jpg"}));
     ASSERT_TRUE(OpenAndWait(page));
     GalleryWindow& gallery = Window();
+    // Cancel is enabled while the picture is fetched for its preview.
+    QTRY_VERIFY(!gallery.Previewing());
     gallery.PageField()->setFocus();
     QTRY_VERIFY(gallery.PageField()->hasFocus());
     std::vector<QWidget*> visited;

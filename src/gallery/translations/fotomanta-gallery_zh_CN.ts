@@ -185,11 +185,6 @@
         <translation>未保存：下载已停止</translation>
     </message>
     <message>
-        <source>%1 · %2</source>
-        <extracomment>A tile&apos;s caption: its number in the grid and the server the picture comes from.</extracomment>
-        <translation>%1 · %2</translation>
-    </message>
-    <message>
         <source>Failed</source>
         <translation>失败</translation>
     </message>
@@ -201,6 +196,11 @@
         <source>Picture %1</source>
         <extracomment>A picture&apos;s name for screen readers before its file name is known.</extracomment>
         <translation>图片 %1</translation>
+    </message>
+    <message>
+        <source>%1 · %2×%3</source>
+        <extracomment>A tile&apos;s caption: its number in the grid and the picture&apos;s width and height in pixels.</extracomment>
+        <translation>%1 · %2×%3</translation>
     </message>
 </context>
 <context>
@@ -276,6 +276,10 @@
     <message>
         <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
         <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
+    </message>
+    <message>
+        <source>Stopped fetching the pictures. Download fetches those still missing.</source>
+        <translation>已停止获取图片。点击“下载”会获取尚缺的图片。</translation>
     </message>
 </context>
 <context>
