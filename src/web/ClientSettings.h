@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/NameLookup.h"
+
 namespace fotomanta {
 
 class CancelSignal;
@@ -32,6 +34,9 @@ struct ClientSettings {
     const CancelSignal* cancel = nullptr;
     // Host and port pairs dialled at a given address instead of the one name lookup gives.
     std::vector<ResolveEntry> resolve;
+    // How host names are looked up; empty: the system's resolver. Tests put a resolver of their
+    // own here; with `cancel`, a lookup that has not answered ends with Cancelled at once.
+    NameResolver lookup;
 };
 
 }  // namespace fotomanta

@@ -1,0 +1,68 @@
+#include "extract/PageTitle.h"
+
+#include <algorithm>
+#include <array>
+
+#include "extract/GalleryText.h"
+#include "extract/PlainText.h"
+#include "extract/UnitSearch.h"
+
+namespace fotomanta {
+namespace {
+
+// The names the shop's pages put behind an item's title, longest first where one ends another.
+constexpr std::array<std::u16string_view, 9> kShopNames{
+    u"tmall.com天猫", u"tmall.hk天猫国际", u"天猫tmall.com", u"天猫tmall.hk", u"天猫国际",
+    u"天猫",          u"淘宝网",           u"淘宝",          u"taobao.com"};
+
+// What stands between a title and the shop's name.
+constexpr bool IsSeparator(char16_t c) {
+    return c == u'-' || c == u'_' || c == u'|' || c == 0x2013 || c == 0x2014 || c == 0xFF0D;
+}
+
+// Where `spelling` ("<title") first stands as a tag name.
+std::size_t FindTitleTag(std::u16string_view text, std::u16string_view spelling) {
+    for (std::size_t at = FindWord(text, spelling, 0); at != std::u16string_view::npos;
+         at = FindWord(text, spelling, at + spelling.size())) {
+        const std::size_t after = at + spelling.size();
+        if (after < text.size() && (IsHtmlSpace(text[after]) || text[after] == u'>' || text[after] == u'/'))
+            return at;
+    }
+    return std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::u16string FindPageTitle(std::u16string_view pageText) {
+    const std::size_t tag = std::min(FindTitleTag(pageText, u"<title"), FindTitleTag(pageText, u"<TITLE"));
+    if (tag == std::u16string_view::npos)
+        return {};
+    const std::size_t open = FindUnit(pageText, u'>', tag);
+    if (open == std::u16string_view::npos)
+        return {};
+    const std::size_t start = open + 1;
+    std::size_t end = std::min(FindWord(pageText, u"</title", start), FindWord(pageText, u"</TITLE", start));
+    if (end == std::u16string_view::npos)
+        end = pageText.size();
+    return PlainText(pageText.substr(start, end - start));
+}
+
+std::u16string WithoutShopName(std::u16string_view title) {
+    for (const std::u16string_view name : kShopNames) {
+        if (!EndsWithIgnoringAsciiCase(title, name))
+            continue;
+        std::size_t end = title.size() - name.size();
+        while (end > 0 && title[end - 1] == u' ')
+            --end;
+        if (end == 0 || !IsSeparator(title[end - 1]))
+            continue;
+        --end;
+        while (end > 0 && title[end - 1] == u' ')
+            --end;
+        if (end > 0)
+            return std::u16string(title.substr(0, end));
+    }
+    return std::u16string(title);
+}
+
+}  // namespace fotomanta
