@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
 
 namespace fotomanta {
 namespace {
 
-GalleryTile MakeTile(const QString& address, bool option) {
+GalleryTile MakeTile(const QString& address, GalleryTile::Part part, QString label) {
     GalleryTile tile;
     tile.address = address;
-    tile.option = option;
+    tile.part = part;
+    tile.option = part == GalleryTile::Part::Option;
+    tile.label = std::move(label);
     return tile;
 }
 
@@ -18,46 +21,127 @@ GalleryTile MakeTile(const QString& address, bool option) {
 GalleryModel::GalleryModel(QSize previewSize, QObject* parent)
     : QAbstractListModel(parent), m_previewSize(previewSize) {}
 
-void GalleryModel::SetPictures(const QStringList& pictures, const QStringList& options) {
+void GalleryModel::SetItem(const ItemPage& item) {
     beginResetModel();
-    m_pictures.clear();
-    m_options.clear();
-    for (const QString& address : pictures)
-        m_pictures.push_back(MakeTile(address, false));
-    for (const QString& address : options)
-        m_options.push_back(MakeTile(address, true));
+    m_tiles.clear();
+    m_sections.clear();
+    const auto addSection = [this](GalleryTile::Part part, const QString& group) {
+        m_sections.push_back({part, group, static_cast<int>(m_tiles.size()), 0});
+    };
+    int number = 0;
+    addSection(GalleryTile::Part::Gallery, {});
+    for (const std::u16string& address : item.gallery)
+        m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Gallery,
+                                   QString::number(++number)));
+    // Options without a group are numbered on after the gallery, as their files are.
+    int inGroup = 0;
+    for (const ItemOption& option : item.options) {
+        const QString group = QString::fromStdU16String(option.group);
+        const GallerySection& last = m_sections.back();
+        if (last.part != GalleryTile::Part::Option || last.group != group) {
+            addSection(GalleryTile::Part::Option, group);
+            inGroup = 0;
+        }
+        ++inGroup;
+        QString label = QString::fromStdU16String(option.name);
+        if (group.isEmpty())
+            label = QString::number(++number);
+        else if (label.isEmpty())
+            label = QString::number(inGroup);
+        m_tiles.push_back(
+            MakeTile(QString::fromStdU16String(option.address), GalleryTile::Part::Option, std::move(label)));
+    }
+    if (!item.description.empty()) {
+        addSection(GalleryTile::Part::Description, {});
+        int place = 0;
+        for (const std::u16string& address : item.description)
+            m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Description,
+                                       QString::number(++place)));
+    }
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        const int end =
+            i + 1 < m_sections.size() ? m_sections[i + 1].first : static_cast<int>(m_tiles.size());
+        m_sections[i].count = end - m_sections[i].first;
+    }
     m_running = false;
     endResetModel();
 }
 
+void GalleryModel::SetPictures(const QStringList& pictures, const QStringList& options) {
+    ItemPage item;
+    for (const QString& address : pictures)
+        item.gallery.push_back(address.toStdU16String());
+    for (const QString& address : options)
+        item.options.push_back({{}, {}, address.toStdU16String()});
+    SetItem(item);
+}
+
 void GalleryModel::Clear() {
-    SetPictures({}, {});
+    SetItem({});
 }
 
 void GalleryModel::SetShowOptions(bool show) {
     if (show == m_showOptions || m_running)
         return;
-    const int first = static_cast<int>(m_pictures.size());
-    const int count = static_cast<int>(m_options.size());
-    if (count == 0) {
-        m_showOptions = show;
+    m_showOptions = show;
+    emit ShownChanged();
+}
+
+void GalleryModel::SetShowDescription(bool show) {
+    if (show == m_showDescription || m_running)
         return;
+    m_showDescription = show;
+    emit ShownChanged();
+}
+
+bool GalleryModel::Shown(int row) const {
+    switch (Tile(row).part) {
+        case GalleryTile::Part::Gallery:
+            return true;
+        case GalleryTile::Part::Option:
+            return m_showOptions;
+        case GalleryTile::Part::Description:
+            return m_showDescription;
     }
-    if (show) {
-        beginInsertRows(QModelIndex(), first, first + count - 1);
-        m_showOptions = true;
-        endInsertRows();
-    } else {
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
-        m_showOptions = false;
-        endRemoveRows();
-    }
+    return false;
+}
+
+int GalleryModel::CountOf(GalleryTile::Part part) const {
+    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(),
+                                          [part](const GalleryTile& tile) { return tile.part == part; }));
+}
+
+int GalleryModel::Count() const {
+    int count = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        count += Shown(row) ? 1 : 0;
+    return count;
+}
+
+int GalleryModel::TickedIn(int section) const {
+    const GallerySection& at = m_sections[static_cast<std::size_t>(section)];
+    int ticked = 0;
+    for (int row = at.first; row < at.first + at.count; ++row)
+        ticked += Tile(row).ticked ? 1 : 0;
+    return ticked;
+}
+
+void GalleryModel::SetSectionTicked(int section, bool ticked) {
+    if (m_running || section < 0 || static_cast<std::size_t>(section) >= m_sections.size())
+        return;
+    const GallerySection& at = m_sections[static_cast<std::size_t>(section)];
+    if (at.count == 0)
+        return;
+    for (int row = at.first; row < at.first + at.count; ++row)
+        MutableTile(row).ticked = ticked;
+    emit dataChanged(index(at.first), index(at.first + at.count - 1),
+                     {Qt::CheckStateRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 std::vector<int> GalleryModel::TickedRows() const {
     std::vector<int> rows;
     for (int row = 0; row < rowCount(); ++row) {
-        if (Tile(row).ticked)
+        if (Shown(row) && Tile(row).ticked)
             rows.push_back(row);
     }
     return rows;
@@ -68,12 +152,11 @@ QString GalleryModel::Address(int row) const {
 }
 
 const GalleryTile& GalleryModel::Tile(int row) const {
-    const auto index = static_cast<std::size_t>(row);
-    return index < m_pictures.size() ? m_pictures[index] : m_options[index - m_pictures.size()];
+    return m_tiles[static_cast<std::size_t>(row)];
 }
 
 GalleryTile& GalleryModel::MutableTile(int row) {
-    return const_cast<GalleryTile&>(Tile(row));
+    return m_tiles[static_cast<std::size_t>(row)];
 }
 
 void GalleryModel::BeginRun(const std::vector<int>& rows) {
@@ -166,7 +249,7 @@ void GalleryModel::SetFailed(int row, const QString& words, const QString& detai
 int GalleryModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(m_pictures.size() + (m_showOptions ? m_options.size() : 0));
+    return static_cast<int>(m_tiles.size());
 }
 
 QString GalleryModel::StateText(const GalleryTile& tile) const {
@@ -188,11 +271,12 @@ QString GalleryModel::StateText(const GalleryTile& tile) const {
     return {};
 }
 
-QString GalleryModel::DisplayText(int row, const GalleryTile& tile) const {
-    QString text = QString::number(row + 1);
+QString GalleryModel::DisplayText(int, const GalleryTile& tile) const {
+    QString text = tile.label;
     if (tile.pixels.isValid())
-        //: A tile's caption: its number in the grid and the picture's width and height in pixels.
-        text = tr("%1 · %2×%3").arg(row + 1).arg(tile.pixels.width()).arg(tile.pixels.height());
+        //: A tile's caption: its number in its part (or its option's name) and the picture's width
+        //: and height in pixels.
+        text = tr("%1 · %2×%3").arg(tile.label).arg(tile.pixels.width()).arg(tile.pixels.height());
     if (tile.state == GalleryTile::State::Failed)
         text += QLatin1Char('\n') + tr("Failed");
     else if (tile.state == GalleryTile::State::Stopped)
@@ -256,9 +340,6 @@ Qt::ItemFlags GalleryModel::flags(const QModelIndex& index) const {
 }
 
 void GalleryModel::Changed(int row, const QList<int>& roles) {
-    // A hidden tile changes unseen.
-    if (row >= rowCount())
-        return;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, roles);
 }

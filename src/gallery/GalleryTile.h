@@ -24,10 +24,15 @@ struct GalleryTile {
         // The download was stopped before this picture was saved.
         Stopped,
     };
+    // The part of the item the picture belongs to.
+    enum class Part { Gallery, Option, Description };
 
     QString address;
+    Part part = Part::Gallery;
     // One of the item's option pictures rather than of its gallery.
     bool option = false;
+    // What the caption starts with: the picture's number in its part, or the option's name.
+    QString label;
     bool ticked = true;
     State state = State::Found;
     QString fileName;

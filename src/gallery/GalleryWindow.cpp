@@ -26,6 +26,8 @@
 #include "gallery/PlainWords.h"
 #include "gallery/RunBar.h"
 #include "gallery/SaveFolderDialog.h"
+#include "gallery/SectionHeader.h"
+#include "gallery/SectionView.h"
 #include "gallery/ThreadHandoff.h"
 #include "gallery/WorkerThread.h"
 #include "platform/CancelSignal.h"
@@ -113,6 +115,9 @@ QListView* GalleryWindow::Grid() const {
 QCheckBox* GalleryWindow::OptionPicturesBox() const {
     return m_grid->OptionPicturesBox();
 }
+QCheckBox* GalleryWindow::DescriptionPicturesBox() const {
+    return m_grid->DescriptionPicturesBox();
+}
 QLineEdit* GalleryWindow::SaveFolderField() const {
     return m_runBar->SaveFolderField();
 }
@@ -175,13 +180,27 @@ void GalleryWindow::CreateRooms() {
         this, [this] { return m_phase != Phase::Downloading; },
         [this](const QString& page) { Guarded([this, &page] { OpenPage(page); }); });
     m_drops->Watch(Grid()->viewport());
+    // The sections of each item are new controls: they take drops and the Tab key too.
+    connect(m_grid, &PictureGrid::SectionsMade, this, [this] {
+        for (std::size_t i = 1; i < m_grid->Headers().size(); ++i) {
+            for (QWidget* widget : m_grid->Headers()[i]->findChildren<QWidget*>())
+                m_drops->Watch(widget);
+            m_drops->Watch(m_grid->Headers()[i]);
+            m_drops->Watch(m_grid->Views()[i]);
+            m_drops->Watch(m_grid->Views()[i]->viewport());
+        }
+        SetTabOrder();
+    });
 }
 
 void GalleryWindow::SetTabOrder() {
-    const std::vector<QWidget*> order = {
-        PageField(),      OpenSavedPageButton(), DetailsButton(),   DetailsText(),
-        Grid(),           OptionPicturesBox(),   SaveFolderField(), ChangeButton(),
-        DownloadButton(), CancelButton(),        OpenFolderButton()};
+    std::vector<QWidget*> order = {PageField(), OpenSavedPageButton(), DetailsButton(), DetailsText()};
+    for (std::size_t i = 0; i < m_grid->Headers().size(); ++i) {
+        order.push_back(m_grid->Headers()[i]->Tick());
+        order.push_back(m_grid->Views()[i]);
+    }
+    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(),
+                               ChangeButton(), DownloadButton(), CancelButton(), OpenFolderButton()});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -335,30 +354,32 @@ void GalleryWindow::OpenRunFolder() {
                         .arg(QDir::toNativeSeparators(m_runFolder)));
 }
 
-void GalleryWindow::OnPageLoaded(quint64 job, const GalleryPage& page) {
+void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
     ThreadHandoff::Receive();
     if (job != m_job)
         return;
     Guarded([&] {
-        QStringList pictures;
-        for (const std::u16string& picture : page.pictures)
-            pictures.push_back(ToQString(picture));
-        QStringList options;
-        for (const std::u16string& option : page.options)
-            options.push_back(ToQString(option));
-        m_model->SetPictures(pictures, options);
-        m_model->SetShowOptions(OptionPicturesBox()->isChecked());
+        const ItemPage& item = loaded.page;
+        m_model->SetItem(item);
         m_phase = Phase::Found;
         m_previewing = m_options.previews;
         m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
-        if (options.isEmpty())
-            ShowMessage(tr("Pictures found: %1. Untick those you do not want, then press Download.")
-                            .arg(pictures.size()));
+        QString words;
+        if (item.options.empty() && item.description.empty())
+            words = tr("Pictures found: %1. Untick those you do not want, then press Download.")
+                        .arg(item.gallery.size());
         else
-            ShowMessage(tr("Pictures found: %1, and %2 more of the item's options (tick \"Option pictures\" "
-                           "to see them). Untick those you do not want, then press Download.")
-                            .arg(pictures.size())
-                            .arg(options.size()));
+            words =
+                tr("Pictures found: %1 in the gallery, %2 of the item's options and %3 of its description; "
+                   "\"Option pictures\" and \"Description pictures\" show them. Untick those you do not "
+                   "want, then press Download.")
+                    .arg(item.gallery.size())
+                    .arg(item.options.size())
+                    .arg(item.description.size());
+        const QString failure = ToQString(loaded.descriptionFailure);
+        if (!failure.isEmpty())
+            words += QLatin1Char('\n') + tr("The pictures of the item's description could not be had.");
+        ShowMessage(words, failure);
         Update();
     });
     emit PageSettled();
@@ -430,31 +451,29 @@ void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFol
 
 void GalleryWindow::OnPictureStarted(quint64 job, int index) {
     ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
+    if (job != m_job)
         return;
-    Later([this, row = m_runRows[static_cast<std::size_t>(index)]] { m_model->SetFetching(row); });
+    Later([this, index] { m_model->SetFetching(index); });
 }
 
 void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName) {
     ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
+    if (job != m_job)
         return;
     Guarded([&] {
         ++m_done;
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], name = ToQString(fileName)] {
-            m_model->SetSaved(row, name);
-        });
+        Later([this, index, name = ToQString(fileName)] { m_model->SetSaved(index, name); });
     });
 }
 
 void GalleryWindow::OnPictureFailed(quint64 job, int index, const std::u16string& failure) {
     ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
+    if (job != m_job)
         return;
     Guarded([&] {
         ++m_done;
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], message = ToQString(failure)] {
-            m_model->SetFailed(row, PlainWords::For(PlainWords::Subject::Picture, message), message);
+        Later([this, index, message = ToQString(failure)] {
+            m_model->SetFailed(index, PlainWords::For(PlainWords::Subject::Picture, message), message);
         });
     });
 }

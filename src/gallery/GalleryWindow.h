@@ -81,6 +81,8 @@ public:
     QListView* Grid() const;
     GalleryModel* Model() const { return m_model; }
     QCheckBox* OptionPicturesBox() const;
+    QCheckBox* DescriptionPicturesBox() const;
+    PictureGrid* Pictures() const { return m_grid; }
     QLineEdit* SaveFolderField() const;
     QPushButton* ChangeButton() const;
     QPushButton* DownloadButton() const;
@@ -119,7 +121,7 @@ private:
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
-    void OnPageLoaded(quint64 job, const GalleryPage& page);
+    void OnPageLoaded(quint64 job, const LoadedItem& loaded);
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
     void OnPictureFetching(quint64 job, int item);
     void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/Cancelled.h"
+#include "common/Error.h"
 #include "gallery/PreviewPool.h"
 #include "gallery/ThreadHandoff.h"
 #include "platform/CancelSignal.h"
@@ -21,10 +22,22 @@ std::u16string CurrentFailure() {
     return FailureMessage(std::current_exception()).value_or(std::u16string());
 }
 
-// The last part of a path: the file's own name.
-std::u16string FileNameOf(const std::u16string& path) {
+// `path` inside `folder`: "颜色分类/红色.jpg" of ".../主图10-00-00/颜色分类/红色.jpg".
+std::u16string PathInside(const std::u16string& folder, const std::u16string& path) {
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+        path[folder.size()] == u'/')
+        return path.substr(folder.size() + 1);
     const std::size_t slash = path.find_last_of(u'/');
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Every picture of the item in the order of its places: the gallery, the options, the description.
+std::vector<std::u16string> AllPictures(const ItemPage& page) {
+    std::vector<std::u16string> all = page.gallery;
+    for (const ItemOption& option : page.options)
+        all.push_back(option.address);
+    all.insert(all.end(), page.description.begin(), page.description.end());
+    return all;
 }
 
 // The host part of an address ("img@127.0.0.1:8080" of "http://img@127.0.0.1:8080/1.jpg"), in
@@ -59,35 +72,41 @@ void GalleryWorker::Post(Emit&& emitSignal) {
     ThreadHandoff::Send(std::forward<Emit>(emitSignal));
 }
 
-// Hands each step of a download to the worker's signals, on the run's thread.
+// Hands each step of a download to the worker's signals, on the run's thread, naming each
+// picture by its place in the item (`items`, by its place in the plan).
 class SignallingObserver : public GalleryObserver {
 public:
-    SignallingObserver(GalleryWorker& worker, quint64 job) : m_worker(worker), m_job(job) {}
+    SignallingObserver(GalleryWorker& worker, quint64 job, const std::vector<int>& items)
+        : m_worker(worker), m_job(job), m_items(items) {}
 
     void RunFolderCreated(const std::u16string& runFolder) override {
         end.runFolder = runFolder;
         m_worker.Post([&] { emit m_worker.RunFolderCreated(m_job, runFolder); });
     }
     void PictureStarted(std::int32_t index) override {
-        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, index); });
+        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, Item(index)); });
     }
     void PictureFetched(std::int32_t, const std::u16string&, std::span<const std::uint8_t>) override {}
     void PictureSaved(std::int32_t index, const std::u16string& path,
                       std::span<const std::uint8_t>) override {
         ++end.saved;
-        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, index, FileNameOf(path)); });
+        const std::u16string name = PathInside(end.runFolder, path);
+        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, Item(index), name); });
     }
     void PictureFailed(std::int32_t index, const std::u16string& message) override {
         ++end.failed;
-        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, index, message); });
+        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, Item(index), message); });
     }
 
     // What the run did so far, for the end however it comes.
     GalleryRunEnd end;
 
 private:
+    int Item(std::int32_t index) const { return m_items[static_cast<std::size_t>(index)]; }
+
     GalleryWorker& m_worker;
     quint64 m_job;
+    const std::vector<int>& m_items;
 };
 
 GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime)
@@ -136,15 +155,14 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16
     try {
         cancel->ThrowIfRaised();
         const GalleryPageSource source = ParseGalleryPage(page);
-        const FoundGallery found = LoadGallery(ClientFor(cancel, source.address), source);
-        m_page = GalleryPage{found.pictures, found.options};
-        Post([&] { emit PageLoaded(job, m_page); });
+        LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
+        m_page = loaded.page;
+        Post([&] { emit PageLoaded(job, loaded); });
         if (!previews)
             return;
         m_previews.job = job;
         m_previews.cancel = cancel;
-        m_previews.addresses = found.pictures;
-        m_previews.addresses.insert(m_previews.addresses.end(), found.options.begin(), found.options.end());
+        m_previews.addresses = AllPictures(m_page);
         QueuePreviewNext();
     } catch (...) {
         const std::u16string message = CurrentFailure();
@@ -209,33 +227,40 @@ void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& add
 
 void GalleryWorker::Download(quint64 job, quint64 pageJob, const std::vector<int>& items,
                              const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
-    SignallingObserver observer(*this, job);
+    // The item as far as it is ticked, planned as the command line plans a whole one; the plan
+    // keeps the parts' order, and each part its own, so its pictures meet the items in turn.
+    ItemPage ticked;
+    std::vector<int> planned;
+    const std::vector<std::u16string> all = AllPictures(m_page);
+    const std::size_t gallery = m_page.gallery.size();
+    const std::size_t options = m_page.options.size();
+    for (const int item : items) {
+        const auto place = static_cast<std::size_t>(item);
+        if (pageJob != m_pageJob || item < 0 || place >= all.size())
+            continue;
+        if (place < gallery)
+            ticked.gallery.push_back(all[place]);
+        else if (place < gallery + options)
+            ticked.options.push_back(m_page.options[place - gallery]);
+        else
+            ticked.description.push_back(all[place]);
+        planned.push_back(item);
+    }
+    SignallingObserver observer(*this, job, planned);
     try {
-        // The item as far as it is ticked, planned as the command line plans a whole one.
-        ItemPage ticked;
-        const std::size_t gallery = m_page.pictures.size();
-        std::map<std::u16string, int> itemOf;
-        for (const int item : items) {
-            const auto place = static_cast<std::size_t>(item);
-            if (pageJob != m_pageJob || place >= gallery + m_page.options.size())
-                continue;
-            if (place < gallery)
-                ticked.gallery.push_back(m_page.pictures[place]);
-            else
-                ticked.options.push_back({{}, {}, m_page.options[place - gallery]});
-            itemOf.emplace(place < gallery ? m_page.pictures[place] : m_page.options[place - gallery], item);
-        }
         const std::vector<PlannedPicture> plan = PlanItemPictures(ticked, ItemParts{true, true});
-        GalleryRunOptions options;
-        options.observer = &observer;
-        options.cancel = cancel.get();
-        options.fetch = [&](std::int32_t, const std::u16string& address, ByteBuffer& into) {
-            FetchPicture(pageJob, itemOf[address], address, cancel, into);
+        if (plan.size() != planned.size())
+            throw Error(u"the pictures ticked could not be planned");
+        GalleryRunOptions run;
+        run.observer = &observer;
+        run.cancel = cancel.get();
+        run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
+            FetchPicture(pageJob, planned[static_cast<std::size_t>(index)], address, cancel, into);
         };
         cancel->ThrowIfRaised();
         const std::u16string runFolder = CreateGalleryRunFolder(saveFolder, m_localTime);
         observer.RunFolderCreated(runFolder);
-        const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, runFolder, options);
+        const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, runFolder, run);
         observer.end.saved = saved.saved;
         observer.end.failed = saved.failed;
     } catch (...) {

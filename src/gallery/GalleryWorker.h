@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "extract/ItemPage.h"
 #include "platform/LocalTime.h"
+#include "run/ItemRun.h"
 #include "run/PictureStore.h"
 #include "web/ClientSettings.h"
 
@@ -20,12 +22,6 @@ namespace fotomanta {
 class CancelSignal;
 class HttpClient;
 class PreviewPool;
-
-// The pictures a page lists, as the window learns them.
-struct GalleryPage {
-    std::vector<std::u16string> pictures;
-    std::vector<std::u16string> options;
-};
 
 // How a download ended, as the window learns it.
 struct GalleryRunEnd {
@@ -56,14 +52,14 @@ public:
     GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime);
     ~GalleryWorker() override;
 
-    // Reads `page` (an address or a saved page's path) and finds its gallery, then, with
+    // Reads `page` (an address or a saved page's path) as the whole item, then, with
     // `previews`, fetches its pictures for the previews; pictures beyond the store's memory go to
     // a temporary file in `saveFolder`. `job` names the page in the signals of both.
     void Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder, bool previews,
               const std::shared_ptr<CancelSignal>& cancel);
-    // Saves the pictures `items` (places among the page's pictures: the gallery, then the
-    // options) of page `pageJob` in a new run folder inside `saveFolder`, in the command line's
-    // layout, taking the bytes fetched already from the store and fetching the rest.
+    // Saves the pictures `items` (places among the item's pictures: the gallery, the options, the
+    // description) of page `pageJob` in a new run folder inside `saveFolder`, in the command
+    // line's layout, taking the bytes fetched already from the store and fetching the rest.
     void Download(quint64 job, quint64 pageJob, const std::vector<int>& items,
                   const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel);
     // Forgets the pictures kept in the store's temporary file, and the file with them (Cancel).
@@ -73,8 +69,8 @@ public:
     const PictureStore& Store() const { return m_store; }
 
 signals:
-    // The page's gallery and option pictures.
-    void PageLoaded(quint64 job, const fotomanta::GalleryPage& page);
+    // The item the page holds.
+    void PageLoaded(quint64 job, const fotomanta::LoadedItem& item);
     // The page could not be had: the run's message; `cancelled` when the user stopped it.
     void PageFailed(quint64 job, const std::u16string& message, bool cancelled);
     // Picture `item` of page `job` is being fetched, for its preview or its download.
@@ -88,12 +84,12 @@ signals:
     void PreviewsEnded(quint64 job);
     // The run folder exists.
     void RunFolderCreated(quint64 job, const std::u16string& runFolder);
-    // Picture `index` of the download is being saved.
-    void PictureStarted(quint64 job, int index);
-    // Picture `index` is saved as `fileName`.
-    void PictureSaved(quint64 job, int index, const std::u16string& fileName);
-    // Picture `index` failed with the run's `message`; the run goes on.
-    void PictureFailed(quint64 job, int index, const std::u16string& message);
+    // Picture `item` of the download is being saved.
+    void PictureStarted(quint64 job, int item);
+    // Picture `item` is saved as `fileName` (its path in the run folder: "颜色分类/红色.jpg").
+    void PictureSaved(quint64 job, int item, const std::u16string& fileName);
+    // Picture `item` failed with the run's `message`; the run goes on.
+    void PictureFailed(quint64 job, int item, const std::u16string& message);
     // The download has ended, however it ended.
     void RunEnded(quint64 job, const fotomanta::GalleryRunEnd& end);
 
@@ -135,12 +131,12 @@ private:
     Previews m_previews;
     // The page read last, and its job.
     quint64 m_pageJob = 0;
-    GalleryPage m_page;
+    ItemPage m_page;
     std::unique_ptr<PreviewPool> m_pool;
 };
 
 }  // namespace fotomanta
 
 Q_DECLARE_METATYPE(std::u16string)
-Q_DECLARE_METATYPE(fotomanta::GalleryPage)
+Q_DECLARE_METATYPE(fotomanta::LoadedItem)
 Q_DECLARE_METATYPE(fotomanta::GalleryRunEnd)

@@ -14,6 +14,7 @@
 #include "GalleryFixture.h"
 #include "gallery/GalleryModel.h"
 #include "run/GalleryRun.h"
+#include "run/ItemRun.h"
 #include "ui/QtText.h"
 #include "web/HttpClient.h"
 
@@ -28,6 +29,12 @@ QString RealPage(const char* name) {
 FoundGallery FoundOn(const QString& page) {
     HttpClient http;
     return LoadGallery(http, ParseGalleryPage(ToU16String(page)));
+}
+
+// The whole item as the command line reads it, without its description's answer.
+ItemPage ItemOn(const QString& page) {
+    HttpClient http;
+    return LoadItem(http, ParseGalleryPage(ToU16String(page)), ItemParts{true, false}).page;
 }
 
 class GridTest : public GalleryWindowTest {
@@ -78,8 +85,8 @@ TEST_F(GridTest, TheTilesSitOnAFixedGridOfUniformSize) {
     EXPECT_FALSE(grid.gridSize().isEmpty());
     EXPECT_GE(grid.gridSize().width(), grid.iconSize().width());
     EXPECT_GE(grid.gridSize().height(), grid.iconSize().height());
-    const QRect first = grid.visualRect(Window().Model()->index(0));
-    const QRect second = grid.visualRect(Window().Model()->index(1));
+    const QRect first = grid.visualRect(grid.model()->index(0, 0));
+    const QRect second = grid.visualRect(grid.model()->index(1, 0));
     EXPECT_EQ(first.size(), second.size());
     EXPECT_EQ(second.left() - first.left(), grid.gridSize().width());
 }
@@ -89,7 +96,7 @@ TEST_F(GridTest, SpaceUnticksAndTicksAgainUntilADownloadBegins) {
     GalleryModel& model = *Window().Model();
     QListView& grid = *Window().Grid();
     grid.setFocus();
-    grid.setCurrentIndex(model.index(1));
+    grid.setCurrentIndex(grid.model()->index(1, 0));
     QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(model.index(1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
@@ -128,17 +135,17 @@ TEST_F(GridTest, ScreenReadersFindTheTilesAsAListNamedPictures) {
 TEST_F(GridTest, TheOptionPicturesBoxAddsTheItemsOptionsAfterTheGallery) {
     const QString page = RealPage("tmall-2017-nike-kobe.html");
     ASSERT_TRUE(OpenAndWait(page));
-    const FoundGallery found = FoundOn(page);
-    ASSERT_FALSE(found.options.empty());
+    const ItemPage item = ItemOn(page);
+    ASSERT_FALSE(item.options.empty());
     GalleryModel& model = *Window().Model();
     ASSERT_EQ(model.Count(), 5);
     EXPECT_TRUE(Window().MessageLabel()->text().contains(QStringLiteral("\"Option pictures\"")));
     QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(Window().OptionPicturesBox()->isChecked());
-    ASSERT_EQ(model.Count(), static_cast<int>(5 + found.options.size()));
-    for (std::size_t i = 0; i < found.options.size(); ++i)
-        EXPECT_EQ(model.Address(static_cast<int>(5 + i)), ToQString(found.options[i]));
-    EXPECT_EQ(model.TickedRows().size(), 5 + found.options.size());
+    ASSERT_EQ(model.Count(), static_cast<int>(5 + item.options.size()));
+    for (std::size_t i = 0; i < item.options.size(); ++i)
+        EXPECT_EQ(model.Address(static_cast<int>(5 + i)), ToQString(item.options[i].address));
+    EXPECT_EQ(model.TickedRows().size(), 5 + item.options.size());
     QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(model.Count(), 5);
 }

@@ -15,7 +15,9 @@
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
+#include "gallery/PictureGrid.h"
 #include "gallery/SaveFolderDialog.h"
+#include "gallery/SectionHeader.h"
 
 namespace fotomanta::test {
 namespace {
@@ -37,13 +39,15 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
     }
     const std::vector<QWidget*> expected = {gallery.PageField(),
                                             gallery.OpenSavedPageButton(),
+                                            gallery.Pictures()->Headers()[0]->Tick(),
                                             gallery.Grid(),
                                             gallery.OptionPicturesBox(),
+                                            gallery.DescriptionPicturesBox(),
                                             gallery.SaveFolderField(),
                                             gallery.ChangeButton(),
                                             gallery.DownloadButton(),
                                             gallery.PageField()};
-    EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + 8), expected)
+    EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + 10), expected)
         << "Cancel and Open folder are disabled until a run needs them";
     // The disabled ones take the focus as soon as they are enabled.
     for (QWidget* control :
@@ -67,7 +71,7 @@ TEST_F(KeyboardTest, EveryButtonHasAMnemonicOfItsOwn) {
         EXPECT_FALSE(keys.contains(key)) << text.toStdString();
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 7);
+    EXPECT_EQ(keys.size(), 8);
 }
 
 TEST_F(KeyboardTest, AltAndTheMnemonicPressesTheButton) {

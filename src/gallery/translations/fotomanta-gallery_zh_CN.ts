@@ -199,7 +199,7 @@
     </message>
     <message>
         <source>%1 · %2×%3</source>
-        <extracomment>A tile&apos;s caption: its number in the grid and the picture&apos;s width and height in pixels.</extracomment>
+        <extracomment>A tile&apos;s caption: its number in its part (or its option&apos;s name) and the picture&apos;s width and height in pixels.</extracomment>
         <translation>%1 · %2×%3</translation>
     </message>
 </context>
@@ -250,10 +250,6 @@
         <translation>找到图片 %1 张。取消勾选不需要的图片，然后点击“下载”。</translation>
     </message>
     <message>
-        <source>Pictures found: %1, and %2 more of the item&apos;s options (tick &quot;Option pictures&quot; to see them). Untick those you do not want, then press Download.</source>
-        <translation>找到图片 %1 张，另有商品选项图片 %2 张（勾选“选项图片”即可看到）。取消勾选不需要的图片，然后点击“下载”。</translation>
-    </message>
-    <message>
         <source>Stopped; the page was not read.</source>
         <translation>已停止；页面没有读取。</translation>
     </message>
@@ -280,6 +276,14 @@
     <message>
         <source>Stopped fetching the pictures. Download fetches those still missing.</source>
         <translation>已停止获取图片。点击“下载”会获取尚缺的图片。</translation>
+    </message>
+    <message>
+        <source>Pictures found: %1 in the gallery, %2 of the item&apos;s options and %3 of its description; &quot;Option pictures&quot; and &quot;Description pictures&quot; show them. Untick those you do not want, then press Download.</source>
+        <translation>找到主图 %1 张、商品选项图片 %2 张、详情图片 %3 张；勾选“选项图片”和“详情图片”即可看到。取消勾选不需要的图片，然后点击“下载”。</translation>
+    </message>
+    <message>
+        <source>The pictures of the item&apos;s description could not be had.</source>
+        <translation>无法获取商品详情的图片。</translation>
     </message>
 </context>
 <context>
@@ -339,8 +343,32 @@
         <translation>选项图片</translation>
     </message>
     <message>
-        <source>Also show the pictures of the item&apos;s options (colours, sizes) after the gallery</source>
-        <translation>在图集后面也显示商品选项（颜色、尺码）的图片</translation>
+        <source>Also show the pictures of the item&apos;s options (colours, sizes)</source>
+        <translation>同时显示商品选项（颜色、尺码）的图片</translation>
+    </message>
+    <message>
+        <source>Description pict&amp;ures</source>
+        <translation>详情图片(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Description pictures</source>
+        <translation>详情图片</translation>
+    </message>
+    <message>
+        <source>Also show the pictures of the item&apos;s description</source>
+        <translation>同时显示商品详情中的图片</translation>
+    </message>
+    <message>
+        <source>Gallery</source>
+        <translation>主图</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>详情</translation>
     </message>
 </context>
 <context>
@@ -401,6 +429,22 @@
     <message>
         <source>Open the folder of the last download in the file manager</source>
         <translation>在文件管理器中打开上次下载的文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::SectionHeader</name>
+    <message>
+        <source>Tick all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Tick or untick every picture of this section</source>
+        <translation>勾选或取消勾选本部分的所有图片</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>A section&apos;s count: pictures ticked of all pictures of the section.</extracomment>
+        <translation>%1 / %2</translation>
     </message>
 </context>
 </TS>
