@@ -124,10 +124,12 @@ TEST_F(ChineseWindowTest, TheWindowSpeaksChineseThroughAWholeRun) {
         WritePage("item.html", SavedPageListing({"http://127.0.0.1:9/1.jpg", "http://127.0.0.1:9/2.png"}));
     ASSERT_TRUE(OpenAndWait(page));
     ASSERT_EQ(Window().Model()->Count(), 2);
-    ExpectNoEnglish({page, QStringLiteral("127.0.0.1")});
+    // The page's own title, "item", is the user's own text.
+    const QString title = QStringLiteral("item");
+    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), title});
     ASSERT_TRUE(DownloadAndWait());
     EXPECT_EQ(Window().Model()->Tile(0).state, GalleryTile::State::Failed);
-    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), Window().RunFolder()});
+    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), Window().RunFolder(), title});
     EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("2 / 2 张"));
 }
 

@@ -285,6 +285,47 @@
         <source>The pictures of the item&apos;s description could not be had.</source>
         <translation>无法获取商品详情的图片。</translation>
     </message>
+    <message>
+        <source>reading</source>
+        <extracomment>A page&apos;s state in the list of pages.</extracomment>
+        <translation>正在读取</translation>
+    </message>
+    <message>
+        <source>%1 pictures</source>
+        <extracomment>A page&apos;s state in the list of pages: how many pictures its item has.</extracomment>
+        <translation>%1 张图片</translation>
+    </message>
+    <message>
+        <source>saving</source>
+        <extracomment>A page&apos;s state in the list of pages.</extracomment>
+        <translation>正在保存</translation>
+    </message>
+    <message>
+        <source>saved: %1 pictures</source>
+        <extracomment>A page&apos;s state in the list of pages: how many of its pictures were saved.</extracomment>
+        <translation>已保存：%1 张图片</translation>
+    </message>
+    <message>
+        <source>saved: %1 pictures, %2 failed</source>
+        <translation>已保存：%1 张图片，%2 张失败</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <extracomment>A page&apos;s state in the list of pages: why it could not be read.</extracomment>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
+        <source>Reading %1 pages…</source>
+        <translation>正在读取 %1 个页面…</translation>
+    </message>
+    <message>
+        <source>That item is in the list already: %1.</source>
+        <translation>该商品已在列表中：%1。</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>已停止</translation>
+    </message>
 </context>
 <context>
     <name>fotomanta::MessageArea</name>
@@ -322,6 +363,29 @@
     <message>
         <source>Open an item page that the browser saved (.html, .htm)</source>
         <translation>打开浏览器保存的商品页面（.html、.htm）</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::PageList</name>
+    <message>
+        <source>Pages</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>The pages given to the window; the selected one&apos;s pictures are shown</source>
+        <translation>给窗口的页面；显示所选页面的图片</translation>
+    </message>
+    <message>
+        <source>Remove this page from the list</source>
+        <translation>从列表中移除此页面</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>reading</source>
+        <translation>正在读取</translation>
     </message>
 </context>
 <context>
