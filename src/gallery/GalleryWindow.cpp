@@ -20,6 +20,7 @@
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySettings.h"
+#include "gallery/ListedPages.h"
 #include "gallery/MessageArea.h"
 #include "gallery/PageBar.h"
 #include "gallery/PageDrops.h"
@@ -33,6 +34,8 @@
 #include "gallery/SectionHeader.h"
 #include "gallery/SectionView.h"
 #include "gallery/ThreadHandoff.h"
+#include "gallery/TileBatch.h"
+#include "gallery/WindowWords.h"
 #include "gallery/WorkerThread.h"
 #include "platform/CancelSignal.h"
 #include "ui/FailureDisplay.h"
@@ -48,8 +51,6 @@ namespace {
 // The largest preview a tile keeps.
 constexpr QSize kPreviewSize(128, 128);
 constexpr QSize kInitialSize(960, 680);
-// How long the changes of tiles gather before they are painted: a frame at 30 a second.
-constexpr int kBatchMs = 33;
 
 ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     ClientSettings settings;
@@ -65,7 +66,15 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     : QWidget(nullptr),
       m_options(std::move(options)),
       m_emptyModel(new GalleryModel(kPreviewSize, this)),
-      m_model(m_emptyModel) {
+      m_model(m_emptyModel),
+      m_batch(new TileBatch([this](const std::function<void()>& apply) { Guarded(apply); },
+                            [this] {
+                                // QProgressBar paints itself at once when its value moves; once a
+                                // batch is enough.
+                                if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
+                                    m_runBar->SetCount(m_done, m_total);
+                            },
+                            this)) {
     setWindowIcon(GalleryIcon());
     setWindowTitle(tr("Fotomanta Gallery"));
     CreateRooms();
@@ -76,9 +85,6 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
-    m_batch.setSingleShot(true);
-    m_batch.setInterval(kBatchMs);
-    connect(&m_batch, &QTimer::timeout, this, [this] { Guarded([this] { ApplyLater(); }); });
     m_thread = std::make_unique<WorkerThread>(
         new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
     ConnectWorker();
@@ -87,23 +93,6 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
            "browser, or drop either onto this window."));
     Update();
     PageField()->setFocus(Qt::OtherFocusReason);
-}
-
-void GalleryWindow::Later(std::function<void()> change) {
-    m_later.push_back(std::move(change));
-    if (!m_batch.isActive())
-        m_batch.start();
-}
-
-void GalleryWindow::ApplyLater() {
-    m_batch.stop();
-    std::vector<std::function<void()>> changes;
-    changes.swap(m_later);
-    for (const std::function<void()>& change : changes)
-        change();
-    // QProgressBar paints itself at once when its value moves; once a batch is enough.
-    if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
-        m_runBar->SetCount(m_done, m_total);
 }
 
 GalleryWindow::~GalleryWindow() {
@@ -157,27 +146,19 @@ bool GalleryWindow::RunThreadRunning() const {
 }
 
 bool GalleryWindow::Previewing() const {
-    return std::any_of(m_pages.begin(), m_pages.end(),
-                       [](const std::unique_ptr<ListedPage>& page) { return page->previewing; });
+    return m_pages->Previewing();
 }
 
 GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
-    const ListedPage* page = Listed(job);
+    const ListedPage* page = m_pages->Find(job);
     return page == nullptr ? nullptr : page->model;
-}
-
-GalleryWindow::ListedPage* GalleryWindow::Listed(quint64 job) const {
-    for (const std::unique_ptr<ListedPage>& page : m_pages) {
-        if (page->job == job)
-            return page.get();
-    }
-    return nullptr;
 }
 
 void GalleryWindow::CreateRooms() {
     m_pageBar = new PageBar(this);
     m_message = new MessageArea(this);
     m_pageList = new PageList(this);
+    m_pages = std::make_unique<ListedPages>(m_pageList, kPreviewSize, this);
     m_grid = new PictureGrid(m_model, kPreviewSize, this);
     m_runBar = new RunBar(this);
     auto* middle = new QSplitter(Qt::Horizontal, this);
@@ -205,10 +186,7 @@ void GalleryWindow::CreateRooms() {
     connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
         Guarded([this] {
             // The parts shown are the same for every page of the list.
-            for (const std::unique_ptr<ListedPage>& page : m_pages) {
-                page->model->SetShowOptions(OptionPicturesBox()->isChecked());
-                page->model->SetShowDescription(DescriptionPicturesBox()->isChecked());
-            }
+            m_pages->SetShown(OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
             Settle();
         });
     });
@@ -295,80 +273,39 @@ void GalleryWindow::ShowMessage(const QString& words, const QString& details) {
 
 void GalleryWindow::Settle() {
     if (m_phase != Phase::Downloading) {
-        const auto any = [this](ListedPage::State state) {
-            return std::any_of(m_pages.begin(), m_pages.end(),
-                               [state](const std::unique_ptr<ListedPage>& page) { return page->state == state; });
-        };
-        if (any(ListedPage::State::Reading))
+        if (m_pages->Any(ListedPage::State::Reading))
             m_phase = Phase::Loading;
-        else if (!any(ListedPage::State::Found) && !any(ListedPage::State::Saved))
+        else if (!m_pages->Any(ListedPage::State::Found) && !m_pages->Any(ListedPage::State::Saved))
             m_phase = Phase::Empty;
         else if (m_phase != Phase::Finished)
             m_phase = Phase::Found;
-        int ticked = 0;
-        for (const std::unique_ptr<ListedPage>& page : m_pages) {
-            if (page->state != ListedPage::State::Failed && page->state != ListedPage::State::Reading)
-                ticked += static_cast<int>(page->model->TickedRows().size());
-        }
         if (m_phase == Phase::Found)
-            m_runBar->SetCount(0, ticked);
+            m_runBar->SetCount(0, m_pages->Ticked());
     }
+    // A single page needs no list; it shows from the second page on.
     m_pageList->setVisible(m_pageList->Count() > 1);
     Update();
 }
 
 void GalleryWindow::Update() {
     const bool downloading = m_phase == Phase::Downloading;
-    bool ticked = false;
-    for (const std::unique_ptr<ListedPage>& page : m_pages) {
-        if (page->state == ListedPage::State::Found || page->state == ListedPage::State::Saved)
-            ticked = ticked || !page->model->TickedRows().empty();
-    }
     const bool havePictures = m_phase == Phase::Found || m_phase == Phase::Finished;
     m_pageBar->SetOpenable(!downloading);
     m_pageList->SetRemovable(!downloading);
     m_grid->SetChangeable(!downloading);
-    m_runBar->Enable(!downloading, havePictures && ticked,
+    m_runBar->Enable(!downloading, havePictures && m_pages->Ticked() > 0,
                      (Busy() || Previewing()) && !(m_cancelSignal && m_cancelSignal->Raised()),
                      m_phase == Phase::Finished && !m_runFolder.isEmpty());
 }
 
 void GalleryWindow::ShowPage(quint64 job) {
-    ListedPage* page = Listed(job);
+    const ListedPage* page = m_pages->Find(job);
     GalleryModel* model = page == nullptr ? m_emptyModel : page->model;
     if (model == m_model)
         return;
     m_model = model;
     m_grid->SetModel(model);
     Update();
-}
-
-void GalleryWindow::ShowRow(const ListedPage& page) {
-    QString state;
-    switch (page.state) {
-        case ListedPage::State::Reading:
-            //: A page's state in the list of pages.
-            state = tr("reading");
-            break;
-        case ListedPage::State::Found:
-            //: A page's state in the list of pages: how many pictures its item has.
-            state = tr("%1 pictures").arg(page.model->rowCount());
-            break;
-        case ListedPage::State::Saving:
-            //: A page's state in the list of pages.
-            state = tr("saving");
-            break;
-        case ListedPage::State::Saved:
-            //: A page's state in the list of pages: how many of its pictures were saved.
-            state = page.failed == 0 ? tr("saved: %1 pictures").arg(page.saved)
-                                     : tr("saved: %1 pictures, %2 failed").arg(page.saved).arg(page.failed);
-            break;
-        case ListedPage::State::Failed:
-            //: A page's state in the list of pages: why it could not be read.
-            state = tr("failed: %1").arg(page.failure);
-            break;
-    }
-    m_pageList->SetRow(page.job, page.title, state);
 }
 
 void GalleryWindow::OpenPage(const QString& page) {
@@ -393,11 +330,9 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
         const QString text = given.trimmed();
         if (text.isEmpty())
             continue;
-        const auto listed = std::find_if(m_pages.begin(), m_pages.end(), [&](const std::unique_ptr<ListedPage>& p) {
-            return p->page == text && p->state != ListedPage::State::Failed;
-        });
-        if (listed != m_pages.end()) {
-            m_pageList->Select((*listed)->job);
+        // A page listed already is only selected; one that failed is read again.
+        if (const ListedPage* listed = m_pages->Listing(text)) {
+            m_pageList->Select(listed->job);
             continue;
         }
         if (std::find(fresh.begin(), fresh.end(), text) == fresh.end())
@@ -405,13 +340,12 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
     }
     if (fresh.empty())
         return;
-    // A page that failed before is read again.
     for (const QString& text : fresh) {
-        for (auto at = m_pages.begin(); at != m_pages.end();) {
-            if ((*at)->page == text)
-                RemovePage((*at++)->job);
-            else
-                ++at;
+        for (const std::unique_ptr<ListedPage>& page : m_pages->All()) {
+            if (page->page == text) {
+                RemovePage(page->job);
+                break;
+            }
         }
     }
     const std::shared_ptr<CancelSignal> cancel = FreshCancel();
@@ -419,26 +353,20 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
     if (m_phase == Phase::Finished)
         m_phase = Phase::Found;
     PageField()->setText(fresh.back());
+    quint64 last = 0;
     for (const QString& text : fresh) {
-        auto listed = std::make_unique<ListedPage>();
-        listed->job = ++m_job;
-        listed->page = text;
-        listed->title = text;
-        listed->key = text;
-        listed->model = new GalleryModel(kPreviewSize, this);
-        listed->model->SetShowOptions(OptionPicturesBox()->isChecked());
-        listed->model->SetShowDescription(DescriptionPicturesBox()->isChecked());
-        connect(listed->model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
-        const quint64 job = listed->job;
-        m_pages.push_back(std::move(listed));
-        m_pageList->Add(job, text);
+        const quint64 job = ++m_job;
+        const ListedPage& listed =
+            m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
+        connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
         m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
                         previews = m_options.previews, cancel](GalleryWorker& worker) {
             worker.Load(job, page, folder, previews, cancel);
         });
+        last = job;
     }
-    m_pageList->Select(m_pages.back()->job);
-    ShowPage(m_pages.back()->job);
+    m_pageList->Select(last);
+    ShowPage(last);
     ShowMessage(fresh.size() == 1 ? tr("Reading the page…") : tr("Reading %1 pages…").arg(fresh.size()));
     Settle();
 }
@@ -446,20 +374,15 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
 void GalleryWindow::RemovePage(quint64 job) {
     if (m_phase == Phase::Downloading)
         return;
-    const auto at = std::find_if(m_pages.begin(), m_pages.end(),
-                                 [job](const std::unique_ptr<ListedPage>& page) { return page->job == job; });
-    if (at == m_pages.end())
+    const ListedPage* page = m_pages->Find(job);
+    if (page == nullptr)
         return;
     // The changes kept for the batch may name its model: they land before it goes.
-    ApplyLater();
-    GalleryModel* model = (*at)->model;
-    m_pages.erase(at);
-    m_pageList->Remove(job);
-    if (m_model == model)
+    m_batch->Apply();
+    const bool shown = m_model == page->model;
+    m_pages->Remove(job);
+    if (shown)
         ShowPage(m_pageList->Selected());
-    if (m_model == model)
-        ShowPage(0);
-    model->deleteLater();
     m_thread->Post([job](GalleryWorker& worker) { worker.Forget(job); });
     Settle();
 }
@@ -483,19 +406,9 @@ void GalleryWindow::ChangeSaveFolder() {
 void GalleryWindow::Download() {
     if (Busy())
         return;
-    std::vector<DownloadPage> pages;
-    int total = 0;
-    for (const std::unique_ptr<ListedPage>& page : m_pages) {
-        if (page->state != ListedPage::State::Found && page->state != ListedPage::State::Saved)
-            continue;
-        const std::vector<int> rows = page->model->TickedRows();
-        if (rows.empty())
-            continue;
-        pages.push_back({page->job, ToU16String(page->page), rows});
-        total += static_cast<int>(rows.size());
-    }
+    std::vector<DownloadPage> pages = m_pages->ForDownload();
     if (pages.empty()) {
-        if (!m_pages.empty())
+        if (!m_pages->All().empty())
             ShowMessage(tr("Tick at least one picture to download."));
         return;
     }
@@ -506,14 +419,16 @@ void GalleryWindow::Download() {
     }
     GallerySettings::SetSaveFolder(saveFolder);
     // The tiles' changes still kept belong to the previews; they land before the run's.
-    ApplyLater();
+    m_batch->Apply();
     m_runPages.clear();
+    int total = 0;
     for (const DownloadPage& page : pages) {
-        ListedPage& listed = *Listed(page.job);
+        ListedPage& listed = *m_pages->Find(page.job);
         listed.model->BeginRun(page.items);
         listed.saved = 0;
         listed.failed = 0;
         m_runPages.push_back(page.job);
+        total += static_cast<int>(page.items.size());
     }
     m_done = 0;
     m_total = total;
@@ -547,22 +462,20 @@ void GalleryWindow::OpenRunFolder() {
 
 void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
     ThreadHandoff::Receive();
-    ListedPage* page = Listed(job);
+    ListedPage* page = m_pages->Find(job);
     if (page == nullptr)
         return;
     Guarded([&] {
         const ItemPage& item = loaded.page;
         const QString key = item.item.empty() ? page->page : ToQString(item.item);
-        for (const std::unique_ptr<ListedPage>& other : m_pages) {
-            if (other.get() != page && other->key == key && other->state != ListedPage::State::Failed) {
-                // The same item twice is one row: the one listed first stays.
-                const quint64 kept = other->job;
-                const QString title = other->title;
-                RemovePage(job);
-                m_pageList->Select(kept);
-                ShowMessage(tr("That item is in the list already: %1.").arg(title));
-                return;
-            }
+        if (const ListedPage* other = m_pages->OtherWithItem(key, page)) {
+            // The same item twice is one row: the one listed first stays.
+            const quint64 kept = other->job;
+            const QString title = other->title;
+            RemovePage(job);
+            m_pageList->Select(kept);
+            ShowMessage(tr("That item is in the list already: %1.").arg(title));
+            return;
         }
         page->key = key;
         if (!item.title.empty())
@@ -570,22 +483,9 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
         page->state = ListedPage::State::Found;
         page->previewing = m_options.previews;
         page->model->SetItem(item);
-        ShowRow(*page);
-        QString words;
-        if (item.options.empty() && item.description.empty())
-            words = tr("Pictures found: %1. Untick those you do not want, then press Download.")
-                        .arg(item.gallery.size());
-        else
-            words = tr("Pictures found: %1 in the gallery, %2 of the item's options and %3 of its description; "
-                       "\"Option pictures\" and \"Description pictures\" show them. Untick those you do not "
-                       "want, then press Download.")
-                        .arg(item.gallery.size())
-                        .arg(item.options.size())
-                        .arg(item.description.size());
-        const QString failure = ToQString(loaded.descriptionFailure);
-        if (!failure.isEmpty())
-            words += QLatin1Char('\n') + tr("The pictures of the item's description could not be had.");
-        ShowMessage(words, failure);
+        m_pages->ShowRow(*page);
+        ShowMessage(WindowWords::Found(item, !loaded.descriptionFailure.empty()),
+                    ToQString(loaded.descriptionFailure));
         Settle();
     });
     emit PageSettled();
@@ -593,23 +493,22 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
 
 void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, bool cancelled) {
     ThreadHandoff::Receive();
-    ListedPage* page = Listed(job);
+    ListedPage* page = m_pages->Find(job);
     if (page == nullptr)
         return;
     Guarded([&] {
         const QString message = ToQString(failure);
         page->state = ListedPage::State::Failed;
-        QString words;
+        page->previewing = false;
         if (cancelled && message.isEmpty()) {
-            words = tr("Stopped; the page was not read.");
             page->failure = tr("stopped");
-            ShowMessage(words);
+            ShowMessage(tr("Stopped; the page was not read."));
         } else {
-            words = PlainWords::For(PlainWords::Subject::Page, message);
-            page->failure = words;
+            const QString words = PlainWords::For(PlainWords::Subject::Page, message);
+            page->failure = WindowWords::FirstSentence(words);
             ShowMessage(words, message);
         }
-        ShowRow(*page);
+        m_pages->ShowRow(*page);
         Settle();
     });
     emit PageSettled();
@@ -618,7 +517,7 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
 void GalleryWindow::OnPictureFetching(quint64 job, int item) {
     ThreadHandoff::Receive();
     if (GalleryModel* model = ModelOf(job))
-        Later([model, item] { model->SetFetching(item); });
+        m_batch->Later([model, item] { model->SetFetching(item); });
 }
 
 void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels) {
@@ -626,7 +525,7 @@ void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview,
     GalleryModel* model = ModelOf(job);
     if (model == nullptr)
         return;
-    Guarded([&] { Later([model, item, preview, pixels] { model->SetPreview(item, preview, pixels); }); });
+    Guarded([&] { m_batch->Later([model, item, preview, pixels] { model->SetPreview(item, preview, pixels); }); });
 }
 
 void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string& failure) {
@@ -635,7 +534,7 @@ void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string&
     if (model == nullptr)
         return;
     Guarded([&] {
-        Later([model, item, message = ToQString(failure)] {
+        m_batch->Later([model, item, message = ToQString(failure)] {
             model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
         });
     });
@@ -643,11 +542,11 @@ void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string&
 
 void GalleryWindow::OnPreviewsEnded(quint64 job) {
     ThreadHandoff::Receive();
-    ListedPage* page = Listed(job);
+    ListedPage* page = m_pages->Find(job);
     if (page == nullptr)
         return;
     Guarded([&] {
-        ApplyLater();
+        m_batch->Apply();
         page->previewing = false;
         // A tile whose fetching was stopped waits for the download.
         for (int item = 0; item < page->model->rowCount(); ++item)
@@ -667,25 +566,25 @@ void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFol
 
 void GalleryWindow::OnItemStarted(quint64 job, quint64 page) {
     ThreadHandoff::Receive();
-    ListedPage* listed = Listed(page);
+    ListedPage* listed = m_pages->Find(page);
     if (job != m_job || listed == nullptr)
         return;
     Guarded([&] {
         listed->state = ListedPage::State::Saving;
-        ShowRow(*listed);
+        m_pages->ShowRow(*listed);
     });
 }
 
 void GalleryWindow::OnItemEnded(quint64 job, quint64 page, int saved, int failed) {
     ThreadHandoff::Receive();
-    ListedPage* listed = Listed(page);
+    ListedPage* listed = m_pages->Find(page);
     if (job != m_job || listed == nullptr)
         return;
     Guarded([&] {
         listed->state = ListedPage::State::Saved;
         listed->saved = saved;
         listed->failed = failed;
-        ShowRow(*listed);
+        m_pages->ShowRow(*listed);
     });
 }
 
@@ -694,7 +593,7 @@ void GalleryWindow::OnPictureStarted(quint64 job, quint64 page, int item) {
     GalleryModel* model = ModelOf(page);
     if (job != m_job || model == nullptr)
         return;
-    Later([model, item] { model->SetFetching(item); });
+    m_batch->Later([model, item] { model->SetFetching(item); });
 }
 
 void GalleryWindow::OnPictureSaved(quint64 job, quint64 page, int item, const std::u16string& fileName) {
@@ -704,7 +603,7 @@ void GalleryWindow::OnPictureSaved(quint64 job, quint64 page, int item, const st
         return;
     Guarded([&] {
         ++m_done;
-        Later([model, item, name = ToQString(fileName)] { model->SetSaved(item, name); });
+        m_batch->Later([model, item, name = ToQString(fileName)] { model->SetSaved(item, name); });
     });
 }
 
@@ -715,7 +614,7 @@ void GalleryWindow::OnPictureFailed(quint64 job, quint64 page, int item, const s
         return;
     Guarded([&] {
         ++m_done;
-        Later([model, item, message = ToQString(failure)] {
+        m_batch->Later([model, item, message = ToQString(failure)] {
             model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
         });
     });
@@ -726,53 +625,30 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
     if (job != m_job)
         return;
     Guarded([&] {
-        ApplyLater();
+        m_batch->Apply();
         if (!end.runFolder.empty())
             m_runFolder = ToQString(end.runFolder);
-        const QString failure = ToQString(end.failure);
-        QStringList details;
+        QStringList failures;
         for (const quint64 run : m_runPages) {
-            ListedPage* page = Listed(run);
+            ListedPage* page = m_pages->Find(run);
             if (page == nullptr)
                 continue;
             page->model->EndRun();
             // A page the run did not reach, or left halfway, is as it was found.
             if (page->state == ListedPage::State::Saving || page->state == ListedPage::State::Found) {
                 page->state = ListedPage::State::Found;
-                ShowRow(*page);
+                m_pages->ShowRow(*page);
             }
             for (int row = 0; row < page->model->rowCount(); ++row) {
                 const GalleryTile& tile = page->model->Tile(row);
                 if (tile.state == GalleryTile::State::Failed)
-                    details.push_back(tile.address + QStringLiteral(": ") + tile.details);
+                    failures.push_back(tile.address + QStringLiteral(": ") + tile.details);
             }
         }
         m_phase = Phase::Finished;
-        const int total = m_total;
-        const QString folder = QDir::toNativeSeparators(m_runFolder);
-        if (!failure.isEmpty()) {
-            QString words = PlainWords::For(PlainWords::Subject::Run, failure);
-            if (!m_runFolder.isEmpty())
-                words +=
-                    QLatin1Char('\n') +
-                    tr("Pictures saved before that: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder);
-            ShowMessage(words, failure);
-        } else if (end.cancelled) {
-            if (m_runFolder.isEmpty())
-                ShowMessage(tr("Stopped before any picture was saved."));
-            else
-                ShowMessage(
-                    tr("Stopped. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else if (end.failed == 0) {
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else {
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.")
-                            .arg(end.saved)
-                            .arg(total)
-                            .arg(folder)
-                            .arg(end.failed),
-                        details.join(QLatin1Char('\n')));
-        }
+        const WindowWords::RunEnd words =
+            WindowWords::Ended(end, m_total, QDir::toNativeSeparators(m_runFolder), failures);
+        ShowMessage(words.words, words.details);
         Update();
     });
     emit RunSettled();

@@ -25,9 +25,11 @@ class GalleryModel;
 class MessageArea;
 class PageBar;
 class PageDrops;
+class ListedPages;
 class PageList;
 class PictureGrid;
 class RunBar;
+class TileBatch;
 class WorkerThread;
 
 // What a gallery window may be given besides its defaults: the program's --cacert, a test's clock.
@@ -117,37 +119,14 @@ protected:
 private:
     enum class Phase { Empty, Loading, Found, Downloading, Finished };
 
-    // One row of the list of pages.
-    struct ListedPage {
-        enum class State { Reading, Found, Failed, Saving, Saved };
-        quint64 job = 0;
-        QString page;
-        QString title;
-        // The item's id, else the page: an item is listed once.
-        QString key;
-        State state = State::Reading;
-        bool previewing = false;
-        QString failure;
-        int saved = 0;
-        int failed = 0;
-        GalleryModel* model = nullptr;
-    };
-
     void CreateRooms();
     void SetTabOrder();
     void ConnectWorker();
     void Update();
     void Settle();
     void ShowPage(quint64 job);
-    void ShowRow(const ListedPage& page);
-    ListedPage* Listed(quint64 job) const;
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
-    // Keeps a change of a tile for the next batch; the window paints at most one batch per
-    // frame, however fast the pictures come.
-    void Later(std::function<void()> change);
-    // Applies the changes kept so far, and the bar's count.
-    void ApplyLater();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
@@ -169,17 +148,15 @@ private:
     Phase m_phase = Phase::Empty;
     quint64 m_job = 0;
     std::shared_ptr<CancelSignal> m_cancelSignal;
-    std::vector<std::unique_ptr<ListedPage>> m_pages;
+    std::unique_ptr<ListedPages> m_pages;
     // The pages of the running download.
     std::vector<quint64> m_runPages;
     int m_done = 0;
     int m_total = 0;
     QString m_runFolder;
-    std::vector<std::function<void()>> m_later;
-    QTimer m_batch;
-
     GalleryModel* m_emptyModel;
     GalleryModel* m_model;
+    TileBatch* m_batch;
     PageBar* m_pageBar = nullptr;
     MessageArea* m_message = nullptr;
     PageList* m_pageList = nullptr;
