@@ -163,6 +163,7 @@ TEST_F(ChineseWindowTest, EveryFailureIsSaidInChinese) {
         "the saved page /x/item.html is empty",
         "the answer is not a picture (an HTML page)",
         "the certificate authority file /x/ca.pem holds no certificate",
+        "PAGE /x/item.html is the shop's sign-in page, not an item page: sign in in the browser",
         "anything else",
     };
     for (const char* message : messages) {

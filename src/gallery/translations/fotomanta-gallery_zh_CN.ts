@@ -178,6 +178,10 @@
         <source>The extra certificate authority given to the program could not be used.</source>
         <translation>无法使用传给程序的额外证书颁发机构文件。</translation>
     </message>
+    <message>
+        <source>This is the shop&apos;s sign-in page, not an item page. Sign in in the browser, open the item, save it again and open the saved page.</source>
+        <translation>这是店铺的登录页面，不是商品页面。请在浏览器中登录，打开商品，重新保存后打开保存的页面。</translation>
+    </message>
 </context>
 <context>
     <name>SaveFolderDialog</name>
