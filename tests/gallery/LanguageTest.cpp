@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
+#include "gallery/PageList.h"
 #include "gallery/PlainWords.h"
 #include "gallery/Translations.h"
 
@@ -189,6 +191,8 @@ TEST_F(GalleryWindowTest, TheEnglishWindowNamesItsControlsForScreenReaders) {
         {gallery.OpenFolderButton(), "Open folder"},
         {gallery.SaveFolderField(), "Save folder"},
         {gallery.OptionPicturesBox(), "Option pictures"},
+        {gallery.DescriptionPicturesBox(), "Description pictures"},
+        {static_cast<QWidget*>(gallery.Pages()->List()), "Pages"},
         {gallery.Grid(), "Pictures"},
         {gallery.ProgressBar(), "Progress"},
     };
