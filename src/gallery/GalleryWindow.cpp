@@ -326,6 +326,13 @@ void GalleryWindow::OpenPage(const QString& page) {
         ShowMessage(tr("Type or paste the address of an item page first."));
         return;
     }
+    // One page given again (Enter in the page field) is read again in place of its row.
+    for (const std::unique_ptr<ListedPage>& listed : m_pages->All()) {
+        if (listed->page == page.trimmed()) {
+            RemovePage(listed->job);
+            break;
+        }
+    }
     OpenPages({page});
 }
 

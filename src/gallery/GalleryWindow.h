@@ -57,7 +57,8 @@ public:
     ~GalleryWindow() override;
 
     // Reads `page` (an address, or a saved page's path) as a new row of the list and shows its
-    // pictures; refused while a download runs.
+    // pictures; a page listed already is read again in place of its row. Refused while a
+    // download runs.
     void OpenPage(const QString& page);
     // Reads each of `pages` as a row of the list; a page listed already is only selected.
     void OpenPages(const QStringList& pages);

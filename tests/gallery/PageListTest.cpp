@@ -220,9 +220,14 @@ TEST_F(PageListTest, TheSameItemTwiceIsOneRow) {
     ASSERT_EQ(Rows(Window()).size(), 1U);
     EXPECT_EQ(RowText(Window(), Rows(Window())[0]), QStringLiteral("kettle | 3 pictures"));
     EXPECT_EQ(Window().MessageLabel()->text(), QStringLiteral("That item is in the list already: kettle."));
-    // Given again, a listed page is only selected.
+    // Given again among others, a listed page is only selected; alone (Enter), it is read again.
     Window().OpenPages({m_kettle});
     EXPECT_EQ(Rows(Window()).size(), 1U);
+    const quint64 before = Rows(Window())[0];
+    ASSERT_TRUE(OpenAndWait(m_kettle));
+    ASSERT_EQ(Rows(Window()).size(), 1U);
+    EXPECT_NE(Rows(Window())[0], before);
+    EXPECT_EQ(RowText(Window(), Rows(Window())[0]), QStringLiteral("kettle | 3 pictures"));
 }
 
 TEST_F(PageListTest, PastedLinesTheDialogsFilesAndTheArgumentsEachBecomeRows) {
