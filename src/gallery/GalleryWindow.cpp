@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -183,7 +183,8 @@ void GalleryWindow::CreateRooms() {
     connect(m_pageBar, &PageBar::PagesPasted, this,
             [this](const QString& text) { Guarded([this, &text] { OpenPages(PagesFromUserText(text)); }); });
     connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
-    connect(m_pageList, &PageList::Chosen, this, [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
+    connect(m_pageList, &PageList::Chosen, this,
+            [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
     connect(m_pageList, &PageList::RemovePressed, this,
             [this](quint64 job) { Guarded([this, job] { RemovePage(job); }); });
     connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
@@ -223,8 +224,8 @@ void GalleryWindow::SetTabOrder() {
         order.push_back(m_grid->Headers()[i]->Tick());
         order.push_back(m_grid->Views()[i]);
     }
-    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(), ChangeButton(),
-                               DownloadButton(), CancelButton(), OpenFolderButton()});
+    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(),
+                               ChangeButton(), DownloadButton(), CancelButton(), OpenFolderButton()});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -236,8 +237,10 @@ void GalleryWindow::ConnectWorker() {
     connect(worker, &GalleryWorker::PictureFetching, this, &GalleryWindow::OnPictureFetching,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded,
+            Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::ItemStarted, this, &GalleryWindow::OnItemStarted, Qt::QueuedConnection);
@@ -313,7 +316,8 @@ void GalleryWindow::ShowPage(quint64 job) {
         PageField()->setText(page->page);
     // Before a download, the message tells what the page shown holds.
     if (page != nullptr && page->state == ListedPage::State::Found && m_phase == Phase::Found)
-        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(), false));
+        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(),
+                                       false));
     Update();
 }
 
@@ -376,9 +380,8 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
             m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
         connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
         m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
-                        previews = m_options.previews, cancel](GalleryWorker& worker) {
-            worker.Load(job, page, folder, previews, cancel);
-        });
+                        previews = m_options.previews,
+                        cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });
         last = job;
     }
     m_pageList->Select(last);
@@ -454,8 +457,8 @@ void GalleryWindow::Download() {
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder),
-                    cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
+    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
+                       GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {

@@ -81,7 +81,9 @@ void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview,
     GalleryModel* model = ModelOf(job);
     if (model == nullptr)
         return;
-    Guarded([&] { m_batch->Later([model, item, preview, pixels] { model->SetPreview(item, preview, pixels); }); });
+    Guarded([&] {
+        m_batch->Later([model, item, preview, pixels] { model->SetPreview(item, preview, pixels); });
+    });
 }
 
 void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string& failure) {

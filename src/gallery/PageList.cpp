@@ -15,7 +15,10 @@ constexpr int kJobRole = Qt::UserRole;
 class PageRow : public QWidget {
 public:
     PageRow(const QString& title, QWidget* parent)
-        : QWidget(parent), m_title(new QLabel(title, this)), m_state(new QLabel(this)), m_remove(new QToolButton(this)) {
+        : QWidget(parent),
+          m_title(new QLabel(title, this)),
+          m_state(new QLabel(this)),
+          m_remove(new QToolButton(this)) {
         m_title->setTextFormat(Qt::PlainText);
         m_state->setTextFormat(Qt::PlainText);
         QFont bold = m_title->font();
@@ -45,7 +48,8 @@ public:
 PageList::PageList(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)) {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(tr("Pages"));
-    m_list->setAccessibleDescription(tr("The pages given to the window; the selected one's pictures are shown"));
+    m_list->setAccessibleDescription(
+        tr("The pages given to the window; the selected one's pictures are shown"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
