@@ -26,7 +26,7 @@
 #include "gallery/PageDrops.h"
 #include "gallery/PageFileDialog.h"
 #include "gallery/PageInput.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "gallery/PictureGrid.h"
 #include "gallery/PlainWords.h"
 #include "gallery/RunBar.h"
@@ -160,7 +160,7 @@ GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
 void GalleryWindow::CreateRooms() {
     m_pageBar = new PageBar(this);
     m_message = new MessageArea(this);
-    m_pageList = new PageList(this);
+    m_pageList = new PageListView(this);
     m_pages = std::make_unique<ListedPages>(m_pageList, kPreviewSize, this);
     m_grid = new PictureGrid(m_model, kPreviewSize, this);
     m_runBar = new RunBar(this);
@@ -183,9 +183,9 @@ void GalleryWindow::CreateRooms() {
     connect(m_pageBar, &PageBar::PagesPasted, this,
             [this](const QString& text) { Guarded([this, &text] { OpenPages(PagesFromUserText(text)); }); });
     connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
-    connect(m_pageList, &PageList::Chosen, this,
+    connect(m_pageList, &PageListView::Chosen, this,
             [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
-    connect(m_pageList, &PageList::RemovePressed, this,
+    connect(m_pageList, &PageListView::RemovePressed, this,
             [this](quint64 job) { Guarded([this, job] { RemovePage(job); }); });
     connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
         Guarded([this] {

@@ -26,7 +26,7 @@ class MessageArea;
 class PageBar;
 class PageDrops;
 class ListedPages;
-class PageList;
+class PageListView;
 class PictureGrid;
 class RunBar;
 class TileBatch;
@@ -87,7 +87,7 @@ public:
     // The controls, for the tests and screen readers that look them up.
     QLineEdit* PageField() const;
     QPushButton* OpenSavedPageButton() const;
-    PageList* Pages() const { return m_pageList; }
+    PageListView* Pages() const { return m_pageList; }
     QListView* Grid() const;
     // The pictures of the page selected (an empty model before any page).
     GalleryModel* Model() const { return m_model; }
@@ -160,7 +160,7 @@ private:
     TileBatch* m_batch;
     PageBar* m_pageBar = nullptr;
     MessageArea* m_message = nullptr;
-    PageList* m_pageList = nullptr;
+    PageListView* m_pageList = nullptr;
     PictureGrid* m_grid = nullptr;
     RunBar* m_runBar = nullptr;
     PageDrops* m_drops = nullptr;

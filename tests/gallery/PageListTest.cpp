@@ -24,7 +24,7 @@
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/PageFileDialog.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
 #include "support/RunSite.h"
