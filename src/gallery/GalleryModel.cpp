@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QUrl>
+#include <algorithm>
 
 namespace fotomanta {
 namespace {
 
-GalleryTile MakeTile(const QString& address, bool option) {
+GalleryTile MakeTile(const QString& address, GalleryTile::Part part, QString label) {
     GalleryTile tile;
     tile.address = address;
-    tile.host = QUrl(address).host();
-    if (tile.host.isEmpty())
-        tile.host = address;
-    tile.option = option;
+    tile.part = part;
+    tile.option = part == GalleryTile::Part::Option;
+    tile.label = std::move(label);
     return tile;
 }
 
@@ -22,46 +21,127 @@ GalleryTile MakeTile(const QString& address, bool option) {
 GalleryModel::GalleryModel(QSize previewSize, QObject* parent)
     : QAbstractListModel(parent), m_previewSize(previewSize) {}
 
-void GalleryModel::SetPictures(const QStringList& pictures, const QStringList& options) {
+void GalleryModel::SetItem(const ItemPage& item) {
     beginResetModel();
-    m_pictures.clear();
-    m_options.clear();
-    for (const QString& address : pictures)
-        m_pictures.push_back(MakeTile(address, false));
-    for (const QString& address : options)
-        m_options.push_back(MakeTile(address, true));
+    m_tiles.clear();
+    m_sections.clear();
+    const auto addSection = [this](GalleryTile::Part part, const QString& group) {
+        m_sections.push_back({part, group, static_cast<int>(m_tiles.size()), 0});
+    };
+    int number = 0;
+    addSection(GalleryTile::Part::Gallery, {});
+    for (const std::u16string& address : item.gallery)
+        m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Gallery,
+                                   QString::number(++number)));
+    // Options without a group are numbered on after the gallery, as their files are.
+    int inGroup = 0;
+    for (const ItemOption& option : item.options) {
+        const QString group = QString::fromStdU16String(option.group);
+        const GallerySection& last = m_sections.back();
+        if (last.part != GalleryTile::Part::Option || last.group != group) {
+            addSection(GalleryTile::Part::Option, group);
+            inGroup = 0;
+        }
+        ++inGroup;
+        QString label = QString::fromStdU16String(option.name);
+        if (group.isEmpty())
+            label = QString::number(++number);
+        else if (label.isEmpty())
+            label = QString::number(inGroup);
+        m_tiles.push_back(
+            MakeTile(QString::fromStdU16String(option.address), GalleryTile::Part::Option, std::move(label)));
+    }
+    if (!item.description.empty()) {
+        addSection(GalleryTile::Part::Description, {});
+        int place = 0;
+        for (const std::u16string& address : item.description)
+            m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Description,
+                                       QString::number(++place)));
+    }
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        const int end =
+            i + 1 < m_sections.size() ? m_sections[i + 1].first : static_cast<int>(m_tiles.size());
+        m_sections[i].count = end - m_sections[i].first;
+    }
     m_running = false;
     endResetModel();
 }
 
+void GalleryModel::SetPictures(const QStringList& pictures, const QStringList& options) {
+    ItemPage item;
+    for (const QString& address : pictures)
+        item.gallery.push_back(address.toStdU16String());
+    for (const QString& address : options)
+        item.options.push_back({{}, {}, address.toStdU16String()});
+    SetItem(item);
+}
+
 void GalleryModel::Clear() {
-    SetPictures({}, {});
+    SetItem({});
 }
 
 void GalleryModel::SetShowOptions(bool show) {
     if (show == m_showOptions || m_running)
         return;
-    const int first = static_cast<int>(m_pictures.size());
-    const int count = static_cast<int>(m_options.size());
-    if (count == 0) {
-        m_showOptions = show;
+    m_showOptions = show;
+    emit ShownChanged();
+}
+
+void GalleryModel::SetShowDescription(bool show) {
+    if (show == m_showDescription || m_running)
         return;
+    m_showDescription = show;
+    emit ShownChanged();
+}
+
+bool GalleryModel::Shown(int row) const {
+    switch (Tile(row).part) {
+        case GalleryTile::Part::Gallery:
+            return true;
+        case GalleryTile::Part::Option:
+            return m_showOptions;
+        case GalleryTile::Part::Description:
+            return m_showDescription;
     }
-    if (show) {
-        beginInsertRows(QModelIndex(), first, first + count - 1);
-        m_showOptions = true;
-        endInsertRows();
-    } else {
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
-        m_showOptions = false;
-        endRemoveRows();
-    }
+    return false;
+}
+
+int GalleryModel::CountOf(GalleryTile::Part part) const {
+    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(),
+                                          [part](const GalleryTile& tile) { return tile.part == part; }));
+}
+
+int GalleryModel::Count() const {
+    int count = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        count += Shown(row) ? 1 : 0;
+    return count;
+}
+
+int GalleryModel::TickedIn(int section) const {
+    const GallerySection& at = m_sections[static_cast<std::size_t>(section)];
+    int ticked = 0;
+    for (int row = at.first; row < at.first + at.count; ++row)
+        ticked += Tile(row).ticked ? 1 : 0;
+    return ticked;
+}
+
+void GalleryModel::SetSectionTicked(int section, bool ticked) {
+    if (m_running || section < 0 || static_cast<std::size_t>(section) >= m_sections.size())
+        return;
+    const GallerySection& at = m_sections[static_cast<std::size_t>(section)];
+    if (at.count == 0)
+        return;
+    for (int row = at.first; row < at.first + at.count; ++row)
+        MutableTile(row).ticked = ticked;
+    emit dataChanged(index(at.first), index(at.first + at.count - 1),
+                     {Qt::CheckStateRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 std::vector<int> GalleryModel::TickedRows() const {
     std::vector<int> rows;
     for (int row = 0; row < rowCount(); ++row) {
-        if (Tile(row).ticked)
+        if (Shown(row) && Tile(row).ticked)
             rows.push_back(row);
     }
     return rows;
@@ -72,47 +152,62 @@ QString GalleryModel::Address(int row) const {
 }
 
 const GalleryTile& GalleryModel::Tile(int row) const {
-    const auto index = static_cast<std::size_t>(row);
-    return index < m_pictures.size() ? m_pictures[index] : m_options[index - m_pictures.size()];
+    return m_tiles[static_cast<std::size_t>(row)];
 }
 
 GalleryTile& GalleryModel::MutableTile(int row) {
-    return const_cast<GalleryTile&>(Tile(row));
+    return m_tiles[static_cast<std::size_t>(row)];
 }
 
 void GalleryModel::BeginRun(const std::vector<int>& rows) {
     m_running = true;
+    m_runRows = rows;
+    // What the last download made of a tile is forgotten; its preview stays, and a picture that
+    // failed is tried again when ticked.
     for (int row = 0; row < rowCount(); ++row) {
         GalleryTile& tile = MutableTile(row);
-        tile.state = GalleryTile::State::Found;
         tile.fileName.clear();
-        tile.preview = QPixmap();
+        if (tile.state == GalleryTile::State::Saved || tile.state == GalleryTile::State::Stopped)
+            tile.state = tile.preview.isNull() ? GalleryTile::State::Found : GalleryTile::State::Fetched;
+    }
+    for (const int row : rows) {
+        GalleryTile& tile = MutableTile(row);
+        tile.state = GalleryTile::State::Waiting;
         tile.failure.clear();
         tile.details.clear();
     }
-    for (const int row : rows)
-        MutableTile(row).state = GalleryTile::State::Waiting;
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 void GalleryModel::EndRun() {
     m_running = false;
-    for (int row = 0; row < rowCount(); ++row) {
+    // An unticked tile still fetched for its preview is no part of the run.
+    for (const int row : m_runRows) {
+        if (row < 0 || row >= rowCount())
+            continue;
         GalleryTile& tile = MutableTile(row);
         if (tile.state == GalleryTile::State::Waiting || tile.state == GalleryTile::State::Fetching)
             tile.state = GalleryTile::State::Stopped;
     }
+    m_runRows.clear();
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 void GalleryModel::SetFetching(int row) {
-    MutableTile(row).state = GalleryTile::State::Fetching;
+    if (row < 0 || row >= PictureCount())
+        return;
+    GalleryTile& tile = MutableTile(row);
+    if (tile.state == GalleryTile::State::Saved)
+        return;
+    tile.state = GalleryTile::State::Fetching;
     Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 void GalleryModel::SetSaved(int row, const QString& fileName) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
     tile.state = GalleryTile::State::Saved;
     tile.fileName = fileName;
@@ -120,18 +215,35 @@ void GalleryModel::SetSaved(int row, const QString& fileName) {
             {Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
-void GalleryModel::SetPreview(int row, const QImage& preview) {
+void GalleryModel::SetPreview(int row, const QImage& preview, QSize pixels) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
+    tile.pixels = pixels;
+    if (tile.state == GalleryTile::State::Found || (!m_running && tile.state == GalleryTile::State::Fetching))
+        tile.state = GalleryTile::State::Fetched;
     // The preview arrives already scaled; this only guards the tile's size.
     QImage kept = preview;
     if (kept.width() > m_previewSize.width() || kept.height() > m_previewSize.height())
         kept = kept.scaled(m_previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     tile.preview = kept.isNull() ? QPixmap() : QPixmap::fromImage(kept);
-    Changed(row,
-            {Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
+    Changed(row, {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole,
+                  Qt::ToolTipRole});
+}
+
+void GalleryModel::SetNotFetched(int row) {
+    if (row < 0 || row >= PictureCount())
+        return;
+    GalleryTile& tile = MutableTile(row);
+    if (tile.state != GalleryTile::State::Fetching)
+        return;
+    tile.state = GalleryTile::State::Found;
+    Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
 void GalleryModel::SetFailed(int row, const QString& words, const QString& details) {
+    if (row < 0 || row >= PictureCount())
+        return;
     GalleryTile& tile = MutableTile(row);
     tile.state = GalleryTile::State::Failed;
     tile.failure = words;
@@ -142,12 +254,13 @@ void GalleryModel::SetFailed(int row, const QString& words, const QString& detai
 int GalleryModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(m_pictures.size() + (m_showOptions ? m_options.size() : 0));
+    return static_cast<int>(m_tiles.size());
 }
 
 QString GalleryModel::StateText(const GalleryTile& tile) const {
     switch (tile.state) {
         case GalleryTile::State::Found:
+        case GalleryTile::State::Fetched:
             return tile.ticked ? tr("Ticked; saved by Download") : tr("Not ticked; not saved");
         case GalleryTile::State::Waiting:
             return tr("Waiting");
@@ -163,9 +276,12 @@ QString GalleryModel::StateText(const GalleryTile& tile) const {
     return {};
 }
 
-QString GalleryModel::DisplayText(int row, const GalleryTile& tile) const {
-    //: A tile's caption: its number in the grid and the server the picture comes from.
-    QString text = tr("%1 · %2").arg(row + 1).arg(tile.host);
+QString GalleryModel::DisplayText(int, const GalleryTile& tile) const {
+    QString text = tile.label;
+    if (tile.pixels.isValid())
+        //: A tile's caption: its number in its part (or its option's name) and the picture's width
+        //: and height in pixels.
+        text = tr("%1 · %2×%3").arg(tile.label).arg(tile.pixels.width()).arg(tile.pixels.height());
     if (tile.state == GalleryTile::State::Failed)
         text += QLatin1Char('\n') + tr("Failed");
     else if (tile.state == GalleryTile::State::Stopped)

@@ -7,13 +7,18 @@
 #include <QStringList>
 #include <vector>
 
+#include "extract/ItemPage.h"
+#include "gallery/GallerySection.h"
 #include "gallery/GalleryTile.h"
 
 namespace fotomanta {
 
-// The pictures of one page as a list of tiles: the gallery, then (when shown) the item's option
-// pictures. Each tile shows "N · host", its preview once saved, whether it is ticked, and names
-// itself to screen readers by its file ("1.jpg") once known, with its state as the description.
+// The pictures of one item as a list of tiles, in sections: the gallery, one section per option
+// group, the description. Every picture has its row, shown or not; the views show the sections
+// of the parts that are shown. Each tile shows its number in its part (for an option, its name)
+// and, once fetched, its preview and size in pixels ("3 · 800×800"), whether it is ticked, and
+// names itself to screen readers by its file ("1.jpg") once saved, with its state as the
+// description.
 class GalleryModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -21,7 +26,9 @@ public:
     // `previewSize` is the largest preview a tile keeps.
     GalleryModel(QSize previewSize, QObject* parent);
 
-    // Puts the pictures of a newly read page in the grid, all ticked.
+    // Puts the pictures of a newly read item in the grid, all ticked.
+    void SetItem(const ItemPage& item);
+    // Puts a gallery and options without groups in the grid, all ticked.
     void SetPictures(const QStringList& pictures, const QStringList& options);
     // Forgets every picture.
     void Clear();
@@ -29,6 +36,19 @@ public:
     void SetShowOptions(bool show);
     // True while the option pictures are shown.
     bool ShowsOptions() const { return m_showOptions; }
+    // Shows the description's pictures, or hides them.
+    void SetShowDescription(bool show);
+    // True while the description's pictures are shown.
+    bool ShowsDescription() const { return m_showDescription; }
+    // True when the tile of `row` is in a part that is shown.
+    bool Shown(int row) const;
+
+    // The sections, in grid order.
+    const std::vector<GallerySection>& Sections() const { return m_sections; }
+    // How many tiles of section `section` are ticked.
+    int TickedIn(int section) const;
+    // Ticks or unticks every tile of section `section`; refused during a download.
+    void SetSectionTicked(int section, bool ticked);
 
     // The shown rows whose pictures are ticked, in grid order.
     std::vector<int> TickedRows() const;
@@ -36,12 +56,16 @@ public:
     QString Address(int row) const;
     // The tile in `row`.
     const GalleryTile& Tile(int row) const;
-    // How many of the page's pictures are shown; options hidden are not counted.
-    int Count() const { return rowCount(); }
+    // How many of the page's pictures are shown; hidden parts are not counted.
+    int Count() const;
+    // How many pictures the page's gallery has.
+    int GalleryCount() const { return CountOf(GalleryTile::Part::Gallery); }
     // How many option pictures the page has, shown or not.
-    int OptionCount() const { return static_cast<int>(m_options.size()); }
+    int OptionCount() const { return CountOf(GalleryTile::Part::Option); }
+    // How many pictures the page's description has, shown or not.
+    int DescriptionCount() const { return CountOf(GalleryTile::Part::Description); }
 
-    // A download of `rows` begins: their tiles wait, the others stay as found; ticks are fixed
+    // A download of `rows` begins: their tiles wait, the others stay as they are; ticks are fixed
     // until it ends.
     void BeginRun(const std::vector<int>& rows);
     // The download ends; tiles still waiting or being fetched were stopped.
@@ -50,10 +74,13 @@ public:
     void SetFetching(int row);
     // Picture `row` is saved as `fileName`.
     void SetSaved(int row, const QString& fileName);
-    // The scaled picture of `row`, once decoded (may be null).
-    void SetPreview(int row, const QImage& preview);
+    // The scaled picture of `row`, once decoded (may be null), and its size in pixels (invalid
+    // when unknown); a picture found so far is now fetched.
+    void SetPreview(int row, const QImage& preview, QSize pixels);
     // Picture `row` failed: `words` for the user, `details` as the run said it.
     void SetFailed(int row, const QString& words, const QString& details);
+    // The picture fetching of `row` was stopped before it came.
+    void SetNotFetched(int row);
 
     // QAbstractListModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -61,17 +88,26 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // A part was shown or hidden.
+    void ShownChanged();
+
 private:
     GalleryTile& MutableTile(int row);
     QString StateText(const GalleryTile& tile) const;
     QString DisplayText(int row, const GalleryTile& tile) const;
+    int PictureCount() const { return static_cast<int>(m_tiles.size()); }
+    int CountOf(GalleryTile::Part part) const;
     void Changed(int row, const QList<int>& roles);
 
     QSize m_previewSize;
-    std::vector<GalleryTile> m_pictures;
-    std::vector<GalleryTile> m_options;
+    std::vector<GalleryTile> m_tiles;
+    std::vector<GallerySection> m_sections;
     bool m_showOptions = false;
+    bool m_showDescription = false;
     bool m_running = false;
+    // The rows of the running download; only they stop with it.
+    std::vector<int> m_runRows;
 };
 
 }  // namespace fotomanta

@@ -11,6 +11,8 @@ namespace {
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kSaveFolderKey = QStringLiteral("run/saveFolder");
 const QString kPageFolderKey = QStringLiteral("run/pageFolder");
+const QString kShowOptionsKey = QStringLiteral("grid/showOptions");
+const QString kShowDescriptionKey = QStringLiteral("grid/showDescription");
 
 QSettings Settings() {
     return QSettings(QStringLiteral("Fotomanta"), QStringLiteral("fotomanta-gallery"));
@@ -42,6 +44,22 @@ QString GallerySettings::PageFolder() {
 
 void GallerySettings::SetPageFolder(const QString& folder) {
     Settings().setValue(kPageFolderKey, folder);
+}
+
+bool GallerySettings::ShowOptions() {
+    return Settings().value(kShowOptionsKey, false).toBool();
+}
+
+void GallerySettings::SetShowOptions(bool show) {
+    Settings().setValue(kShowOptionsKey, show);
+}
+
+bool GallerySettings::ShowDescription() {
+    return Settings().value(kShowDescriptionKey, false).toBool();
+}
+
+void GallerySettings::SetShowDescription(bool show) {
+    Settings().setValue(kShowDescriptionKey, show);
 }
 
 QString GallerySettings::DefaultSaveFolder() {

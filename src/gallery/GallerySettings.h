@@ -6,8 +6,8 @@
 namespace fotomanta {
 
 // What the gallery window keeps between starts, in the desktop's settings for
-// "Fotomanta/fotomanta-gallery": its geometry and the last save folder. The designed window
-// reads none of it.
+// "Fotomanta/fotomanta-gallery": its geometry, the last save folder and the parts of an item shown. The
+// designed window reads none of it.
 class GallerySettings {
 public:
     // The window's saved geometry; empty before the first close.
@@ -22,6 +22,14 @@ public:
     static QString PageFolder();
     // Keeps the folder of the last opened page.
     static void SetPageFolder(const QString& folder);
+    // Whether the option pictures are shown; not before the user asks for them.
+    static bool ShowOptions();
+    // Keeps whether the option pictures are shown.
+    static void SetShowOptions(bool show);
+    // Whether the description's pictures are shown; not before the user asks for them.
+    static bool ShowDescription();
+    // Keeps whether the description's pictures are shown.
+    static void SetShowDescription(bool show);
     // The save folder a first start proposes: Pictures where the desktop has one, else home.
     static QString DefaultSaveFolder();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 namespace fotomanta {
@@ -10,26 +11,34 @@ struct GalleryTile {
     enum class State {
         // Found on the page; nothing fetched yet.
         Found,
+        // Fetched and kept for the download; `preview` and `pixels` show it.
+        Fetched,
         // Part of the running download, not yet fetched.
         Waiting,
         // Being fetched.
         Fetching,
-        // Saved; `fileName` and `preview` hold what was written.
+        // Saved; `fileName` names what was written.
         Saved,
         // Failed; `failure` says why in words, `details` in the run's own words.
         Failed,
         // The download was stopped before this picture was saved.
         Stopped,
     };
+    // The part of the item the picture belongs to.
+    enum class Part { Gallery, Option, Description };
 
     QString address;
-    QString host;
+    Part part = Part::Gallery;
     // One of the item's option pictures rather than of its gallery.
     bool option = false;
+    // What the caption starts with: the picture's number in its part, or the option's name.
+    QString label;
     bool ticked = true;
     State state = State::Found;
     QString fileName;
     QPixmap preview;
+    // The picture's own size, once it is known.
+    QSize pixels;
     QString failure;
     QString details;
 };

@@ -3,29 +3,40 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gallery/FolderOpener.h"
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySettings.h"
+#include "gallery/ListedPages.h"
+#include "gallery/MessageArea.h"
+#include "gallery/PageBar.h"
+#include "gallery/PageDrops.h"
 #include "gallery/PageFileDialog.h"
 #include "gallery/PageInput.h"
+#include "gallery/PageListView.h"
+#include "gallery/PictureGrid.h"
 #include "gallery/PlainWords.h"
+#include "gallery/RunBar.h"
 #include "gallery/SaveFolderDialog.h"
+#include "gallery/SectionHeader.h"
+#include "gallery/SectionView.h"
 #include "gallery/ThreadHandoff.h"
+#include "gallery/TileBatch.h"
+#include "gallery/WindowWords.h"
+#include "gallery/WorkerThread.h"
 #include "platform/CancelSignal.h"
 #include "ui/FailureDisplay.h"
 #include "ui/QtText.h"
@@ -37,12 +48,9 @@
 namespace fotomanta {
 namespace {
 
-// The largest preview a tile keeps, and the tile itself: room for the preview and two lines.
+// The largest preview a tile keeps.
 constexpr QSize kPreviewSize(128, 128);
-constexpr QSize kTileSize(156, 180);
 constexpr QSize kInitialSize(960, 680);
-// How long the changes of tiles gather before they are painted: a frame at 30 a second.
-constexpr int kBatchMs = 33;
 
 ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     ClientSettings settings;
@@ -55,252 +63,194 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
 }  // namespace
 
 GalleryWindow::GalleryWindow(GalleryWindowOptions options)
-    : QWidget(nullptr), m_options(std::move(options)), m_model(new GalleryModel(kPreviewSize, this)) {
+    : QWidget(nullptr),
+      m_options(std::move(options)),
+      m_emptyModel(new GalleryModel(kPreviewSize, this)),
+      m_model(m_emptyModel),
+      m_batch(new TileBatch([this](const std::function<void()>& apply) { Guarded(apply); },
+                            [this] {
+                                // QProgressBar paints itself at once when its value moves; once a
+                                // batch is enough.
+                                if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
+                                    m_runBar->SetCount(m_done, m_total);
+                            },
+                            this)) {
     setWindowIcon(GalleryIcon());
-    CreateControls();
-    SetTexts();
+    setWindowTitle(tr("Fotomanta Gallery"));
+    CreateRooms();
     SetTabOrder();
-    AcceptDropsEverywhere();
     resize(kInitialSize);
     // Before the first show, so that the window appears where it was left.
     const QByteArray geometry = GallerySettings::WindowGeometry();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    m_saveFolder->setText(GallerySettings::SaveFolder());
-    m_batch.setSingleShot(true);
-    m_batch.setInterval(kBatchMs);
-    connect(&m_batch, &QTimer::timeout, this, [this] { Guarded([this] { ApplyLater(); }); });
-    StartThread();
-    Update();
-    m_page->setFocus(Qt::OtherFocusReason);
-}
-
-void GalleryWindow::Later(std::function<void()> change) {
-    m_later.push_back(std::move(change));
-    if (!m_batch.isActive())
-        m_batch.start();
-}
-
-void GalleryWindow::ApplyLater() {
-    m_batch.stop();
-    std::vector<std::function<void()>> changes;
-    changes.swap(m_later);
-    for (const std::function<void()>& change : changes)
-        change();
-    // QProgressBar paints itself at once when its value moves; once a batch is enough.
-    if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
-        m_progress->setValue(m_done);
-}
-
-GalleryWindow::~GalleryWindow() {
-    StopThread();
-}
-
-void GalleryWindow::CreateControls() {
-    m_pageLabel = new QLabel(this);
-    m_page = new QLineEdit(this);
-    m_page->setClearButtonEnabled(true);
-    m_pageLabel->setBuddy(m_page);
-    m_openSaved = new QPushButton(this);
-
-    m_message = new QLabel(this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_detailsButton = new QToolButton(this);
-    m_detailsButton->setCheckable(true);
-    m_detailsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_details = new QPlainTextEdit(this);
-    m_details->setReadOnly(true);
-    m_details->setMaximumHeight(fontMetrics().lineSpacing() * 6);
-    m_details->setVisible(false);
-    m_detailsButton->setVisible(false);
-
-    m_grid = new QListView(this);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
-    m_grid->setResizeMode(QListView::Adjust);
-    m_grid->setFlow(QListView::LeftToRight);
-    m_grid->setWrapping(true);
-    m_grid->setUniformItemSizes(true);
-    // A fixed grid reserved up front, so that tiles do not move when their pictures arrive.
-    m_grid->setGridSize(kTileSize);
-    m_grid->setIconSize(kPreviewSize);
-    m_grid->setWordWrap(true);
-    m_grid->setTextElideMode(Qt::ElideMiddle);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setModel(m_model);
-
-    m_optionPictures = new QCheckBox(this);
-
-    m_saveFolderLabel = new QLabel(this);
-    m_saveFolder = new QLineEdit(this);
-    m_saveFolderLabel->setBuddy(m_saveFolder);
-    m_change = new QPushButton(this);
-
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(true);
-    m_download = new QPushButton(this);
-    m_cancel = new QPushButton(this);
-    m_openFolder = new QPushButton(this);
-    for (QPushButton* button : {m_openSaved, m_change, m_download, m_cancel, m_openFolder})
-        button->setAutoDefault(false);
-
-    auto* pageRow = new QHBoxLayout;
-    pageRow->addWidget(m_pageLabel);
-    pageRow->addWidget(m_page, 1);
-    pageRow->addWidget(m_openSaved);
-    auto* messageRow = new QHBoxLayout;
-    messageRow->addWidget(m_message, 1);
-    messageRow->addWidget(m_detailsButton, 0, Qt::AlignTop);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_saveFolderLabel);
-    folderRow->addWidget(m_saveFolder, 1);
-    folderRow->addWidget(m_change);
-    auto* runRow = new QHBoxLayout;
-    runRow->addWidget(m_progress, 1);
-    runRow->addWidget(m_download);
-    runRow->addWidget(m_cancel);
-    runRow->addWidget(m_openFolder);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(pageRow);
-    layout->addLayout(messageRow);
-    layout->addWidget(m_details);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_optionPictures);
-    layout->addLayout(folderRow);
-    layout->addLayout(runRow);
-
-    connect(m_page, &QLineEdit::returnPressed, this,
-            [this] { Guarded([this] { OpenPage(PageFromUserText(m_page->text())); }); });
-    connect(m_openSaved, &QPushButton::clicked, this, [this] { Guarded([this] { OpenSavedPage(); }); });
-    connect(m_detailsButton, &QToolButton::toggled, m_details, &QWidget::setVisible);
-    connect(m_optionPictures, &QCheckBox::toggled, this, [this](bool checked) {
-        Guarded([this, checked] {
-            m_model->SetShowOptions(checked);
-            if (m_phase == Phase::Found || m_phase == Phase::Finished)
-                m_progress->setRange(0, std::max(1, static_cast<int>(m_model->TickedRows().size())));
-            Update();
-        });
-    });
-    connect(m_change, &QPushButton::clicked, this, [this] { Guarded([this] { ChangeSaveFolder(); }); });
-    connect(m_download, &QPushButton::clicked, this, [this] { Guarded([this] { Download(); }); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Guarded([this] { Cancel(); }); });
-    connect(m_openFolder, &QPushButton::clicked, this, [this] { Guarded([this] { OpenRunFolder(); }); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
-}
-
-void GalleryWindow::SetTexts() {
-    setWindowTitle(tr("Fotomanta Gallery"));
-    m_pageLabel->setText(tr("&Page:"));
-    m_page->setAccessibleName(tr("Page"));
-    m_page->setPlaceholderText(
-        tr("The address of an item page (https://…), or a page saved from the browser"));
-    m_openSaved->setText(tr("&Open saved page…"));
-    m_openSaved->setAccessibleName(tr("Open saved page…"));
-    m_openSaved->setToolTip(tr("Open an item page that the browser saved (.html, .htm)"));
-    m_detailsButton->setText(tr("De&tails"));
-    m_detailsButton->setAccessibleName(tr("Details"));
-    m_details->setAccessibleName(tr("Details"));
-    m_grid->setAccessibleName(tr("Pictures"));
-    m_grid->setAccessibleDescription(tr("The pictures found on the page; the ticked ones are saved"));
-    m_optionPictures->setText(tr("Option p&ictures"));
-    m_optionPictures->setAccessibleName(tr("Option pictures"));
-    m_optionPictures->setToolTip(
-        tr("Also show the pictures of the item's options (colours, sizes) after the gallery"));
-    m_saveFolderLabel->setText(tr("Save &folder:"));
-    m_saveFolder->setAccessibleName(tr("Save folder"));
-    m_change->setText(tr("C&hange…"));
-    m_change->setAccessibleName(tr("Change…"));
-    m_change->setToolTip(tr("Choose the folder the pictures are saved in"));
-    m_progress->setAccessibleName(tr("Progress"));
-    //: The progress bar: pictures done of all pictures of the download.
-    m_progress->setFormat(tr("%v of %m"));
-    m_download->setText(tr("&Download"));
-    m_download->setAccessibleName(tr("Download"));
-    m_cancel->setText(tr("&Cancel"));
-    m_cancel->setAccessibleName(tr("Cancel"));
-    m_openFolder->setText(tr("Open fo&lder"));
-    m_openFolder->setAccessibleName(tr("Open folder"));
-    m_openFolder->setToolTip(tr("Open the folder of the last download in the file manager"));
+    m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
+    m_thread = std::make_unique<WorkerThread>(
+        new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
+    ConnectWorker();
+    // The connections are made on this thread and go with the worker on its own: a first job
+    // through the hand-off orders them for ThreadSanitizer too, even when no page ever comes.
+    m_thread->Post([](GalleryWorker&) {});
     ShowMessage(
         tr("Paste the address of an item page above and press Enter, open a page saved from the "
            "browser, or drop either onto this window."));
+    Update();
+    PageField()->setFocus(Qt::OtherFocusReason);
+}
+
+GalleryWindow::~GalleryWindow() {
+    m_thread->Stop(m_cancelSignal);
+}
+
+QLineEdit* GalleryWindow::PageField() const {
+    return m_pageBar->Field();
+}
+QPushButton* GalleryWindow::OpenSavedPageButton() const {
+    return m_pageBar->OpenSavedButton();
+}
+QListView* GalleryWindow::Grid() const {
+    return m_grid->View();
+}
+QCheckBox* GalleryWindow::OptionPicturesBox() const {
+    return m_grid->OptionPicturesBox();
+}
+QCheckBox* GalleryWindow::DescriptionPicturesBox() const {
+    return m_grid->DescriptionPicturesBox();
+}
+QLineEdit* GalleryWindow::SaveFolderField() const {
+    return m_runBar->SaveFolderField();
+}
+QPushButton* GalleryWindow::ChangeButton() const {
+    return m_runBar->ChangeButton();
+}
+QPushButton* GalleryWindow::DownloadButton() const {
+    return m_runBar->DownloadButton();
+}
+QPushButton* GalleryWindow::CancelButton() const {
+    return m_runBar->CancelButton();
+}
+QPushButton* GalleryWindow::OpenFolderButton() const {
+    return m_runBar->OpenFolderButton();
+}
+QProgressBar* GalleryWindow::ProgressBar() const {
+    return m_runBar->ProgressBar();
+}
+QLabel* GalleryWindow::MessageLabel() const {
+    return m_message->Label();
+}
+QToolButton* GalleryWindow::DetailsButton() const {
+    return m_message->DetailsButton();
+}
+QPlainTextEdit* GalleryWindow::DetailsText() const {
+    return m_message->DetailsText();
+}
+bool GalleryWindow::RunThreadRunning() const {
+    return m_thread->Running();
+}
+
+bool GalleryWindow::Previewing() const {
+    return m_pages->Previewing();
+}
+
+GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
+    const ListedPage* page = m_pages->Find(job);
+    return page == nullptr ? nullptr : page->model;
+}
+
+void GalleryWindow::CreateRooms() {
+    m_pageBar = new PageBar(this);
+    m_message = new MessageArea(this);
+    m_pageList = new PageListView(this);
+    m_pages = std::make_unique<ListedPages>(m_pageList, kPreviewSize, this);
+    m_grid = new PictureGrid(m_model, kPreviewSize, this);
+    m_runBar = new RunBar(this);
+    auto* middle = new QSplitter(Qt::Horizontal, this);
+    middle->setChildrenCollapsible(false);
+    middle->addWidget(m_pageList);
+    middle->addWidget(m_grid);
+    middle->setStretchFactor(1, 1);
+    middle->setSizes({240, kInitialSize.width() - 240});
+    // A single page needs no list; it shows from the second page on.
+    m_pageList->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pageBar);
+    layout->addWidget(m_message);
+    layout->addWidget(middle, 1);
+    layout->addWidget(m_runBar);
+
+    connect(m_pageBar, &PageBar::PageEntered, this,
+            [this](const QString& text) { Guarded([this, &text] { OpenPage(PageFromUserText(text)); }); });
+    connect(m_pageBar, &PageBar::PagesPasted, this,
+            [this](const QString& text) { Guarded([this, &text] { OpenPages(PagesFromUserText(text)); }); });
+    connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
+    connect(m_pageList, &PageListView::Chosen, this,
+            [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
+    connect(m_pageList, &PageListView::RemovePressed, this,
+            [this](quint64 job) { Guarded([this, job] { RemovePage(job); }); });
+    connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
+        Guarded([this] {
+            // The parts shown are the same for every page of the list.
+            m_pages->SetShown(OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
+            Settle();
+        });
+    });
+    connect(m_runBar, &RunBar::ChangePressed, this, [this] { Guarded([this] { ChangeSaveFolder(); }); });
+    connect(m_runBar, &RunBar::DownloadPressed, this, [this] { Guarded([this] { Download(); }); });
+    connect(m_runBar, &RunBar::CancelPressed, this, [this] { Guarded([this] { Cancel(); }); });
+    connect(m_runBar, &RunBar::OpenFolderPressed, this, [this] { Guarded([this] { OpenRunFolder(); }); });
+
+    m_drops = new PageDrops(
+        this, [this] { return m_phase != Phase::Downloading; },
+        [this](const QStringList& pages) { Guarded([this, &pages] { OpenPages(pages); }); });
+    m_drops->Watch(Grid()->viewport());
+    m_drops->Watch(m_pageList->List()->viewport());
+    // The sections of each item are new controls: they take drops and the Tab key too.
+    connect(m_grid, &PictureGrid::SectionsMade, this, [this] {
+        for (std::size_t i = 1; i < m_grid->Headers().size(); ++i) {
+            for (QWidget* widget : m_grid->Headers()[i]->findChildren<QWidget*>())
+                m_drops->Watch(widget);
+            m_drops->Watch(m_grid->Headers()[i]);
+            m_drops->Watch(m_grid->Views()[i]);
+            m_drops->Watch(m_grid->Views()[i]->viewport());
+        }
+        SetTabOrder();
+    });
 }
 
 void GalleryWindow::SetTabOrder() {
-    QWidget::setTabOrder(m_page, m_openSaved);
-    QWidget::setTabOrder(m_openSaved, m_detailsButton);
-    QWidget::setTabOrder(m_detailsButton, m_details);
-    QWidget::setTabOrder(m_details, m_grid);
-    QWidget::setTabOrder(m_grid, m_optionPictures);
-    QWidget::setTabOrder(m_optionPictures, m_saveFolder);
-    QWidget::setTabOrder(m_saveFolder, m_change);
-    QWidget::setTabOrder(m_change, m_download);
-    QWidget::setTabOrder(m_download, m_cancel);
-    QWidget::setTabOrder(m_cancel, m_openFolder);
-}
-
-void GalleryWindow::AcceptDropsEverywhere() {
-    // A drop counts wherever it lands; the fields would otherwise take a dropped text as typing.
-    setAcceptDrops(true);
-    QList<QWidget*> children = findChildren<QWidget*>();
-    children.push_back(m_grid->viewport());
-    for (QWidget* child : children) {
-        child->setAcceptDrops(true);
-        child->installEventFilter(this);
+    std::vector<QWidget*> order = {PageField(), OpenSavedPageButton(), DetailsButton(), DetailsText(),
+                                   m_pageList->List()};
+    for (std::size_t i = 0; i < m_grid->Headers().size(); ++i) {
+        order.push_back(m_grid->Headers()[i]->Tick());
+        order.push_back(m_grid->Views()[i]);
     }
+    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(),
+                               ChangeButton(), DownloadButton(), CancelButton(), OpenFolderButton()});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void GalleryWindow::StartThread() {
-    auto* worker = new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime);
-    worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
+void GalleryWindow::ConnectWorker() {
+    GalleryWorker* worker = m_thread->Worker();
     connect(worker, &GalleryWorker::PageLoaded, this, &GalleryWindow::OnPageLoaded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PageFailed, this, &GalleryWindow::OnPageFailed, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PictureFetching, this, &GalleryWindow::OnPictureFetching,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded,
+            Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
             Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::ItemStarted, this, &GalleryWindow::OnItemStarted, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::ItemEnded, this, &GalleryWindow::OnItemEnded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureStarted, this, &GalleryWindow::OnPictureStarted,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureSaved, this, &GalleryWindow::OnPictureSaved, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureFailed, this, &GalleryWindow::OnPictureFailed,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunEnded, this, &GalleryWindow::OnRunEnded, Qt::QueuedConnection);
-    m_worker = worker;
-    m_thread.setObjectName(QStringLiteral("gallery run"));
-    m_thread.start();
-}
-
-void GalleryWindow::StopThread() {
-    if (!m_thread.isRunning())
-        return;
-    // The job in hand ends at its next network wait or between pictures; a file being written
-    // is completed first. Only then does the thread end, and the worker with it.
-    if (m_cancelSignal)
-        m_cancelSignal->Raise();
-    m_thread.quit();
-    m_thread.wait();
-    ThreadHandoff::Receive();
-}
-
-void GalleryWindow::Post(std::function<void(GalleryWorker&)> job) {
-    GalleryWorker* worker = m_worker;
-    ThreadHandoff::Send([&] {
-        QMetaObject::invokeMethod(
-            worker,
-            [worker, job = std::move(job)]() mutable {
-                ThreadHandoff::Receive();
-                job(*worker);
-                // What the job carried goes before the window may look again.
-                job = nullptr;
-                ThreadHandoff::Receive();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 std::shared_ptr<CancelSignal> GalleryWindow::FreshCancel() {
@@ -324,25 +274,51 @@ void GalleryWindow::Guarded(const std::function<void()>& handler) noexcept {
 }
 
 void GalleryWindow::ShowMessage(const QString& words, const QString& details) {
-    m_message->setText(words);
-    m_details->setPlainText(details);
-    m_detailsButton->setVisible(!details.isEmpty());
-    if (details.isEmpty())
-        m_detailsButton->setChecked(false);
-    m_details->setVisible(!details.isEmpty() && m_detailsButton->isChecked());
+    m_message->Show(words, details);
+}
+
+void GalleryWindow::Settle() {
+    if (m_phase != Phase::Downloading) {
+        if (m_pages->Any(ListedPage::State::Reading))
+            m_phase = Phase::Loading;
+        else if (!m_pages->Any(ListedPage::State::Found) && !m_pages->Any(ListedPage::State::Saved))
+            m_phase = Phase::Empty;
+        else if (m_phase != Phase::Finished)
+            m_phase = Phase::Found;
+        if (m_phase == Phase::Found)
+            m_runBar->SetCount(0, m_pages->Ticked());
+    }
+    // A single page needs no list; it shows from the second page on.
+    m_pageList->setVisible(m_pageList->Count() > 1);
+    Update();
 }
 
 void GalleryWindow::Update() {
     const bool downloading = m_phase == Phase::Downloading;
-    const bool havePictures = (m_phase == Phase::Found || m_phase == Phase::Finished) && m_model->Count() > 0;
-    m_page->setEnabled(!downloading);
-    m_openSaved->setEnabled(!downloading);
-    m_optionPictures->setEnabled(!downloading);
-    m_saveFolder->setEnabled(!downloading);
-    m_change->setEnabled(!downloading);
-    m_download->setEnabled(havePictures && !m_model->TickedRows().empty());
-    m_cancel->setEnabled(Busy() && !(m_cancelSignal && m_cancelSignal->Raised()));
-    m_openFolder->setEnabled(m_phase == Phase::Finished && !m_runFolder.isEmpty());
+    const bool havePictures = m_phase == Phase::Found || m_phase == Phase::Finished;
+    m_pageBar->SetOpenable(!downloading);
+    m_pageList->SetRemovable(!downloading);
+    m_grid->SetChangeable(!downloading);
+    m_runBar->Enable(!downloading, havePictures && m_pages->Ticked() > 0,
+                     (Busy() || Previewing()) && !(m_cancelSignal && m_cancelSignal->Raised()),
+                     m_phase == Phase::Finished && !m_runFolder.isEmpty());
+}
+
+void GalleryWindow::ShowPage(quint64 job) {
+    const ListedPage* page = m_pages->Find(job);
+    GalleryModel* model = page == nullptr ? m_emptyModel : page->model;
+    if (model == m_model)
+        return;
+    m_model = model;
+    m_grid->SetModel(model);
+    // The page field names the page shown, so that Enter there reads it again.
+    if (page != nullptr && m_phase != Phase::Downloading)
+        PageField()->setText(page->page);
+    // Before a download, the message tells what the page shown holds.
+    if (page != nullptr && page->state == ListedPage::State::Found && m_phase == Phase::Found)
+        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(),
+                                       false));
+    Update();
 }
 
 void GalleryWindow::OpenPage(const QString& page) {
@@ -350,82 +326,147 @@ void GalleryWindow::OpenPage(const QString& page) {
         ShowMessage(tr("A download is running. Cancel it first, then open the next page."));
         return;
     }
-    const QString text = page.trimmed();
-    if (text.isEmpty()) {
+    if (page.trimmed().isEmpty()) {
         ShowMessage(tr("Type or paste the address of an item page first."));
         return;
     }
-    // A page still being read is no longer wanted; the next page starts a session of its own.
-    if (m_cancelSignal)
-        m_cancelSignal->Raise();
-    m_cancelSignal = std::make_shared<CancelSignal>();
-    m_page->setText(text);
-    m_later.clear();
-    m_model->Clear();
+    // One page given again (Enter in the page field) is read again in place of its row.
+    for (const std::unique_ptr<ListedPage>& listed : m_pages->All()) {
+        if (listed->page == page.trimmed()) {
+            RemovePage(listed->job);
+            break;
+        }
+    }
+    OpenPages({page});
+}
+
+void GalleryWindow::OpenPages(const QStringList& pages) {
+    if (m_phase == Phase::Downloading) {
+        ShowMessage(tr("A download is running. Cancel it first, then open the next page."));
+        return;
+    }
+    std::vector<QString> fresh;
+    for (const QString& given : pages) {
+        const QString text = given.trimmed();
+        if (text.isEmpty())
+            continue;
+        // A page listed already is only selected; one that failed is read again.
+        if (const ListedPage* listed = m_pages->Listing(text)) {
+            m_pageList->Select(listed->job);
+            continue;
+        }
+        if (std::find(fresh.begin(), fresh.end(), text) == fresh.end())
+            fresh.push_back(text);
+    }
+    if (fresh.empty())
+        return;
+    for (const QString& text : fresh) {
+        for (const std::unique_ptr<ListedPage>& page : m_pages->All()) {
+            if (page->page == text) {
+                RemovePage(page->job);
+                break;
+            }
+        }
+    }
+    const std::shared_ptr<CancelSignal> cancel = FreshCancel();
     m_runFolder.clear();
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    m_phase = Phase::Loading;
-    const quint64 job = ++m_job;
-    ShowMessage(tr("Reading the page…"));
-    Update();
-    Post([job, page = ToU16String(text), cancel = m_cancelSignal](GalleryWorker& worker) {
-        worker.Load(job, page, cancel);
-    });
+    if (m_phase == Phase::Finished)
+        m_phase = Phase::Found;
+    PageField()->setText(fresh.back());
+    quint64 last = 0;
+    for (const QString& text : fresh) {
+        const quint64 job = ++m_job;
+        const ListedPage& listed =
+            m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
+        connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
+        m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
+                        previews = m_options.previews,
+                        cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });
+        last = job;
+    }
+    m_pageList->Select(last);
+    ShowPage(last);
+    ShowMessage(fresh.size() == 1 ? tr("Reading the page…") : tr("Reading %1 pages…").arg(fresh.size()));
+    Settle();
+}
+
+void GalleryWindow::RemovePage(quint64 job) {
+    if (m_phase == Phase::Downloading)
+        return;
+    const ListedPage* page = m_pages->Find(job);
+    if (page == nullptr)
+        return;
+    // The changes kept for the batch may name its model: they land before it goes.
+    m_batch->Apply();
+    const bool shown = m_model == page->model;
+    m_pages->Remove(job);
+    if (shown)
+        ShowPage(m_pageList->Selected());
+    m_thread->Post([job](GalleryWorker& worker) { worker.Forget(job); });
+    Settle();
 }
 
 void GalleryWindow::OpenSavedPage() {
-    const std::optional<QString> path = PageFileDialog::Choose(this, GallerySettings::PageFolder());
-    if (!path)
+    const QStringList paths = PageFileDialog::Choose(this, GallerySettings::PageFolder());
+    if (paths.isEmpty())
         return;
-    GallerySettings::SetPageFolder(QFileInfo(*path).absolutePath());
-    OpenPage(*path);
+    GallerySettings::SetPageFolder(QFileInfo(paths.front()).absolutePath());
+    OpenPages(paths);
 }
 
 void GalleryWindow::ChangeSaveFolder() {
-    const std::optional<QString> folder = SaveFolderDialog::Choose(this, m_saveFolder->text());
+    const std::optional<QString> folder = SaveFolderDialog::Choose(this, SaveFolderField()->text());
     if (!folder)
         return;
-    m_saveFolder->setText(QDir::toNativeSeparators(*folder));
-    GallerySettings::SetSaveFolder(m_saveFolder->text());
+    m_runBar->SetSaveFolder(QDir::toNativeSeparators(*folder));
+    GallerySettings::SetSaveFolder(m_runBar->SaveFolder());
 }
 
 void GalleryWindow::Download() {
-    if (Busy() || m_model->Count() == 0)
+    if (Busy())
         return;
-    const std::vector<int> rows = m_model->TickedRows();
-    if (rows.empty()) {
-        ShowMessage(tr("Tick at least one picture to download."));
+    std::vector<DownloadPage> pages = m_pages->ForDownload();
+    if (pages.empty()) {
+        if (!m_pages->All().empty())
+            ShowMessage(tr("Tick at least one picture to download."));
         return;
     }
-    const QString saveFolder = m_saveFolder->text().trimmed();
+    const QString saveFolder = m_runBar->SaveFolder();
     if (saveFolder.isEmpty()) {
         ShowMessage(tr("Choose a save folder first."));
         return;
     }
     GallerySettings::SetSaveFolder(saveFolder);
-    std::vector<std::u16string> pictures;
-    for (const int row : rows)
-        pictures.push_back(ToU16String(m_model->Address(row)));
-    m_later.clear();
-    m_runRows = rows;
+    // The tiles' changes still kept belong to the previews; they land before the run's.
+    m_batch->Apply();
+    m_runPages.clear();
+    int total = 0;
+    for (const DownloadPage& page : pages) {
+        ListedPage& listed = *m_pages->Find(page.job);
+        listed.model->BeginRun(page.items);
+        listed.saved = 0;
+        listed.failed = 0;
+        m_runPages.push_back(page.job);
+        total += static_cast<int>(page.items.size());
+    }
     m_done = 0;
+    m_total = total;
     m_runFolder.clear();
-    m_model->BeginRun(rows);
-    m_progress->setRange(0, static_cast<int>(rows.size()));
-    m_progress->setValue(0);
+    m_runBar->SetCount(0, total);
     m_phase = Phase::Downloading;
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    Post([job, pictures = std::move(pictures), folder = ToU16String(saveFolder),
-          cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pictures, folder, cancel); });
+    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
+                       GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {
-    if (!Busy() || !m_cancelSignal)
+    if ((!Busy() && !Previewing()) || !m_cancelSignal)
         return;
     m_cancelSignal->Raise();
+    // What the store keeps beyond its memory goes with the stop.
+    m_thread->Post([](GalleryWorker& worker) { worker.DropSpilledPictures(); });
     ShowMessage(tr("Stopping…"));
     Update();
 }
@@ -438,201 +479,14 @@ void GalleryWindow::OpenRunFolder() {
                         .arg(QDir::toNativeSeparators(m_runFolder)));
 }
 
-void GalleryWindow::OnPageLoaded(quint64 job, const GalleryPage& page) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        QStringList pictures;
-        for (const std::u16string& picture : page.pictures)
-            pictures.push_back(ToQString(picture));
-        QStringList options;
-        for (const std::u16string& option : page.options)
-            options.push_back(ToQString(option));
-        m_model->SetPictures(pictures, options);
-        m_model->SetShowOptions(m_optionPictures->isChecked());
-        m_phase = Phase::Found;
-        m_progress->setRange(0, std::max(1, static_cast<int>(m_model->TickedRows().size())));
-        m_progress->setValue(0);
-        if (options.isEmpty())
-            ShowMessage(tr("Pictures found: %1. Untick those you do not want, then press Download.")
-                            .arg(pictures.size()));
-        else
-            ShowMessage(tr("Pictures found: %1, and %2 more of the item's options (tick \"Option pictures\" "
-                           "to see them). Untick those you do not want, then press Download.")
-                            .arg(pictures.size())
-                            .arg(options.size()));
-        Update();
-    });
-    emit PageSettled();
-}
-
-void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, bool cancelled) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        const QString message = ToQString(failure);
-        m_phase = Phase::Empty;
-        if (cancelled && message.isEmpty())
-            ShowMessage(tr("Stopped; the page was not read."));
-        else
-            ShowMessage(PlainWords::For(PlainWords::Subject::Page, message), message);
-        Update();
-    });
-    emit PageSettled();
-}
-
-void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFolder) {
-    ThreadHandoff::Receive();
-    if (job == m_job)
-        m_runFolder = ToQString(runFolder);
-}
-
-void GalleryWindow::OnPictureStarted(quint64 job, int index) {
-    ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
-        return;
-    Later([this, row = m_runRows[static_cast<std::size_t>(index)]] { m_model->SetFetching(row); });
-}
-
-void GalleryWindow::OnPreviewReady(quint64 job, int index, const QImage& preview) {
-    ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
-        return;
-    Guarded([&] {
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], preview] {
-            m_model->SetPreview(row, preview);
-        });
-    });
-}
-
-void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName) {
-    ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
-        return;
-    Guarded([&] {
-        ++m_done;
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], name = ToQString(fileName)] {
-            m_model->SetSaved(row, name);
-        });
-    });
-}
-
-void GalleryWindow::OnPictureFailed(quint64 job, int index, const std::u16string& failure) {
-    ThreadHandoff::Receive();
-    if (job != m_job || index < 0 || static_cast<std::size_t>(index) >= m_runRows.size())
-        return;
-    Guarded([&] {
-        ++m_done;
-        Later([this, row = m_runRows[static_cast<std::size_t>(index)], message = ToQString(failure)] {
-            m_model->SetFailed(row, PlainWords::For(PlainWords::Subject::Picture, message), message);
-        });
-    });
-}
-
-void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        ApplyLater();
-        if (!end.runFolder.empty())
-            m_runFolder = ToQString(end.runFolder);
-        const QString failure = ToQString(end.failure);
-        m_model->EndRun();
-        m_phase = Phase::Finished;
-        const int total = static_cast<int>(m_runRows.size());
-        const QString folder = QDir::toNativeSeparators(m_runFolder);
-        if (!failure.isEmpty()) {
-            QString words = PlainWords::For(PlainWords::Subject::Run, failure);
-            if (!m_runFolder.isEmpty())
-                words +=
-                    QLatin1Char('\n') +
-                    tr("Pictures saved before that: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder);
-            ShowMessage(words, failure);
-        } else if (end.cancelled) {
-            if (m_runFolder.isEmpty())
-                ShowMessage(tr("Stopped before any picture was saved."));
-            else
-                ShowMessage(
-                    tr("Stopped. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else if (end.failed == 0) {
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else {
-            QStringList details;
-            for (int row = 0; row < m_model->Count(); ++row) {
-                const GalleryTile& tile = m_model->Tile(row);
-                if (tile.state == GalleryTile::State::Failed)
-                    details.push_back(tile.address + QStringLiteral(": ") + tile.details);
-            }
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.")
-                            .arg(end.saved)
-                            .arg(total)
-                            .arg(folder)
-                            .arg(end.failed),
-                        details.join(QLatin1Char('\n')));
-        }
-        Update();
-    });
-    emit RunSettled();
-}
-
 void GalleryWindow::closeEvent(QCloseEvent* event) {
     Guarded([this] {
         GallerySettings::SetWindowGeometry(saveGeometry());
-        GallerySettings::SetSaveFolder(m_saveFolder->text().trimmed());
+        GallerySettings::SetSaveFolder(m_runBar->SaveFolder());
     });
     // Closing during a run stops it as Cancel does, and waits for its thread to end.
-    StopThread();
+    m_thread->Stop(m_cancelSignal);
     event->accept();
-}
-
-bool GalleryWindow::HandleDrag(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (m_phase != Phase::Downloading && drag->mimeData() != nullptr &&
-                PageFromMimeData(*drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const std::optional<QString> page =
-                drop->mimeData() != nullptr ? PageFromMimeData(*drop->mimeData()) : std::nullopt;
-            if (!page) {
-                drop->ignore();
-                return true;
-            }
-            drop->acceptProposedAction();
-            Guarded([&] { OpenPage(*page); });
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-void GalleryWindow::dragEnterEvent(QDragEnterEvent* event) {
-    HandleDrag(event);
-}
-
-void GalleryWindow::dragMoveEvent(QDragMoveEvent* event) {
-    HandleDrag(event);
-}
-
-void GalleryWindow::dropEvent(QDropEvent* event) {
-    HandleDrag(event);
-}
-
-bool GalleryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && HandleDrag(event))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace fotomanta

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,6 +22,15 @@ namespace fotomanta {
 
 class CancelSignal;
 class GalleryModel;
+class MessageArea;
+class PageBar;
+class PageDrops;
+class ListedPages;
+class PageListView;
+class PictureGrid;
+class RunBar;
+class TileBatch;
+class WorkerThread;
 
 // What a gallery window may be given besides its defaults: the program's --cacert, a test's clock.
 struct GalleryWindowOptions {
@@ -31,13 +38,17 @@ struct GalleryWindowOptions {
     std::string extraAuthorityFile;
     // The clock that names the run folders.
     std::function<TimeOfDay()> localTime = LocalTime;
+    // Fetch a page's pictures for their previews as soon as it is read; off, they are fetched by
+    // Download only (the tests of saved shop pages, whose pictures are on the shop's servers).
+    bool previews = true;
 };
 
-// The gallery window: a page comes in (typed, opened, dropped or given to the program), its
-// pictures show as a grid of tiles to tick, and Download saves the ticked ones in a new run
-// folder. The page and the pictures are fetched on a thread of the window's own, which reports
-// each step by a queued signal, so the window answers throughout; Cancel, or closing the window,
-// stops the run at once.
+// The gallery window: pages come in (typed, pasted, opened, dropped or given to the program),
+// each a row of the list of pages; the selected one's pictures show in sections of tiles to tick,
+// previewed as they are fetched; Download saves the ticked ones of every page in a new run
+// folder. Pages and pictures are fetched on a thread of the window's own, which reports each step
+// by a queued signal, so the window answers throughout; Cancel, or closing the window, stops all
+// of it at once.
 class GalleryWindow : public QWidget {
     Q_OBJECT
 
@@ -45,118 +56,115 @@ public:
     explicit GalleryWindow(GalleryWindowOptions options = {});
     ~GalleryWindow() override;
 
-    // Reads `page` (an address, or a saved page's path) and shows its pictures; refused while a
+    // Reads `page` (an address, or a saved page's path) as a new row of the list and shows its
+    // pictures; a page listed already is read again in place of its row. Refused while a
     // download runs.
     void OpenPage(const QString& page);
-    // Asks for a saved page with the file dialog and opens it.
+    // Reads each of `pages` as a row of the list; a page listed already is only selected.
+    void OpenPages(const QStringList& pages);
+    // Asks for saved pages with the file dialog and opens them.
     void OpenSavedPage();
+    // Removes the row of the page read as `job`; refused while a download runs.
+    void RemovePage(quint64 job);
     // Lets the user choose the save folder with the desktop's folder dialog.
     void ChangeSaveFolder();
-    // Saves the ticked pictures in a new run folder inside the save folder.
+    // Saves the ticked pictures of every page in a new run folder inside the save folder.
     void Download();
-    // Stops what is running: the page being read, or the download.
+    // Stops what is running: the pages being read, the previews being fetched, the download.
     void Cancel();
     // Opens the last run folder in the file manager.
     void OpenRunFolder();
 
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
+    // True while pictures are fetched for their previews.
+    bool Previewing() const;
     // True while the run's thread runs; it ends when the window closes.
-    bool RunThreadRunning() const { return m_thread.isRunning(); }
+    bool RunThreadRunning() const;
     // The folder of the last download; empty before one made it.
     const QString& RunFolder() const { return m_runFolder; }
 
     // The controls, for the tests and screen readers that look them up.
-    QLineEdit* PageField() const { return m_page; }
-    QPushButton* OpenSavedPageButton() const { return m_openSaved; }
-    QListView* Grid() const { return m_grid; }
+    QLineEdit* PageField() const;
+    QPushButton* OpenSavedPageButton() const;
+    PageListView* Pages() const { return m_pageList; }
+    QListView* Grid() const;
+    // The pictures of the page selected (an empty model before any page).
     GalleryModel* Model() const { return m_model; }
-    QCheckBox* OptionPicturesBox() const { return m_optionPictures; }
-    QLineEdit* SaveFolderField() const { return m_saveFolder; }
-    QPushButton* ChangeButton() const { return m_change; }
-    QPushButton* DownloadButton() const { return m_download; }
-    QPushButton* CancelButton() const { return m_cancel; }
-    QPushButton* OpenFolderButton() const { return m_openFolder; }
-    QProgressBar* ProgressBar() const { return m_progress; }
-    QLabel* MessageLabel() const { return m_message; }
-    QToolButton* DetailsButton() const { return m_detailsButton; }
-    QPlainTextEdit* DetailsText() const { return m_details; }
+    // The pictures of the page read as `job`; null when it is not listed.
+    GalleryModel* ModelOf(quint64 job) const;
+    QCheckBox* OptionPicturesBox() const;
+    QCheckBox* DescriptionPicturesBox() const;
+    PictureGrid* Pictures() const { return m_grid; }
+    QLineEdit* SaveFolderField() const;
+    QPushButton* ChangeButton() const;
+    QPushButton* DownloadButton() const;
+    QPushButton* CancelButton() const;
+    QPushButton* OpenFolderButton() const;
+    QProgressBar* ProgressBar() const;
+    QLabel* MessageLabel() const;
+    QToolButton* DetailsButton() const;
+    QPlainTextEdit* DetailsText() const;
 
 signals:
     // A page's pictures are in the grid, or its failure is shown.
     void PageSettled();
     // A download has ended, however it ended.
     void RunSettled();
+    // The fetching of a page's pictures for their previews has ended, or was stopped.
+    void PreviewsSettled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Phase { Empty, Loading, Found, Downloading, Finished };
 
-    void CreateControls();
-    void SetTexts();
+    void CreateRooms();
     void SetTabOrder();
-    void AcceptDropsEverywhere();
-    void StartThread();
-    void StopThread();
-    // Starts `job` on the run's thread.
-    void Post(std::function<void(GalleryWorker&)> job);
+    void ConnectWorker();
     void Update();
+    void Settle();
+    void ShowPage(quint64 job);
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
-    bool HandleDrag(QEvent* event);
-    // Keeps a change of a tile for the next batch; the window paints at most one batch per
-    // frame, however fast the pictures come.
-    void Later(std::function<void()> change);
-    // Applies the changes kept so far, and the bar's count.
-    void ApplyLater();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
-    void OnPageLoaded(quint64 job, const GalleryPage& page);
+    void OnPageLoaded(quint64 job, const LoadedItem& loaded);
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
+    void OnPictureFetching(quint64 job, int item);
+    void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);
+    void OnPreviewFailed(quint64 job, int item, const std::u16string& message);
+    void OnPreviewsEnded(quint64 job);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
-    void OnPictureStarted(quint64 job, int index);
-    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName);
-    void OnPreviewReady(quint64 job, int index, const QImage& preview);
-    void OnPictureFailed(quint64 job, int index, const std::u16string& message);
+    void OnItemStarted(quint64 job, quint64 page);
+    void OnItemEnded(quint64 job, quint64 page, int saved, int failed);
+    void OnPictureStarted(quint64 job, quint64 page, int item);
+    void OnPictureSaved(quint64 job, quint64 page, int item, const std::u16string& fileName);
+    void OnPictureFailed(quint64 job, quint64 page, int item, const std::u16string& message);
     void OnRunEnded(quint64 job, const GalleryRunEnd& end);
 
     GalleryWindowOptions m_options;
     Phase m_phase = Phase::Empty;
     quint64 m_job = 0;
     std::shared_ptr<CancelSignal> m_cancelSignal;
-    // The grid rows of the running download, by the run's picture index.
-    std::vector<int> m_runRows;
+    std::unique_ptr<ListedPages> m_pages;
+    // The pages of the running download.
+    std::vector<quint64> m_runPages;
     int m_done = 0;
+    int m_total = 0;
     QString m_runFolder;
-    std::vector<std::function<void()>> m_later;
-    QTimer m_batch;
-
-    QThread m_thread;
-    QPointer<GalleryWorker> m_worker;
+    GalleryModel* m_emptyModel;
     GalleryModel* m_model;
-
-    QLabel* m_pageLabel = nullptr;
-    QLineEdit* m_page = nullptr;
-    QPushButton* m_openSaved = nullptr;
-    QLabel* m_message = nullptr;
-    QToolButton* m_detailsButton = nullptr;
-    QPlainTextEdit* m_details = nullptr;
-    QListView* m_grid = nullptr;
-    QCheckBox* m_optionPictures = nullptr;
-    QLabel* m_saveFolderLabel = nullptr;
-    QLineEdit* m_saveFolder = nullptr;
-    QPushButton* m_change = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_download = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_openFolder = nullptr;
+    TileBatch* m_batch;
+    PageBar* m_pageBar = nullptr;
+    MessageArea* m_message = nullptr;
+    PageListView* m_pageList = nullptr;
+    PictureGrid* m_grid = nullptr;
+    RunBar* m_runBar = nullptr;
+    PageDrops* m_drops = nullptr;
+    std::unique_ptr<WorkerThread> m_thread;
 };
 
 }  // namespace fotomanta

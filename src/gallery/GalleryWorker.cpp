@@ -5,10 +5,13 @@
 #include <thread>
 
 #include "common/Cancelled.h"
+#include "common/Error.h"
 #include "gallery/PreviewPool.h"
 #include "gallery/ThreadHandoff.h"
 #include "platform/CancelSignal.h"
 #include "run/GalleryRun.h"
+#include "run/ItemListRun.h"
+#include "run/ItemRun.h"
 #include "ui/FailureDisplay.h"
 #include "web/HttpClient.h"
 
@@ -20,10 +23,37 @@ std::u16string CurrentFailure() {
     return FailureMessage(std::current_exception()).value_or(std::u16string());
 }
 
-// The last part of a path: the file's own name.
-std::u16string FileNameOf(const std::u16string& path) {
+// `path` inside `folder`: "颜色分类/红色.jpg" of ".../主图10-00-00/颜色分类/红色.jpg".
+std::u16string PathInside(const std::u16string& folder, const std::u16string& path) {
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+        path[folder.size()] == u'/')
+        return path.substr(folder.size() + 1);
     const std::size_t slash = path.find_last_of(u'/');
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Every picture of the item in the order of its places: the gallery, the options, the description.
+std::vector<std::u16string> AllPictures(const ItemPage& page) {
+    std::vector<std::u16string> all = page.gallery;
+    for (const ItemOption& option : page.options)
+        all.push_back(option.address);
+    all.insert(all.end(), page.description.begin(), page.description.end());
+    return all;
+}
+
+// The host part of an address ("img@127.0.0.1:8080" of "http://img@127.0.0.1:8080/1.jpg"), in
+// lower case; empty for a path.
+std::u16string HostOf(const std::u16string& address) {
+    const std::size_t scheme = address.find(u"://");
+    if (scheme == std::u16string::npos)
+        return {};
+    const std::size_t start = scheme + 3;
+    const std::size_t end = address.find_first_of(u"/?#", start);
+    std::u16string host =
+        address.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+    return address.substr(0, scheme) + u"://" + host;
 }
 
 // What the pictures waiting for their previews may hold at most, besides the one being saved.
@@ -43,104 +73,241 @@ void GalleryWorker::Post(Emit&& emitSignal) {
     ThreadHandoff::Send(std::forward<Emit>(emitSignal));
 }
 
-// Hands each step of a download to the worker's signals, on the run's thread; the preview is
-// scaled here, so the window's thread only ever sees tile-sized images.
+// Hands each step of a download to the worker's signals, on the run's thread, naming each
+// picture by its page and its place in the page's item.
 class SignallingObserver : public GalleryObserver {
 public:
-    SignallingObserver(GalleryWorker& worker, quint64 job, PreviewPool& previews)
-        : m_worker(worker), m_job(job), m_previews(previews) {}
+    SignallingObserver(GalleryWorker& worker, quint64 job) : m_worker(worker), m_job(job) {}
+
+    // The page whose pictures come next, and their places in its item by their places in the plan.
+    void Begin(quint64 page, const std::u16string& folder, const std::vector<int>* items) {
+        m_page = page;
+        m_folder = folder;
+        m_items = items;
+    }
 
     void RunFolderCreated(const std::u16string& runFolder) override {
         end.runFolder = runFolder;
         m_worker.Post([&] { emit m_worker.RunFolderCreated(m_job, runFolder); });
     }
     void PictureStarted(std::int32_t index) override {
-        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, index); });
+        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, m_page, Item(index)); });
     }
     void PictureFetched(std::int32_t, const std::u16string&, std::span<const std::uint8_t>) override {}
     void PictureSaved(std::int32_t index, const std::u16string& path,
-                      std::span<const std::uint8_t> bytes) override {
+                      std::span<const std::uint8_t>) override {
         ++end.saved;
-        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, index, FileNameOf(path)); });
-        GalleryWorker& worker = m_worker;
-        const quint64 job = m_job;
-        m_previews.Decode(bytes, QString::fromStdU16String(path),
-                          [&worker, job, index](const QImage& preview) {
-                              worker.Post([&] { emit worker.PreviewReady(job, index, preview); });
-                          });
+        const std::u16string name = PathInside(m_folder, path);
+        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, m_page, Item(index), name); });
     }
     void PictureFailed(std::int32_t index, const std::u16string& message) override {
         ++end.failed;
-        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, index, message); });
+        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, m_page, Item(index), message); });
     }
 
     // What the run did so far, for the end however it comes.
     GalleryRunEnd end;
 
 private:
+    int Item(std::int32_t index) const { return (*m_items)[static_cast<std::size_t>(index)]; }
+
     GalleryWorker& m_worker;
     quint64 m_job;
-    PreviewPool& m_previews;
+    quint64 m_page = 0;
+    std::u16string m_folder;
+    const std::vector<int>* m_items = nullptr;
 };
 
 GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime)
     : m_settings(std::move(settings)),
       m_previewSize(previewSize),
       m_localTime(std::move(localTime)),
-      m_previews(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewBytes)) {}
+      m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewBytes)) {}
 
 GalleryWorker::~GalleryWorker() {
-    // The client and the last cancel signal go on this thread; the window, which waits for the
-    // thread to end, takes the handoff after it, so it sees them gone.
-    m_previews.reset();
-    m_http.reset();
+    // The clients and the last cancel signal go on this thread; the window, which waits for the
+    // thread to end, takes the handoff after it, so it sees them gone. The store's temporary file
+    // goes with it.
+    m_pool.reset();
+    m_clients.clear();
     m_clientCancel.reset();
+    m_previews.clear();
+    m_store.Clear();
     ThreadHandoff::Receive();
 }
 
-HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel) {
-    if (!m_http || m_clientCancel != cancel) {
-        // The old client watches a signal that has been raised; it goes before its signal does.
-        m_http.reset();
+HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel,
+                                     const std::u16string& address) {
+    if (m_clientCancel != cancel) {
+        // The old clients watch a signal that has been raised; they go before their signal does.
+        m_clients.clear();
         m_clientCancel = cancel;
+    }
+    std::unique_ptr<HttpClient>& client = m_clients[HostOf(address)];
+    if (!client) {
         ClientSettings settings = m_settings;
         settings.cancel = cancel.get();
-        m_http = std::make_unique<HttpClient>(settings);
+        client = std::make_unique<HttpClient>(settings);
     }
-    return *m_http;
+    return *client;
 }
 
-void GalleryWorker::Load(quint64 job, const std::u16string& page,
-                         const std::shared_ptr<CancelSignal>& cancel) {
+void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder,
+                         bool previews, const std::shared_ptr<CancelSignal>& cancel) {
+    m_store.SetSpillFolder(saveFolder);
     try {
         cancel->ThrowIfRaised();
         const GalleryPageSource source = ParseGalleryPage(page);
-        const FoundGallery found = LoadGallery(ClientFor(cancel), source);
-        Post([&] { emit PageLoaded(job, GalleryPage{found.pictures, found.options}); });
+        LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
+        const ItemPage& item = m_pages[job] = loaded.page;
+        Post([&] { emit PageLoaded(job, loaded); });
+        if (!previews)
+            return;
+        m_previews.push_back({job, cancel, AllPictures(item), 0});
+        if (m_previews.size() == 1)
+            QueuePreviewNext();
     } catch (...) {
         const std::u16string message = CurrentFailure();
         Post([&] { emit PageFailed(job, message, cancel->Raised()); });
     }
 }
 
-void GalleryWorker::Download(quint64 job, const std::vector<std::u16string>& pictures,
-                             const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
-    SignallingObserver observer(*this, job, *m_previews);
+void GalleryWorker::Forget(quint64 job) {
+    m_pages.erase(job);
+    // The page being fetched ends with its picture in hand; a later one goes at once.
+    for (auto at = m_previews.begin(); at != m_previews.end(); ++at) {
+        if (at->job == job) {
+            at->addresses.clear();
+            break;
+        }
+    }
+}
+
+void GalleryWorker::QueuePreviewNext() {
+    // Through the thread's queue, so that a download asked for meanwhile comes before the next one.
+    QMetaObject::invokeMethod(
+        this, [this] { PreviewNext(); }, Qt::QueuedConnection);
+}
+
+void GalleryWorker::PreviewNext() {
+    if (m_previews.empty())
+        return;
+    Previews& previews = m_previews.front();
+    while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next]))
+        ++previews.next;
+    const quint64 job = previews.job;
+    if (previews.cancel->Raised() || previews.next >= previews.addresses.size()) {
+        m_previews.pop_front();
+        Post([&] { emit PreviewsEnded(job); });
+        if (!m_previews.empty())
+            QueuePreviewNext();
+        return;
+    }
+    const int item = static_cast<int>(previews.next++);
+    const std::u16string address = previews.addresses[static_cast<std::size_t>(item)];
+    const std::shared_ptr<CancelSignal> cancel = previews.cancel;
     try {
-        GalleryRunOptions options;
-        options.localTime = m_localTime;
-        options.observer = &observer;
-        options.cancel = cancel.get();
+        ByteBuffer bytes;
+        FetchPicture(job, item, address, cancel, bytes);
+    } catch (...) {
+        const std::u16string message = CurrentFailure();
+        // A stop is no failure of the picture; it is tried again by the download.
+        if (!message.empty() && !cancel->Raised())
+            Post([&] { emit PreviewFailed(job, item, message); });
+    }
+    QueuePreviewNext();
+}
+
+void GalleryWorker::FetchPicture(quint64 pageJob, int item, const std::u16string& address,
+                                 const std::shared_ptr<CancelSignal>& cancel, ByteBuffer& into) {
+    if (m_store.CopyInto(address, into))
+        return;
+    cancel->ThrowIfRaised();
+    Post([&] { emit PictureFetching(pageJob, item); });
+    into.SetSize(0);
+    into.SetPosition(0);
+    ClientFor(cancel, address).FetchIntoBuffer(address, into);
+    m_store.Put(address, into.Bytes());
+    Preview(pageJob, item, address, into.Bytes());
+}
+
+void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& address,
+                            std::span<const std::uint8_t> bytes) {
+    if (!m_previewed.insert(address).second)
+        return;
+    m_pool->Decode(bytes, QString(), [this, pageJob, item](const QImage& preview, QSize pixels) {
+        Post([&] { emit PreviewReady(pageJob, item, preview, pixels); });
+    });
+}
+
+void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages,
+                             const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
+    SignallingObserver observer(*this, job);
+    try {
         cancel->ThrowIfRaised();
-        const GalleryRunResult result = SaveGallery(ClientFor(cancel), pictures, saveFolder, options);
-        observer.end.runFolder = result.runFolder;
-        observer.end.saved = result.saved;
-        observer.end.failed = result.failed;
+        const bool list = pages.size() > 1;
+        ItemListRun listRun(saveFolder, m_localTime);
+        std::int32_t number = 0;
+        for (const DownloadPage& page : pages) {
+            ++number;
+            const auto found = m_pages.find(page.job);
+            if (found == m_pages.end())
+                continue;
+            const ItemPage& whole = found->second;
+            // The item as far as it is ticked, planned as the command line plans a whole one; the
+            // plan keeps the parts' order, and each part its own, so its pictures meet the items
+            // in turn.
+            ItemPage ticked;
+            ticked.item = whole.item;
+            ticked.title = whole.title;
+            std::vector<int> planned;
+            const std::vector<std::u16string> all = AllPictures(whole);
+            const std::size_t gallery = whole.gallery.size();
+            const std::size_t options = whole.options.size();
+            for (const int item : page.items) {
+                const auto place = static_cast<std::size_t>(item);
+                if (item < 0 || place >= all.size())
+                    continue;
+                if (place < gallery)
+                    ticked.gallery.push_back(all[place]);
+                else if (place < gallery + options)
+                    ticked.options.push_back(whole.options[place - gallery]);
+                else
+                    ticked.description.push_back(all[place]);
+                planned.push_back(item);
+            }
+            const std::vector<PlannedPicture> plan = PlanItemPictures(ticked, ItemParts{true, true});
+            if (plan.size() != planned.size())
+                throw Error(u"the pictures ticked could not be planned");
+            std::u16string folder;
+            if (list) {
+                folder = listRun.CreateItemFolder(whole, page.page, number);
+                if (observer.end.runFolder.empty())
+                    observer.RunFolderCreated(listRun.RunFolder());
+            } else {
+                folder = CreateGalleryRunFolder(saveFolder, m_localTime);
+                observer.RunFolderCreated(folder);
+            }
+            observer.Begin(page.job, folder, &planned);
+            Post([&] { emit ItemStarted(job, page.job); });
+            GalleryRunOptions run;
+            run.observer = &observer;
+            run.cancel = cancel.get();
+            run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
+                FetchPicture(page.job, planned[static_cast<std::size_t>(index)], address, cancel, into);
+            };
+            const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
+            Post([&] { emit ItemEnded(job, page.job, saved.saved, saved.failed); });
+        }
     } catch (...) {
         observer.end.failure = CurrentFailure();
         observer.end.cancelled = cancel->Raised() && observer.end.failure.empty();
     }
     Post([&] { emit RunEnded(job, observer.end); });
+}
+
+void GalleryWorker::DropSpilledPictures() {
+    m_store.ForgetSpilled();
 }
 
 }  // namespace fotomanta

@@ -9,14 +9,19 @@ namespace fotomanta {
 
 namespace {
 
-QImage ReadPreview(QImageReader& reader, QSize box) {
+QImage ReadPreview(QImageReader& reader, QSize box, QSize* pixels) {
     reader.setAutoTransform(true);
     QSize size = reader.size();
+    if (pixels != nullptr)
+        *pixels = QSize();
     if (!size.isValid())
         return {};
     // The reader turns the picture after scaling it; a quarter turn swaps the box's sides.
-    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    if (turned)
         box.transpose();
+    if (pixels != nullptr)
+        *pixels = turned ? size.transposed() : size;
     if (size.width() > box.width() || size.height() > box.height()) {
         size.scale(box, Qt::KeepAspectRatio);
         reader.setScaledSize(size.expandedTo(QSize(1, 1)));
@@ -26,12 +31,14 @@ QImage ReadPreview(QImageReader& reader, QSize box) {
 
 }  // namespace
 
-QImage PreviewImage(const QString& path, QSize box) {
+QImage PreviewImage(const QString& path, QSize box, QSize* pixels) {
     QImageReader reader(path);
-    return ReadPreview(reader, box);
+    return ReadPreview(reader, box, pixels);
 }
 
-QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
+QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box, QSize* pixels) {
+    if (pixels != nullptr)
+        *pixels = QSize();
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
     // The run's bytes are only read while the observer call lasts; nothing is copied.
@@ -40,7 +47,7 @@ QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box) {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return ReadPreview(reader, box);
+    return ReadPreview(reader, box, pixels);
 }
 
 }  // namespace fotomanta

@@ -30,11 +30,12 @@ PreviewPool::~PreviewPool() {
         thread.join();
 }
 
-void PreviewPool::Decode(std::span<const std::uint8_t> bytes, const QString& path,
-                         std::function<void(const QImage&)> done) {
+void PreviewPool::Decode(std::span<const std::uint8_t> bytes, const QString& path, Done done) {
     std::unique_lock lock(m_mutex);
     Task task;
-    if (m_heldBytes + bytes.size() <= m_limitBytes) {
+    if (path.isEmpty())
+        m_changed.wait(lock, [&] { return m_heldBytes == 0 || m_heldBytes + bytes.size() <= m_limitBytes; });
+    if (m_heldBytes + bytes.size() <= m_limitBytes || path.isEmpty()) {
         task.bytes.assign(bytes.begin(), bytes.end());
         m_heldBytes += bytes.size();
     } else {
@@ -66,8 +67,10 @@ void PreviewPool::Work() {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        const QImage preview = task.bytes.empty() ? PreviewImage(QString::fromStdU16String(task.path), m_box)
-                                                  : PreviewImage(task.bytes, m_box);
+        QSize pixels;
+        const QImage preview = task.bytes.empty()
+                                   ? PreviewImage(QString::fromStdU16String(task.path), m_box, &pixels)
+                                   : PreviewImage(task.bytes, m_box, &pixels);
         // The bytes go before their room is given back, so that no more than the limit are held.
         const std::size_t size = task.bytes.size();
         task.bytes = {};
@@ -76,7 +79,7 @@ void PreviewPool::Work() {
             m_heldBytes -= size;
         }
         m_changed.notify_all();
-        task.done(preview);
+        task.done(preview, pixels);
         task.done = nullptr;
         {
             const std::lock_guard lock(m_mutex);

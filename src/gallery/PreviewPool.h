@@ -19,7 +19,8 @@ namespace fotomanta {
 // the last ones are scaled: a JPEG's entropy decoding costs about as much as fetching it. The
 // copies of pictures waiting or being decoded hold at most `limitBytes`; a picture that finds no
 // room is read back from its saved file instead, in the reader's small pieces, so the run never
-// waits for previews and memory stays bounded however fast the pictures come.
+// waits for previews and memory stays bounded however fast the pictures come. A picture that has
+// no file yet waits for room instead.
 class PreviewPool {
 public:
     // `threads` decoding threads; previews at most `box` in size.
@@ -28,10 +29,13 @@ public:
     PreviewPool(const PreviewPool&) = delete;
     PreviewPool& operator=(const PreviewPool&) = delete;
 
-    // Decodes the picture `bytes`, saved as `path`, on a pool thread, which then calls `done` with
-    // the preview (null when the bytes are no picture Qt can read).
-    void Decode(std::span<const std::uint8_t> bytes, const QString& path,
-                std::function<void(const QImage&)> done);
+    // What a decoded picture gives: its preview (null when the bytes are no picture Qt can read)
+    // and the picture's own size in pixels (invalid then).
+    using Done = std::function<void(const QImage& preview, QSize pixels)>;
+
+    // Decodes the picture `bytes`, saved as `path` (empty: not saved; the call then waits for room
+    // to copy them), on a pool thread, which then calls `done`.
+    void Decode(std::span<const std::uint8_t> bytes, const QString& path, Done done);
     // Waits until every preview handed in so far has been handed on.
     void Wait();
 
@@ -40,7 +44,7 @@ private:
         // The picture's bytes, or none when it is to be read from `path`.
         std::vector<std::uint8_t> bytes;
         std::u16string path;
-        std::function<void(const QImage&)> done;
+        Done done;
     };
 
     void Work();

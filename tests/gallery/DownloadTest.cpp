@@ -126,6 +126,40 @@ TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
     EXPECT_EQ(ConnectionsIn(log), 1);
 }
 
+TEST_F(HttpsDownloadTest, PreviewsComeBeforeDownloadWhichFetchesNoPictureAgain) {
+    ASSERT_TRUE(OpenAndWait(PageAddress()));
+    const GalleryModel& model = *Window().Model();
+    for (int row = 0; row < 5; ++row) {
+        const ServedPicture& picture = m_pictures[static_cast<std::size_t>(row)];
+        SCOPED_TRACE(picture.name);
+        const QModelIndex index = model.index(row);
+        QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
+        const QImage full = QImage::fromData(QByteArray::fromStdString(picture.bytes));
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(),
+                  QStringLiteral("%1 · %2×%3").arg(row + 1).arg(full.width()).arg(full.height()));
+        EXPECT_EQ(model.Tile(row).state, GalleryTile::State::Fetched);
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
+                  QStringLiteral("Ticked; saved by Download"));
+    }
+    QTRY_VERIFY(!Window().Previewing());
+    EXPECT_TRUE(FilesIn(saveFolder.Path()).empty()) << "nothing is written before Download";
+    ASSERT_EQ(m_nginx->Log(6).size(), 6U) << "the page and its five pictures";
+
+    ASSERT_TRUE(DownloadAndWait());
+    Files expected;
+    for (const ServedPicture& picture : m_pictures)
+        expected[picture.name] = picture.bytes;
+    EXPECT_EQ(FilesIn(RunFolder()), expected);
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("1.jpg"));
+    // Any further request would have been logged by now: its answer came before the run ended.
+    std::map<std::string, int> fetched;
+    for (const NginxLogEntry& entry : m_nginx->Log(6))
+        ++fetched[entry.request];
+    EXPECT_EQ(fetched.size(), 6U);
+    for (const auto& [path, count] : fetched)
+        EXPECT_EQ(count, 1) << path;
+}
+
 TEST_F(HttpsDownloadTest, OpenFolderOpensTheRunFolderAndSaysWhenItCannot) {
     std::vector<QString> opened;
     FolderOpener::SetOpener([&](const QString& folder) {
@@ -158,21 +192,28 @@ TEST_F(HttpsDownloadTest, OnlyTheTickedPicturesAreSavedNumberedInTheirOrder) {
                                            {"3.jpg", m_pictures[4].bytes}}));
     EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("3 of 3"));
     EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("2.jpg"));
+    // The unticked picture was fetched for its preview all the same, so that the user could judge it;
+    // its preview is decoded beside the run and may land just after the run's end.
+    QTRY_COMPARE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().size(), m_pictures[1].preview);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Not ticked; not saved"));
-    EXPECT_TRUE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Picture 2"));
 }
 
 TEST_F(HttpsDownloadTest, AFailedPictureShowsOnItsTileAndTheRunGoesOn) {
     fs::remove(Served("3.jpg"));
     ASSERT_TRUE(OpenAndWait(PageAddress()));
+    // The failure shows as soon as the preview's fetch meets it, before any Download.
+    QTRY_COMPARE(Window().Model()->Tile(2).state, GalleryTile::State::Failed);
+    EXPECT_EQ(Window().Model()->index(2).data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Failed: The server has no such picture (error 404)."));
     ASSERT_TRUE(DownloadAndWait());
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", m_pictures[0].bytes},
                                            {"2.png", m_pictures[1].bytes},
                                            {"4.png", m_pictures[3].bytes},
                                            {"5.jpg", m_pictures[4].bytes}}));
     const QModelIndex third = Window().Model()->index(2);
-    EXPECT_EQ(third.data(Qt::DisplayRole).toString(), QStringLiteral("3 · 127.0.0.1\nFailed"));
+    EXPECT_EQ(third.data(Qt::DisplayRole).toString(), QStringLiteral("3\nFailed"));
     EXPECT_EQ(third.data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Failed: The server has no such picture (error 404)."));
     EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("5 of 5"));
@@ -183,25 +224,30 @@ TEST_F(HttpsDownloadTest, AFailedPictureShowsOnItsTileAndTheRunGoesOn) {
         << Window().DetailsText()->toPlainText().toStdString();
 }
 
-// A shop whose second picture stalls halfway: its head and half its body come, then nothing.
+// Sends the head and half the body of `bytes`, then nothing until the client goes or the test ends.
+void SendHalf(ScriptedConnection& c, const std::string& bytes, std::atomic<bool>& halfSent) {
+    c.Send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(bytes.size()) +
+           "\r\n\r\n" + bytes.substr(0, bytes.size() / 2));
+    halfSent = true;
+    c.ReadRequest();
+}
+
+// A shop whose second picture fails for its preview, then stalls halfway for the download: its
+// head and half its body come, then nothing.
 class StallingShopTest : public GalleryWindowTest {
 protected:
     void SetUp() override {
         GalleryWindowTest::SetUp();
-        const std::string half = m_second.substr(0, m_second.size() / 2);
         m_site.Perform({[this](ScriptedConnection& c) { c.Send(Ok(m_first).bytes); },
-                        [this, half](ScriptedConnection& c) {
-                            c.Send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                                   std::to_string(m_second.size()) + "\r\n\r\n" + half);
-                            m_halfSent = true;
-                            // Holds the connection open until the client goes or the test ends.
-                            c.ReadRequest();
-                        }});
+                        [](ScriptedConnection& c) { c.Send(NotFound().bytes); },
+                        [this](ScriptedConnection& c) { c.Send(Ok(m_third).bytes); },
+                        [this](ScriptedConnection& c) { SendHalf(c, m_second, m_halfSent); }});
         const QString page = WritePage(
             "item.html",
             SavedPageListing({m_site.Picture("/1.jpg"), m_site.Picture("/2.jpg"), m_site.Picture("/3.jpg")}));
         ASSERT_TRUE(OpenAndWait(page));
         ASSERT_EQ(Window().Model()->Count(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
         QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load() && !Window().RunFolder().isEmpty(), 60'000);
         EXPECT_TRUE(Window().Busy());
@@ -211,6 +257,7 @@ protected:
 
     std::string m_first = PictureBytes("JPEG", 200, 100, Qt::cyan);
     std::string m_second = PictureBytes("JPEG", 1200, 900, Qt::darkRed);
+    std::string m_third = PictureBytes("PNG", 30, 40, Qt::darkBlue);
     std::atomic<bool> m_halfSent{false};
     RunSite m_site;
 };
@@ -237,6 +284,52 @@ TEST_F(StallingShopTest, ClosingTheWindowStopsTheRunAndItsThread) {
     EXPECT_TRUE(Window().close());
     EXPECT_FALSE(Window().RunThreadRunning());
     EXPECT_EQ(FilesIn(runFolder), (Files{{"1.jpg", m_first}}));
+}
+
+// A shop whose second picture stalls halfway while it is fetched for its preview.
+class StallingPreviewTest : public GalleryWindowTest {
+protected:
+    std::string m_first = PictureBytes("JPEG", 200, 100, Qt::cyan);
+    std::string m_second = PictureBytes("JPEG", 1200, 900, Qt::darkRed);
+    std::atomic<bool> m_halfSent{false};
+    RunSite m_site;
+};
+
+TEST_F(StallingPreviewTest, CancelStopsTheFetchingOfThePreviewsAndDownloadFetchesTheRest) {
+    const std::string third = PictureBytes("PNG", 30, 40, Qt::darkBlue);
+    m_site.Perform({[this](ScriptedConnection& c) { c.Send(Ok(m_first).bytes); },
+                    [this](ScriptedConnection& c) { SendHalf(c, m_second, m_halfSent); },
+                    [this](ScriptedConnection& c) { c.Send(Ok(m_second).bytes); },
+                    [&](ScriptedConnection& c) { c.Send(Ok(third).bytes); }});
+    const QString page = WritePage(
+        "item.html",
+        SavedPageListing({m_site.Picture("/1.jpg"), m_site.Picture("/2.jpg"), m_site.Picture("/3.jpg")}));
+    ASSERT_TRUE(OpenAndWait(page));
+    QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load(), 60'000);
+    const GalleryModel& model = *Window().Model();
+    QTRY_COMPARE(model.Tile(0).state, GalleryTile::State::Fetched);
+    EXPECT_FALSE(Window().Busy());
+    EXPECT_TRUE(Window().Previewing());
+    ASSERT_TRUE(Window().CancelButton()->isEnabled());
+    EXPECT_TRUE(Window().DownloadButton()->isEnabled()) << "Download need not wait for the previews";
+
+    QSignalSpy settled(&Window(), &GalleryWindow::PreviewsSettled);
+    QTest::mouseClick(Window().CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled.wait(60'000));
+    EXPECT_EQ(Window().MessageLabel()->text(),
+              QStringLiteral("Stopped fetching the pictures. Download fetches those still missing."));
+    EXPECT_EQ(model.Tile(1).state, GalleryTile::State::Found);
+    EXPECT_EQ(model.Tile(2).state, GalleryTile::State::Found);
+    EXPECT_FALSE(Window().CancelButton()->isEnabled());
+    EXPECT_TRUE(FilesIn(saveFolder.Path()).empty()) << "no cut picture, no temporary file";
+
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", m_first}, {"2.jpg", m_second}, {"3.png", third}}));
+    std::vector<std::string> paths;
+    for (const RecordedRequest& request : m_site.Requests())
+        paths.push_back(request.head.substr(0, request.head.find(" HTTP/")));
+    EXPECT_EQ(paths, (std::vector<std::string>{"GET /1.jpg", "GET /2.jpg", "GET /2.jpg", "GET /3.jpg"}))
+        << "the first picture came from the store; the stopped one again";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The grid for the real shop pages as saved from the browser: one tile per picture of the
-// gallery, each once, in the gallery's order, numbered with its host, ticked, named for screen
-// readers; ticks are the user's until a download begins.
+// gallery, each once, in the gallery's order, numbered, ticked, named for screen readers; ticks
+// are the user's until a download begins. The pictures are on the shop's servers, so none is
+// fetched for its preview here.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,11 +10,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include "GalleryFixture.h"
 #include "gallery/GalleryModel.h"
 #include "run/GalleryRun.h"
+#include "run/ItemRun.h"
 #include "ui/QtText.h"
 #include "web/HttpClient.h"
 
@@ -30,13 +31,27 @@ FoundGallery FoundOn(const QString& page) {
     return LoadGallery(http, ParseGalleryPage(ToU16String(page)));
 }
 
-class GridTest : public GalleryWindowTest {};
+// The whole item as the command line reads it, without its description's answer.
+ItemPage ItemOn(const QString& page) {
+    HttpClient http;
+    return LoadItem(http, ParseGalleryPage(ToU16String(page)), ItemParts{true, false}).page;
+}
+
+class GridTest : public GalleryWindowTest {
+protected:
+    void SetUp() override {
+        GalleryWindowTest::SetUp();
+        options.previews = false;
+    }
+};
 
 TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
     for (const char* name :
          {"taobao-2017-amz-goggles.html", "taobao-2020-keyboard-case.html", "tmall-2017-nike-kobe.html",
           "tmall-2020-iphone11-utf8.html", "tmall-2020-iphone11-gbk.html"}) {
         SCOPED_TRACE(name);
+        // The two iPhone pages are one item, which the list would show once: one page at a time.
+        RemoveAllPages();
         const QString page = RealPage(name);
         ASSERT_TRUE(OpenAndWait(page));
         const GalleryModel& model = *Window().Model();
@@ -50,8 +65,8 @@ TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
             EXPECT_EQ(model.Address(row), address);
             EXPECT_TRUE(address.startsWith(QStringLiteral("https://")))
                 << "a saved page's pictures come over https";
-            EXPECT_EQ(index.data(Qt::DisplayRole).toString(),
-                      QStringLiteral("%1 · %2").arg(row + 1).arg(QUrl(address).host()));
+            EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::number(row + 1))
+                << "no host; the size follows once the picture is fetched";
             EXPECT_EQ(index.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
             EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(),
                       QStringLiteral("Picture %1").arg(row + 1));
@@ -72,8 +87,8 @@ TEST_F(GridTest, TheTilesSitOnAFixedGridOfUniformSize) {
     EXPECT_FALSE(grid.gridSize().isEmpty());
     EXPECT_GE(grid.gridSize().width(), grid.iconSize().width());
     EXPECT_GE(grid.gridSize().height(), grid.iconSize().height());
-    const QRect first = grid.visualRect(Window().Model()->index(0));
-    const QRect second = grid.visualRect(Window().Model()->index(1));
+    const QRect first = grid.visualRect(grid.model()->index(0, 0));
+    const QRect second = grid.visualRect(grid.model()->index(1, 0));
     EXPECT_EQ(first.size(), second.size());
     EXPECT_EQ(second.left() - first.left(), grid.gridSize().width());
 }
@@ -83,7 +98,7 @@ TEST_F(GridTest, SpaceUnticksAndTicksAgainUntilADownloadBegins) {
     GalleryModel& model = *Window().Model();
     QListView& grid = *Window().Grid();
     grid.setFocus();
-    grid.setCurrentIndex(model.index(1));
+    grid.setCurrentIndex(grid.model()->index(1, 0));
     QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(model.index(1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
@@ -122,17 +137,17 @@ TEST_F(GridTest, ScreenReadersFindTheTilesAsAListNamedPictures) {
 TEST_F(GridTest, TheOptionPicturesBoxAddsTheItemsOptionsAfterTheGallery) {
     const QString page = RealPage("tmall-2017-nike-kobe.html");
     ASSERT_TRUE(OpenAndWait(page));
-    const FoundGallery found = FoundOn(page);
-    ASSERT_FALSE(found.options.empty());
+    const ItemPage item = ItemOn(page);
+    ASSERT_FALSE(item.options.empty());
     GalleryModel& model = *Window().Model();
     ASSERT_EQ(model.Count(), 5);
     EXPECT_TRUE(Window().MessageLabel()->text().contains(QStringLiteral("\"Option pictures\"")));
     QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(Window().OptionPicturesBox()->isChecked());
-    ASSERT_EQ(model.Count(), static_cast<int>(5 + found.options.size()));
-    for (std::size_t i = 0; i < found.options.size(); ++i)
-        EXPECT_EQ(model.Address(static_cast<int>(5 + i)), ToQString(found.options[i]));
-    EXPECT_EQ(model.TickedRows().size(), 5 + found.options.size());
+    ASSERT_EQ(model.Count(), static_cast<int>(5 + item.options.size()));
+    for (std::size_t i = 0; i < item.options.size(); ++i)
+        EXPECT_EQ(model.Address(static_cast<int>(5 + i)), ToQString(item.options[i].address));
+    EXPECT_EQ(model.TickedRows().size(), 5 + item.options.size());
     QTest::mouseClick(Window().OptionPicturesBox(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(model.Count(), 5);
 }
@@ -145,7 +160,9 @@ TEST_F(GridTest, OptionPicturesFollowTheGalleryWhenTicked) {
     EXPECT_EQ(model.OptionCount(), 1);
     model.SetShowOptions(true);
     ASSERT_EQ(model.Count(), 3);
-    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3 · b.example"));
+    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3"));
+    model.SetPreview(2, QImage(), QSize(800, 600));
+    EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3 · 800×600"));
     EXPECT_TRUE(model.Tile(2).option);
     model.setData(model.index(0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(model.TickedRows(), (std::vector<int>{1, 2}));

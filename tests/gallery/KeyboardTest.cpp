@@ -15,7 +15,9 @@
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
+#include "gallery/PictureGrid.h"
 #include "gallery/SaveFolderDialog.h"
+#include "gallery/SectionHeader.h"
 
 namespace fotomanta::test {
 namespace {
@@ -26,6 +28,8 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
     const QString page = WritePage("item.html", SavedPageListing({"http://127.0.0.1:9/1.jpg"}));
     ASSERT_TRUE(OpenAndWait(page));
     GalleryWindow& gallery = Window();
+    // Cancel is enabled while the picture is fetched for its preview.
+    QTRY_VERIFY(!gallery.Previewing());
     gallery.PageField()->setFocus();
     QTRY_VERIFY(gallery.PageField()->hasFocus());
     std::vector<QWidget*> visited;
@@ -35,13 +39,15 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
     }
     const std::vector<QWidget*> expected = {gallery.PageField(),
                                             gallery.OpenSavedPageButton(),
+                                            gallery.Pictures()->Headers()[0]->Tick(),
                                             gallery.Grid(),
                                             gallery.OptionPicturesBox(),
+                                            gallery.DescriptionPicturesBox(),
                                             gallery.SaveFolderField(),
                                             gallery.ChangeButton(),
                                             gallery.DownloadButton(),
                                             gallery.PageField()};
-    EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + 8), expected)
+    EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + 10), expected)
         << "Cancel and Open folder are disabled until a run needs them";
     // The disabled ones take the focus as soon as they are enabled.
     for (QWidget* control :
@@ -54,15 +60,18 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
 TEST_F(KeyboardTest, EveryButtonHasAMnemonicOfItsOwn) {
     GalleryWindow& gallery = Window();
     QSet<QChar> keys;
-    for (QAbstractButton* button : gallery.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    // The window's buttons sit in its rooms; a field's clear button has no text to carry one.
+    for (QAbstractButton* button : gallery.findChildren<QAbstractButton*>()) {
         const QString text = button->text();
+        if (text.isEmpty())
+            continue;
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
         ASSERT_GE(amp, 0) << text.toStdString();
         const QChar key = text.at(amp + 1).toLower();
         EXPECT_FALSE(keys.contains(key)) << text.toStdString();
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 7);
+    EXPECT_EQ(keys.size(), 8);
 }
 
 TEST_F(KeyboardTest, AltAndTheMnemonicPressesTheButton) {

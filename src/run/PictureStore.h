@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/ByteBuffer.h"
+#include "run/SpillFile.h"
+
+namespace fotomanta {
+
+// The pictures fetched for an item's previews, kept so that its download writes them without
+// fetching them again. The first `memoryBudget` bytes are held in memory; the pictures beyond go
+// to a temporary file in the spill folder, which leaves nothing behind once it closes. Each
+// picture is known by its address. Used by one thread.
+class PictureStore {
+public:
+    // Bytes held in memory before the pictures go to the temporary file.
+    static constexpr std::size_t kMemoryBudget = std::size_t{64} << 20;
+
+    explicit PictureStore(std::size_t memoryBudget = kMemoryBudget);
+
+    // The folder of the temporary file, should one be needed; the system's when it cannot take one.
+    void SetSpillFolder(std::u16string folder);
+    // Keeps the picture at `address`; one already kept stays as it is. A picture that neither
+    // memory nor a temporary file can take is not kept.
+    void Put(const std::u16string& address, std::span<const std::uint8_t> bytes);
+    // True when the picture at `address` is kept.
+    bool Has(const std::u16string& address) const;
+    // Writes the kept picture at `address` into `into` from its position; false when it is not
+    // kept (or its temporary file can no longer be read).
+    bool CopyInto(const std::u16string& address, ByteBuffer& into) const;
+    // Forgets every picture and closes the temporary file.
+    void Clear();
+    // Forgets the pictures of the temporary file and closes it; those in memory stay.
+    void ForgetSpilled();
+
+    // The bytes held in memory.
+    std::size_t MemoryBytes() const { return m_memoryBytes; }
+    // The bytes in the temporary file.
+    std::int64_t SpilledBytes() const { return m_spill.Size(); }
+
+private:
+    struct Kept {
+        // The bytes, when held in memory.
+        std::vector<std::uint8_t> bytes;
+        // Else where they lie in the temporary file.
+        std::int64_t offset = -1;
+        std::size_t size = 0;
+    };
+
+    bool OpenSpill();
+
+    std::size_t m_memoryBudget;
+    std::size_t m_memoryBytes = 0;
+    std::u16string m_spillFolder;
+    SpillFile m_spill;
+    std::map<std::u16string, Kept> m_pictures;
+};
+
+}  // namespace fotomanta

@@ -1,0 +1,64 @@
+#include "run/SpillFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/Utf.h"
+#include "platform/RetryOnInterrupt.h"
+
+namespace fotomanta {
+
+bool SpillFile::Open(const std::u16string& folder) {
+    Close();
+    // A hidden name, should anyone look in the folder in the moment before it goes.
+    std::string path = Utf16ToUtf8(folder) + "/.fotomanta-pictures-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::unlink(path.c_str());
+    m_file = FileDescriptor(fd);
+    m_size = 0;
+    return true;
+}
+
+std::int64_t SpillFile::Append(std::span<const std::uint8_t> bytes) {
+    if (!IsOpen())
+        return -1;
+    const std::int64_t offset = m_size;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = RetryOnInterrupt([&] {
+            return ::pwrite(m_file.Get(), bytes.data() + written, bytes.size() - written,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(written)));
+        });
+        if (count <= 0)
+            return -1;
+        written += static_cast<std::size_t>(count);
+    }
+    m_size += static_cast<std::int64_t>(bytes.size());
+    return offset;
+}
+
+bool SpillFile::Read(std::int64_t offset, std::span<std::uint8_t> into) const {
+    std::size_t read = 0;
+    while (read < into.size()) {
+        const ssize_t count = RetryOnInterrupt([&] {
+            return ::pread(m_file.Get(), into.data() + read, into.size() - read,
+                           static_cast<off_t>(offset + static_cast<std::int64_t>(read)));
+        });
+        if (count <= 0)
+            return false;
+        read += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void SpillFile::Close() {
+    m_file.Close();
+    m_size = 0;
+}
+
+}  // namespace fotomanta

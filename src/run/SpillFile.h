@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/FileDescriptor.h"
+
+namespace fotomanta {
+
+// A temporary file that holds bytes for as long as it is open. It is made in a given folder and
+// its name is removed as soon as it is open, so that nothing is left of it once it closes,
+// however the program ends.
+class SpillFile {
+public:
+    // Makes the file in `folder`; false (and no file) when the folder cannot take one.
+    bool Open(const std::u16string& folder);
+    // True while the file is open.
+    bool IsOpen() const { return m_file.Get() >= 0; }
+    // Appends `bytes`, giving their offset; -1 (and nothing kept) when the disk takes them not.
+    std::int64_t Append(std::span<const std::uint8_t> bytes);
+    // Reads `into.size()` bytes at `offset`; false when they cannot be read.
+    bool Read(std::int64_t offset, std::span<std::uint8_t> into) const;
+    // Closes the file, and with it its bytes.
+    void Close();
+    // The bytes the file holds.
+    std::int64_t Size() const { return m_size; }
+
+private:
+    FileDescriptor m_file;
+    std::int64_t m_size = 0;
+};
+
+}  // namespace fotomanta
