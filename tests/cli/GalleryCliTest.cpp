@@ -10,14 +10,15 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "RecordingOpener.h"
 #include "RunProgram.h"
+#include "SignalledRun.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/Latch.h"
 #include "support/RunSite.h"
+#include "support/SlowPicture.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
@@ -66,10 +67,7 @@ protected:
         std::ofstream(path, std::ios::binary) << test::GalleryPage(pictures);
         return path.string();
     }
-    std::filesystem::path OnlyRunFolder() const {
-        std::vector<std::filesystem::path> folders(std::filesystem::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : std::filesystem::path();
-    }
+    std::filesystem::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
     void EmptySaveFolder() {
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
@@ -295,28 +293,13 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string big = PictureBytes("png", 3'000'000, 2);
     auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
-                  // The program may end before the last piece is sent, and the test with it: the
-                  // step keeps its own copy of the picture for the sends that fail after that.
-                  [big, reached](ScriptedConnection& connection) {
-                      const std::string head =
-                          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
-                      connection.Send(head + big.substr(0, big.size() / 3));
-                      reached->Set();
-                      connection.SendInPieces(std::string_view(big).substr(big.size() / 3), 4096,
-                                              std::chrono::milliseconds(20));
-                  }});
-    std::thread sender;
-    test::ProgramSetup setup;
-    setup.started = [&](pid_t pid) {
-        sender = std::thread([pid, reached] {
-            if (reached->Wait())
-                ::kill(pid, SIGINT);
-        });
-    };
-    const auto result = Cli({SavedPage(Pictures(3)), save.Path().string()}, setup);
-    reached->Set();
-    if (sender.joinable())
-        sender.join();
+                  test::SlowPicture(big, big.size() / 3, reached)});
+    const std::string page = SavedPage(Pictures(3));
+    const auto result = test::RunSignalled(
+        [&](const test::ProgramSetup& setup) {
+            return Cli({page, save.Path().string()}, setup);
+        },
+        SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.jpg", first}}));

@@ -15,6 +15,7 @@
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/LoopbackNginx.h"
+#include "support/NginxTlsTest.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
 
@@ -31,20 +32,18 @@ using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
 using test::WriteFile;
 
-class GalleryTlsTest : public ::testing::Test {
+class GalleryTlsTest : public test::NginxTlsTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access(LoopbackNginx::kProgram, X_OK) != 0)
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
+        NginxTlsTest::SetUp();
+        if (IsSkipped())
+            return;
         test::NginxSetup setup;
         setup.port = test::FreeLoopbackPort();
         // Listener 0 is the shop; the others offer the certificates that must be refused.
         for (const Certificate which :
              {Certificate::Valid, Certificate::SelfSigned, Certificate::Expired, Certificate::OtherHost}) {
-            const auto identity = s_authority->Server(which);
+            const auto identity = Authority().Server(which);
             setup.tls.push_back({identity.certificate, identity.key, test::FreeLoopbackPort()});
         }
         const std::string plain = "http://127.0.0.1:" + std::to_string(setup.port);
@@ -76,13 +75,10 @@ protected:
     }
     test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
         arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string()});
+                         {FOTOMANTA_CLI, "--gallery", "--cacert", Authority().AuthorityFile().string()});
         return test::RunProgram(arguments, setup);
     }
-    fs::path OnlyRunFolder() const {
-        std::vector<fs::path> folders(fs::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : fs::path();
-    }
+    fs::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
     // The files of picture n as served, named as the run names them.
     test::Files Saved(std::initializer_list<int> numbers) const {
         const char* extensions[] = {".jpg", ".png", ".gif", ".webp", ".jpg"};
@@ -92,7 +88,6 @@ protected:
         return files;
     }
 
-    static std::unique_ptr<TestAuthority> s_authority;
     std::unique_ptr<LoopbackNginx> m_nginx;
     std::vector<std::string> m_pictures;
     test::TempDir save;
@@ -100,8 +95,6 @@ protected:
 private:
     test::TempDir m_files;
 };
-
-std::unique_ptr<TestAuthority> GalleryTlsTest::s_authority;
 
 TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {
     const auto result =
