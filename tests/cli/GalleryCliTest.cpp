@@ -34,6 +34,7 @@ using test::PictureBytes;
 using test::Reply;
 using test::ScriptedConnection;
 using test::ScriptedServer;
+using test::StatusLines;
 
 // The gallery mode's usage, three lines.
 const std::vector<std::string> kGalleryUsage = {
@@ -259,17 +260,6 @@ TEST_F(GalleryCliTest, QuietShowsOnlyFailures) {
     ASSERT_EQ(lines.size(), 2u) << result.err;
     EXPECT_EQ(lines[0], "fotomanta-cli: picture 2 of 2 (" + pictures[1] + "): HTTP/1.1 404 Not Found.");
     EXPECT_EQ(lines[1], "fotomanta-cli: 1 of 2 pictures saved in " + OnlyRunFolder().string() + "; 1 failed");
-}
-
-// The texts drawn between a carriage return and the erase to the line's end.
-std::vector<std::string> StatusLines(const std::string& terminal) {
-    std::vector<std::string> drawn;
-    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
-        const std::size_t end = terminal.find("\x1b[K", at);
-        if (end != std::string::npos && terminal.find('\n', at) > end)
-            drawn.push_back(terminal.substr(at + 1, end - at - 1));
-    }
-    return drawn;
 }
 
 TEST_F(GalleryCliTest, TerminalStatusLineCountsPicturesAndFailuresStandOnTheirOwnLines) {

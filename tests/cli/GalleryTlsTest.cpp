@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "RunProgram.h"
+#include "TlsCliTest.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/LoopbackNginx.h"
-#include "support/NginxTlsTest.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
 
@@ -32,10 +32,10 @@ using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
 using test::WriteFile;
 
-class GalleryTlsTest : public test::NginxTlsTest {
+class GalleryTlsTest : public test::TlsCliTest {
 protected:
     void SetUp() override {
-        NginxTlsTest::SetUp();
+        TlsCliTest::SetUp();
         if (IsSkipped())
             return;
         test::NginxSetup setup;
@@ -63,22 +63,13 @@ protected:
         }
     }
 
-    fs::path Root() const { return m_nginx->Root(); }
     // Picture n of the shop on TLS listener `listener`.
     std::string Picture(int n, std::size_t listener = 0) const {
         return m_nginx->HttpsUrl("/p/" + std::to_string(n), listener);
     }
     std::string SavedPage(const std::vector<std::string>& pictures) {
-        const fs::path path = m_files.Path() / "item.html";
-        WriteFile(path, test::GalleryPage(pictures));
-        return path.string();
+        return SavedPageFile(test::GalleryPage(pictures));
     }
-    test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
-        arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", Authority().AuthorityFile().string()});
-        return test::RunProgram(arguments, setup);
-    }
-    fs::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
     // The files of picture n as served, named as the run names them.
     test::Files Saved(std::initializer_list<int> numbers) const {
         const char* extensions[] = {".jpg", ".png", ".gif", ".webp", ".jpg"};
@@ -87,13 +78,6 @@ protected:
             files[std::to_string(n) + extensions[n - 1]] = m_pictures[static_cast<std::size_t>(n - 1)];
         return files;
     }
-
-    std::unique_ptr<LoopbackNginx> m_nginx;
-    std::vector<std::string> m_pictures;
-    test::TempDir save;
-
-private:
-    test::TempDir m_files;
 };
 
 TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {

@@ -34,6 +34,7 @@ using test::NotFound;
 using test::Ok;
 using test::PictureBytes;
 using test::ScriptedConnection;
+using test::StatusLines;
 
 // A saved sign-in page of the shop: its form posts to the login host and asks for a password.
 constexpr const char* kSignInPage =
@@ -262,17 +263,6 @@ TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
         EXPECT_EQ(jq.exitCode, 0) << jq.err;
         EXPECT_EQ(jq.out, "Apple/苹果 \"iPhone\" 11\n\n");
     }
-}
-
-// The texts drawn between a carriage return and the erase to the line's end.
-std::vector<std::string> StatusLines(const std::string& terminal) {
-    std::vector<std::string> drawn;
-    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
-        const std::size_t end = terminal.find("\x1b[K", at);
-        if (end != std::string::npos && terminal.find('\n', at) > end)
-            drawn.push_back(terminal.substr(at + 1, end - at - 1));
-    }
-    return drawn;
 }
 
 TEST_F(ItemListCliTest, StatusLineCountsPagesAndPictures) {

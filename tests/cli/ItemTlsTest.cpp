@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "TlsCliTest.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/ItemPages.h"
 #include "support/LoopbackNginx.h"
-#include "support/NginxTlsTest.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
 
@@ -34,10 +34,10 @@ using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
 using test::WriteFile;
 
-class ItemTlsTest : public test::NginxTlsTest {
+class ItemTlsTest : public test::TlsCliTest {
 protected:
     void SetUp() override {
-        NginxTlsTest::SetUp();
+        TlsCliTest::SetUp();
         if (IsSkipped())
             return;
         test::NginxSetup setup;
@@ -57,7 +57,6 @@ protected:
         }
     }
 
-    fs::path Root() const { return m_nginx->Root(); }
     std::string Picture(int n) const { return m_nginx->HttpsUrl("/p/" + std::to_string(n)); }
     // The description answer: `html` as the script statement, in `bytes` already encoded, at a path
     // named the way the shop names it, with `lang` as the charset; gives its address.
@@ -74,16 +73,8 @@ protected:
         return std::string("https://") + TestAuthority::kShopHost + ":" + std::to_string(m_nginx->TlsPort(1));
     }
     std::string SavedPage(const test::ItemPageParts& parts) {
-        const fs::path path = m_files.Path() / "item.html";
-        WriteFile(path, test::ItemPageText(parts));
-        return path.string();
+        return SavedPageFile(test::ItemPageText(parts));
     }
-    test::ProgramResult Cli(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", Authority().AuthorityFile().string()});
-        return test::RunProgram(arguments);
-    }
-    fs::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
     // A description's HTML: picture 2 and 3 of the shop (3 as a placeholder's lazy address), a
     // picture inside a link, a 1-pixel marker with a query, and text with a quote.
     std::string DescriptionHtml(const std::string& words) const {
@@ -92,13 +83,6 @@ protected:
                Picture(4) + "?p=marker\">" +
                "<img src=\"//img.alicdn.com/tps/spaceball.gif\" data-ks-lazyload=\"" + Picture(3) + "\">";
     }
-
-    std::unique_ptr<LoopbackNginx> m_nginx;
-    std::vector<std::string> m_pictures;
-    test::TempDir save;
-
-private:
-    test::TempDir m_files;
 };
 
 TEST_F(ItemTlsTest, DescriptionAnswerInEitherCharsetGivesItsPicturesInOrder) {
