@@ -199,10 +199,7 @@ def main():
                                                  "" if args.runs == 1 else ", %d runs" % args.runs))
             print_times(runs, 26)
             if args.runs > 1:
-                name = "fotomanta-cli --gallery"
-                print("  %s / curl, run by run: wall %s; CPU %s" % (
-                    name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
-                    " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+                download_bench.print_run_ratios(runs, "fotomanta-cli --gallery")
 
         print("\nConnections and full TLS handshakes of one run, counted by nginx")
         for shape in shapes:

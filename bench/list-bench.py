@@ -353,10 +353,7 @@ def main():
         runs = [measure_times(kept, cli, args.rounds) for _ in range(args.runs)]
         print_times(runs, 34)
         if args.runs > 1:
-            name = "fotomanta-cli --gallery --all -i"
-            print("  %s / curl, run by run: wall %s; CPU %s" % (
-                name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
-                " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+            download_bench.print_run_ratios(runs, "fotomanta-cli --gallery --all -i")
 
         print("\nRequests, connections and full TLS handshakes of one run, counted by nginx")
         for label, page_list in (("kept connection", kept), ("connections end after 50 requests", short)):
