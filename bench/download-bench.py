@@ -237,6 +237,13 @@ def print_times(runs, width, peer="curl"):
                                                 span(cpus, "%.3f"), span(cr, "%.2f")))
 
 
+def print_run_ratios(runs, name):
+    """Prints the ratios of contender `name`'s wall and CPU medians to curl's, one a run."""
+    print("  %s / curl, run by run: wall %s; CPU %s" % (
+        name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
+        " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
@@ -273,9 +280,7 @@ def main():
                                                  "" if args.runs == 1 else ", %d runs" % args.runs))
             print_times(runs, 34)
             if args.runs > 1:
-                print("  fotomanta-cli / curl, run by run: wall %s; CPU %s" % (
-                    " ".join("%.2f" % (r["fotomanta-cli"][0] / r["curl"][0]) for r in runs),
-                    " ".join("%.2f" % (r["fotomanta-cli"][1] / r["curl"][1]) for r in runs)))
+                print_run_ratios(runs, "fotomanta-cli")
 
         print("\nPeak resident set of fotomanta-cli (/usr/bin/time, separate runs)")
         nolink_dir = os.path.join(work, "out", "nolink")

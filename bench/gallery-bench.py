@@ -65,19 +65,22 @@ def gallery_page(pictures):
 
 
 class TlsShop(download_bench.Shop):
-    """nginx-light with TLS, from bench/gallery-nginx.conf.in."""
+    """nginx-light with TLS, from bench/`template`, with a certificate for `name`; `ports` are the
+    attributes that get a free port each, written for @PORT@, @SHORT_PORT@, … in the template."""
 
-    def __init__(self, work):
+    def __init__(self, work, name="127.0.0.1", template="gallery-nginx.conf.in", ports=("port", "short_port")):
         self.prefix = os.path.join(work, "nginx")
         self.root = os.path.join(work, "www")
         os.makedirs(os.path.join(self.prefix, "temp"))
         os.makedirs(self.root)
-        self.ca = make_certificates(self.prefix)
-        self.port, self.short_port = free_port(), free_port()
-        with open(os.path.join(HERE, "gallery-nginx.conf.in")) as f:
+        self.ca = make_certificates(self.prefix, name)
+        for attribute in ports:
+            setattr(self, attribute, free_port())
+        with open(os.path.join(HERE, template)) as f:
             conf = f.read()
         conf = conf.replace("@PREFIX@", self.prefix).replace("@ROOT@", self.root)
-        conf = conf.replace("@SHORT_PORT@", str(self.short_port)).replace("@PORT@", str(self.port))
+        for attribute in ports:
+            conf = conf.replace("@%s@" % attribute.upper(), str(getattr(self, attribute)))
         self.conf = os.path.join(self.prefix, "nginx.conf")
         with open(self.conf, "w") as f:
             f.write(conf)
@@ -87,18 +90,26 @@ class TlsShop(download_bench.Shop):
     def url(self, path, port=None):
         return "https://127.0.0.1:%d/%s" % (port or self.port, path)
 
-    def handshakes(self, command):
-        """Runs `command` once; the connections it opened and the full handshakes among them."""
+    def logged(self, command):
+        """Runs `command` once; the lines nginx logged for it, each split into its fields."""
         start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
         run(command)
         # nginx writes a request's line as it ends; the child has ended, so every line is there.
         with open(self.log) as f:
             f.seek(start)
-            lines = [line.split() for line in f if line.strip()]
-        first = {}
-        for connection, _, reused, *_ in lines:
-            first.setdefault(connection, reused)
-        return len(first), sum(1 for reused in first.values() if reused != "r")
+            return [line.split() for line in f if line.strip()]
+
+    def handshakes(self, command):
+        """Runs `command` once; the connections it opened and the full handshakes among them."""
+        return connections_and_handshakes(self.logged(command))
+
+
+def connections_and_handshakes(lines):
+    """The connections that logged `lines` came on, and the full TLS handshakes among them."""
+    first = {}
+    for connection, _, reused, *_ in lines:
+        first.setdefault(connection, reused)
+    return len(first), sum(1 for reused in first.values() if reused != "r")
 
 
 class Shape:
@@ -188,10 +199,7 @@ def main():
                                                  "" if args.runs == 1 else ", %d runs" % args.runs))
             print_times(runs, 26)
             if args.runs > 1:
-                name = "fotomanta-cli --gallery"
-                print("  %s / curl, run by run: wall %s; CPU %s" % (
-                    name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
-                    " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+                download_bench.print_run_ratios(runs, "fotomanta-cli --gallery")
 
         print("\nConnections and full TLS handshakes of one run, counted by nginx")
         for shape in shapes:

@@ -64,26 +64,11 @@ MALL_PAGE = os.path.join(HERE, "..", "tests", "fixtures", "real-pages", "tmall-2
 MALL_DESCRIPTION_HOSTS = ("descnew.taobao.com", "dscnew.taobao.com")
 
 
-class ListShop(download_bench.Shop):
+class ListShop(gallery_bench.TlsShop):
     """nginx-light with TLS for HOST and a plain http listener, from bench/list-nginx.conf.in."""
 
     def __init__(self, work):
-        self.prefix = os.path.join(work, "nginx")
-        self.root = os.path.join(work, "www")
-        os.makedirs(os.path.join(self.prefix, "temp"))
-        os.makedirs(self.root)
-        self.ca = gallery_bench.make_certificates(self.prefix, HOST)
-        self.port, self.short_port, self.http_port = free_port(), free_port(), free_port()
-        with open(os.path.join(HERE, "list-nginx.conf.in")) as f:
-            conf = f.read()
-        for key, value in (("@PREFIX@", self.prefix), ("@ROOT@", self.root), ("@SHORT_PORT@", self.short_port),
-                           ("@HTTP_PORT@", self.http_port), ("@PORT@", self.port)):
-            conf = conf.replace(key, str(value))
-        self.conf = os.path.join(self.prefix, "nginx.conf")
-        with open(self.conf, "w") as f:
-            f.write(conf)
-        self.log = os.path.join(self.prefix, "access.log")
-        self.process = None
+        super().__init__(work, HOST, "list-nginx.conf.in", ("port", "short_port", "http_port"))
 
     def resolve(self, port):
         return "%s:%d:127.0.0.1" % (HOST, port)
@@ -91,17 +76,10 @@ class ListShop(download_bench.Shop):
     def count(self, command):
         """Runs `command` once; its requests, the connections they came on, the full handshakes
         among those, and the server names the clients sent."""
-        start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
-        run(command)
-        # nginx writes a request's line as it ends; the child has ended, so every line is there.
-        with open(self.log) as f:
-            f.seek(start)
-            lines = [line.split() for line in f if line.strip()]
-        first = {}
-        for connection, _, reused, *_ in lines:
-            first.setdefault(connection, reused)
+        lines = self.logged(command)
+        connections, full = gallery_bench.connections_and_handshakes(lines)
         names = sorted({line[3] for line in lines})
-        return len(lines), len(first), sum(1 for reused in first.values() if reused != "r"), names
+        return len(lines), connections, full, names
 
 
 def filler(size, rng):
@@ -375,10 +353,7 @@ def main():
         runs = [measure_times(kept, cli, args.rounds) for _ in range(args.runs)]
         print_times(runs, 34)
         if args.runs > 1:
-            name = "fotomanta-cli --gallery --all -i"
-            print("  %s / curl, run by run: wall %s; CPU %s" % (
-                name, " ".join("%.2f" % (r[name][0] / r["curl"][0]) for r in runs),
-                " ".join("%.2f" % (r[name][1] / r["curl"][1]) for r in runs)))
+            download_bench.print_run_ratios(runs, "fotomanta-cli --gallery --all -i")
 
         print("\nRequests, connections and full TLS handshakes of one run, counted by nginx")
         for label, page_list in (("kept connection", kept), ("connections end after 50 requests", short)):

@@ -4,6 +4,7 @@
 
 #include "common/Utf.h"
 #include "extract/GalleryText.h"
+#include "extract/HttpAddress.h"
 
 namespace fotomanta {
 namespace {
@@ -38,15 +39,11 @@ bool IsSizeSuffix(std::u16string_view tail) {
     return false;
 }
 
-bool IsForbidden(char16_t c) {
-    return IsControl(c) || IsUnicodeSpace(c) || c == u'"' || c == u'<' || c == u'>' || c == u'\\';
-}
-
 // True when the text holds no forbidden character and every surrogate has its partner.
 bool IsCleanAddressText(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (IsForbidden(c))
+        if (IsForbiddenInAddress(c))
             return false;
         if (IsHighSurrogate(c)) {
             if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1]))
@@ -96,27 +93,11 @@ std::u16string FullSizePicture(std::u16string_view address) {
 
 std::optional<std::u16string> GalleryAddress(std::u16string_view entry, std::u16string_view pageScheme) {
     const std::u16string_view text = TrimHtmlSpace(entry);
-    std::u16string address;
-    std::u16string_view afterScheme;
-    if (text.starts_with(u"//")) {
-        address = EqualsIgnoringAsciiCase(pageScheme, u"http") ? u"http:" : u"https:";
-        afterScheme = text;
-    } else if (StartsWithIgnoringAsciiCase(text, u"http://")) {
-        address = u"http:";
-        afterScheme = text.substr(5);
-    } else if (StartsWithIgnoringAsciiCase(text, u"https://")) {
-        address = u"https:";
-        afterScheme = text.substr(6);
-    } else {
-        return std::nullopt;  // another scheme (data:, javascript:, file:), a relative path or no address
-    }
-    // `afterScheme` begins with "//"; a host must follow.
-    if (afterScheme.size() < 3 || afterScheme[2] == u'/' || afterScheme[2] == u'?' || afterScheme[2] == u'#')
+    const auto address =
+        AbsoluteHttpAddress(text, EqualsIgnoringAsciiCase(pageScheme, u"http") ? u"http:" : u"https:");
+    if (!address || !IsCleanAddressText(*address))
         return std::nullopt;
-    if (!IsCleanAddressText(afterScheme))
-        return std::nullopt;
-    address.append(FullSizePicture(afterScheme));
-    return address;
+    return FullSizePicture(*address);
 }
 
 }  // namespace fotomanta

@@ -1,8 +1,9 @@
 #include "extract/ItemScriptFacts.h"
 
+#include <algorithm>
 #include <optional>
 
-#include "extract/GalleryText.h"
+#include "extract/HttpAddress.h"
 #include "extract/ScriptKeyedValues.h"
 
 namespace fotomanta {
@@ -66,25 +67,9 @@ std::optional<std::u16string> ReadProtocolChoice(ScriptLiteralReader& reader, st
 // empty when it is no http or https address with a host, or holds white space, a control
 // character or one of `"<>\`.
 std::u16string AbsoluteAddress(std::u16string_view address) {
-    for (const char16_t c : address) {
-        if (IsControl(c) || IsUnicodeSpace(c) || c == u'"' || c == u'<' || c == u'>' || c == u'\\')
-            return {};
-    }
-    std::u16string absolute;
-    std::u16string_view rest = address;
-    if (StartsWithIgnoringAsciiCase(address, u"https:")) {
-        absolute = u"https:";
-        rest = address.substr(6);
-    } else if (StartsWithIgnoringAsciiCase(address, u"http:")) {
-        absolute = u"http:";
-        rest = address.substr(5);
-    } else {
-        absolute = u"https:";  // protocol-relative, or no address at all
-    }
-    if (!rest.starts_with(u"//") || rest.size() < 3 || rest[2] == u'/' || rest[2] == u'?' || rest[2] == u'#')
+    if (std::ranges::any_of(address, IsForbiddenInAddress))
         return {};
-    absolute.append(rest);
-    return absolute;
+    return AbsoluteHttpAddress(address, u"https:").value_or(std::u16string());
 }
 
 std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view key, bool withChoice) {

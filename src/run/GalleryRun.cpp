@@ -14,6 +14,7 @@
 #include "run/PageReading.h"
 #include "run/RunFolder.h"
 #include "run/TimeStamp.h"
+#include "web/AsciiText.h"
 
 namespace fotomanta {
 namespace {
@@ -24,15 +25,6 @@ bool IsAsciiLetter(char16_t c) {
 
 bool IsSchemeCharacter(char16_t c) {
     return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
-}
-
-std::u16string AsciiLowerCase(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return lower;
 }
 
 // The scheme of "scheme:…" (RFC 3986, section 3.1), lower-cased; empty when the text has none.

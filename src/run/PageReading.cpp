@@ -8,6 +8,7 @@
 #include "common/Error.h"
 #include "platform/ReadWholeFile.h"
 #include "run/GalleryRun.h"
+#include "web/AsciiText.h"
 #include "web/HtmlPageDecoding.h"
 
 namespace fotomanta {
@@ -18,15 +19,6 @@ namespace {
 constexpr std::int64_t kLargestSavedPage = std::int64_t{64} << 20;
 // Binary bytes show within the first few kilobytes of any file that is not text.
 constexpr std::size_t kSniffLength = 4096;
-
-std::u16string AsciiLowerCase(std::u16string_view text) {
-    std::u16string lower(text);
-    for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return lower;
-}
 
 // A page saved from a browser is markup; an empty or binary file is none, whatever it is named.
 void CheckSavedPage(const ByteBuffer& page, const std::u16string& path) {

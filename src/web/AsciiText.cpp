@@ -14,6 +14,12 @@ std::string LowerCase(std::string_view text) {
     return lower;
 }
 
+std::u16string AsciiLowerCase(std::u16string_view text) {
+    std::u16string lower(text);
+    std::ranges::transform(lower, lower.begin(), LowerAscii<char16_t>);
+    return lower;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)

@@ -10,14 +10,15 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "RecordingOpener.h"
 #include "RunProgram.h"
+#include "SignalledRun.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/Latch.h"
 #include "support/RunSite.h"
+#include "support/SlowPicture.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
@@ -33,6 +34,7 @@ using test::PictureBytes;
 using test::Reply;
 using test::ScriptedConnection;
 using test::ScriptedServer;
+using test::StatusLines;
 
 // The gallery mode's usage, three lines.
 const std::vector<std::string> kGalleryUsage = {
@@ -66,10 +68,7 @@ protected:
         std::ofstream(path, std::ios::binary) << test::GalleryPage(pictures);
         return path.string();
     }
-    std::filesystem::path OnlyRunFolder() const {
-        std::vector<std::filesystem::path> folders(std::filesystem::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : std::filesystem::path();
-    }
+    std::filesystem::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
     void EmptySaveFolder() {
         std::filesystem::remove_all(save.Path());
         std::filesystem::create_directory(save.Path());
@@ -263,17 +262,6 @@ TEST_F(GalleryCliTest, QuietShowsOnlyFailures) {
     EXPECT_EQ(lines[1], "fotomanta-cli: 1 of 2 pictures saved in " + OnlyRunFolder().string() + "; 1 failed");
 }
 
-// The texts drawn between a carriage return and the erase to the line's end.
-std::vector<std::string> StatusLines(const std::string& terminal) {
-    std::vector<std::string> drawn;
-    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
-        const std::size_t end = terminal.find("\x1b[K", at);
-        if (end != std::string::npos && terminal.find('\n', at) > end)
-            drawn.push_back(terminal.substr(at + 1, end - at - 1));
-    }
-    return drawn;
-}
-
 TEST_F(GalleryCliTest, TerminalStatusLineCountsPicturesAndFailuresStandOnTheirOwnLines) {
     const std::vector<std::string> pictures = Pictures(3);
     site.Answer({Ok(test::GalleryPage(pictures), "text/html"), Ok(PictureBytes("jpg", 5000, 1)), NotFound(),
@@ -295,28 +283,13 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string big = PictureBytes("png", 3'000'000, 2);
     auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
-                  // The program may end before the last piece is sent, and the test with it: the
-                  // step keeps its own copy of the picture for the sends that fail after that.
-                  [big, reached](ScriptedConnection& connection) {
-                      const std::string head =
-                          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
-                      connection.Send(head + big.substr(0, big.size() / 3));
-                      reached->Set();
-                      connection.SendInPieces(std::string_view(big).substr(big.size() / 3), 4096,
-                                              std::chrono::milliseconds(20));
-                  }});
-    std::thread sender;
-    test::ProgramSetup setup;
-    setup.started = [&](pid_t pid) {
-        sender = std::thread([pid, reached] {
-            if (reached->Wait())
-                ::kill(pid, SIGINT);
-        });
-    };
-    const auto result = Cli({SavedPage(Pictures(3)), save.Path().string()}, setup);
-    reached->Set();
-    if (sender.joinable())
-        sender.join();
+                  test::SlowPicture(big, big.size() / 3, reached)});
+    const std::string page = SavedPage(Pictures(3));
+    const auto result = test::RunSignalled(
+        [&](const test::ProgramSetup& setup) {
+            return Cli({page, save.Path().string()}, setup);
+        },
+        SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.jpg", first}}));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "RunProgram.h"
+#include "TlsCliTest.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/LoopbackNginx.h"
@@ -31,20 +32,18 @@ using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
 using test::WriteFile;
 
-class GalleryTlsTest : public ::testing::Test {
+class GalleryTlsTest : public test::TlsCliTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access(LoopbackNginx::kProgram, X_OK) != 0)
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
+        TlsCliTest::SetUp();
+        if (IsSkipped())
+            return;
         test::NginxSetup setup;
         setup.port = test::FreeLoopbackPort();
         // Listener 0 is the shop; the others offer the certificates that must be refused.
         for (const Certificate which :
              {Certificate::Valid, Certificate::SelfSigned, Certificate::Expired, Certificate::OtherHost}) {
-            const auto identity = s_authority->Server(which);
+            const auto identity = Authority().Server(which);
             setup.tls.push_back({identity.certificate, identity.key, test::FreeLoopbackPort()});
         }
         const std::string plain = "http://127.0.0.1:" + std::to_string(setup.port);
@@ -64,24 +63,12 @@ protected:
         }
     }
 
-    fs::path Root() const { return m_nginx->Root(); }
     // Picture n of the shop on TLS listener `listener`.
     std::string Picture(int n, std::size_t listener = 0) const {
         return m_nginx->HttpsUrl("/p/" + std::to_string(n), listener);
     }
     std::string SavedPage(const std::vector<std::string>& pictures) {
-        const fs::path path = m_files.Path() / "item.html";
-        WriteFile(path, test::GalleryPage(pictures));
-        return path.string();
-    }
-    test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
-        arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string()});
-        return test::RunProgram(arguments, setup);
-    }
-    fs::path OnlyRunFolder() const {
-        std::vector<fs::path> folders(fs::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : fs::path();
+        return SavedPageFile(test::GalleryPage(pictures));
     }
     // The files of picture n as served, named as the run names them.
     test::Files Saved(std::initializer_list<int> numbers) const {
@@ -91,17 +78,7 @@ protected:
             files[std::to_string(n) + extensions[n - 1]] = m_pictures[static_cast<std::size_t>(n - 1)];
         return files;
     }
-
-    static std::unique_ptr<TestAuthority> s_authority;
-    std::unique_ptr<LoopbackNginx> m_nginx;
-    std::vector<std::string> m_pictures;
-    test::TempDir save;
-
-private:
-    test::TempDir m_files;
 };
-
-std::unique_ptr<TestAuthority> GalleryTlsTest::s_authority;
 
 TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {
     const auto result =

@@ -10,15 +10,16 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "RunProgram.h"
+#include "SignalledRun.h"
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/ItemPages.h"
 #include "support/Latch.h"
 #include "support/RunSite.h"
+#include "support/SlowPicture.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
@@ -33,16 +34,7 @@ using test::NotFound;
 using test::Ok;
 using test::PictureBytes;
 using test::ScriptedConnection;
-
-// The files under `folder`, each by its path inside it ("颜色分类/红色.jpg").
-Files TreeOf(const fs::path& folder) {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = test::ReadFile(entry.path());
-    }
-    return files;
-}
+using test::StatusLines;
 
 // A saved sign-in page of the shop: its form posts to the login host and asks for a password.
 constexpr const char* kSignInPage =
@@ -69,10 +61,7 @@ protected:
         return (m_pages.Path() / name).string();
     }
     std::string Picture(const std::string& path) const { return site.Picture(path); }
-    fs::path OnlyRunFolder() const {
-        std::vector<fs::path> folders(fs::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : fs::path();
-    }
+    fs::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
 
     test::TempDir save;
     test::RunSite site;
@@ -107,11 +96,11 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path run = OnlyRunFolder();
     ASSERT_FALSE(run.empty()) << result.err;
-    EXPECT_EQ(TreeOf(run), (Files{{"101 黑_白 T恤/1.jpg", jpg},
-                                  {"101 黑_白 T恤/2.png", png},
-                                  {"101 黑_白 T恤/颜色分类/红色.jpg", red},
-                                  {"101 黑_白 T恤/颜色分类/蓝_绿.gif", blue},
-                                  {"102 CON/1.jpg", other}}));
+    EXPECT_EQ(test::FilesUnder(run), (Files{{"101 黑_白 T恤/1.jpg", jpg},
+                                            {"101 黑_白 T恤/2.png", png},
+                                            {"101 黑_白 T恤/颜色分类/红色.jpg", red},
+                                            {"101 黑_白 T恤/颜色分类/蓝_绿.gif", blue},
+                                            {"102 CON/1.jpg", other}}));
     EXPECT_EQ(LastLine(result.out), run.string());
     // The shop gave the option's picture at full size: its size suffix is gone.
     EXPECT_EQ(site.Requests().at(2).head.rfind("GET /red.jpg HTTP/1.1", 0), 0u) << site.Requests().at(2).head;
@@ -162,7 +151,7 @@ TEST_F(ItemListCliTest, EachFailedPageIsOneLineAsItComesAndAtTheEnd) {
     const auto result = Cli({saved, refused, save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path run = OnlyRunFolder();
-    EXPECT_EQ(TreeOf(run), (Files{{"1 a/1.jpg", picture}}));
+    EXPECT_EQ(test::FilesUnder(run), (Files{{"1 a/1.jpg", picture}}));
     const auto lines = Lines(result.err);
     ASSERT_GE(lines.size(), 2u) << result.err;
     const std::string failed = "fotomanta-cli: " + refused + ": Socket Error # 10061 Connection refused.";
@@ -276,17 +265,6 @@ TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
     }
 }
 
-// The texts drawn between a carriage return and the erase to the line's end.
-std::vector<std::string> StatusLines(const std::string& terminal) {
-    std::vector<std::string> drawn;
-    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
-        const std::size_t end = terminal.find("\x1b[K", at);
-        if (end != std::string::npos && terminal.find('\n', at) > end)
-            drawn.push_back(terminal.substr(at + 1, end - at - 1));
-    }
-    return drawn;
-}
-
 TEST_F(ItemListCliTest, StatusLineCountsPagesAndPictures) {
     const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg"), Picture("/a2.jpg")}, {}, {}, {}});
     const std::string b = Page("b.html", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
@@ -340,7 +318,7 @@ TEST_F(ItemListCliTest, WaitComesBeforeAFetchedPageThatFollowsAnotherAndNowhereE
                              Picture("/item.htm?id=12"), save.Path().string()},
                             onTerminal);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(TreeOf(OnlyRunFolder()).size(), 4u) << result.err;
+    EXPECT_EQ(test::FilesUnder(OnlyRunFolder()).size(), 4u) << result.err;
     std::vector<std::string> waits;
     for (const std::string& line : StatusLines(result.err)) {
         if (line.find("waiting") != std::string::npos)
@@ -355,34 +333,19 @@ TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
     const std::string big = PictureBytes("png", 3'000'000, 2);
     auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
-                  // The program may end before the last piece is sent, and the test with it: the
-                  // step keeps its own copy of the picture for the sends that fail after that.
-                  [big, reached](ScriptedConnection& connection) {
-                      const std::string head =
-                          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
-                      connection.Send(head + big.substr(0, big.size() / 3));
-                      reached->Set();
-                      connection.SendInPieces(std::string_view(big).substr(big.size() / 3), 4096,
-                                              std::chrono::milliseconds(20));
-                  }});
+                  test::SlowPicture(big, big.size() / 3, reached)});
     const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
     const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
     const std::string c = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
-    std::thread sender;
-    test::ProgramSetup setup;
-    setup.started = [&](pid_t pid) {
-        sender = std::thread([pid, reached] {
-            if (reached->Wait())
-                ::kill(pid, SIGINT);
-        });
-    };
-    const auto result = Cli({a, b, c, save.Path().string()}, setup);
-    reached->Set();
-    if (sender.joinable())
-        sender.join();
+    const auto result = test::RunSignalled(
+        [&](const test::ProgramSetup& setup) {
+            return Cli({a, b, c, save.Path().string()}, setup);
+        },
+        SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const fs::path run = OnlyRunFolder();
-    EXPECT_EQ(TreeOf(run), (Files{{"1 first/1.jpg", firstPicture}})) << "no cut file of the second item";
+    EXPECT_EQ(test::FilesUnder(run), (Files{{"1 first/1.jpg", firstPicture}}))
+        << "no cut file of the second item";
     EXPECT_TRUE(fs::is_empty(run / "2 second"));
     EXPECT_FALSE(fs::exists(run / "3 third"));
     EXPECT_EQ(LastLine(result.err),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "TlsCliTest.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/ItemPages.h"
@@ -33,30 +34,18 @@ using test::TestAuthority;
 using Certificate = TestAuthority::Certificate;
 using test::WriteFile;
 
-// The files under `folder`, each by its path inside it.
-Files TreeOf(const fs::path& folder) {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = test::ReadFile(entry.path());
-    }
-    return files;
-}
-
-class ItemTlsTest : public ::testing::Test {
+class ItemTlsTest : public test::TlsCliTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access(LoopbackNginx::kProgram, X_OK) != 0)
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
+        TlsCliTest::SetUp();
+        if (IsSkipped())
+            return;
         test::NginxSetup setup;
         setup.port = test::FreeLoopbackPort();
         // Listener 0 answers for 127.0.0.1, listener 1 for the shop's name only, on IPv4 and IPv6.
-        const auto address = s_authority->Server(Certificate::Valid);
+        const auto address = Authority().Server(Certificate::Valid);
         setup.tls.push_back({address.certificate, address.key, test::FreeLoopbackPort()});
-        const auto named = s_authority->Server(Certificate::ShopHost);
+        const auto named = Authority().Server(Certificate::ShopHost);
         setup.tls.push_back(
             {named.certificate, named.key, test::FreeLoopbackPort(), TestAuthority::kShopHost, true});
         setup.serverDirectives = "    types { image/jpeg jpg; application/javascript desc; }\n";
@@ -68,7 +57,6 @@ protected:
         }
     }
 
-    fs::path Root() const { return m_nginx->Root(); }
     std::string Picture(int n) const { return m_nginx->HttpsUrl("/p/" + std::to_string(n)); }
     // The description answer: `html` as the script statement, in `bytes` already encoded, at a path
     // named the way the shop names it, with `lang` as the charset; gives its address.
@@ -85,18 +73,7 @@ protected:
         return std::string("https://") + TestAuthority::kShopHost + ":" + std::to_string(m_nginx->TlsPort(1));
     }
     std::string SavedPage(const test::ItemPageParts& parts) {
-        const fs::path path = m_files.Path() / "item.html";
-        WriteFile(path, test::ItemPageText(parts));
-        return path.string();
-    }
-    test::ProgramResult Cli(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string()});
-        return test::RunProgram(arguments);
-    }
-    fs::path OnlyRunFolder() const {
-        std::vector<fs::path> folders(fs::directory_iterator(save.Path()), {});
-        return folders.size() == 1 ? folders[0] : fs::path();
+        return SavedPageFile(test::ItemPageText(parts));
     }
     // A description's HTML: picture 2 and 3 of the shop (3 as a placeholder's lazy address), a
     // picture inside a link, a 1-pixel marker with a query, and text with a quote.
@@ -106,17 +83,7 @@ protected:
                Picture(4) + "?p=marker\">" +
                "<img src=\"//img.alicdn.com/tps/spaceball.gif\" data-ks-lazyload=\"" + Picture(3) + "\">";
     }
-
-    static std::unique_ptr<TestAuthority> s_authority;
-    std::unique_ptr<LoopbackNginx> m_nginx;
-    std::vector<std::string> m_pictures;
-    test::TempDir save;
-
-private:
-    test::TempDir m_files;
 };
-
-std::unique_ptr<TestAuthority> ItemTlsTest::s_authority;
 
 TEST_F(ItemTlsTest, DescriptionAnswerInEitherCharsetGivesItsPicturesInOrder) {
     struct Case {
@@ -153,7 +120,7 @@ TEST_F(ItemTlsTest, DescriptionAnswerInEitherCharsetGivesItsPicturesInOrder) {
          save.Path().string()});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_EQ(
-        TreeOf(OnlyRunFolder()),
+        test::FilesUnder(OnlyRunFolder()),
         (Files{{"1.jpg", m_pictures[0]}, {"详情/1.png", m_pictures[1]}, {"详情/2.jpg", m_pictures[2]}}));
     EXPECT_NE(saved.err.find("fotomanta-cli: no option pictures on "), std::string::npos) << saved.err;
 }
@@ -164,7 +131,7 @@ TEST_F(ItemTlsTest, AnswerThatIsNoDescriptionFailsItInWordsAndTheRestIsSaved) {
         SavedPage({"1", "t", {Picture(1)}, {{"颜色分类", {{"红色", Picture(2)}}}}, {}, address});
     const auto result = Cli({"--all", page, save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_EQ(TreeOf(OnlyRunFolder()),
+    EXPECT_EQ(test::FilesUnder(OnlyRunFolder()),
               (Files{{"1.jpg", m_pictures[0]}, {"颜色分类/红色.png", m_pictures[1]}}));
     const std::string start = "fotomanta-cli: the description of " + page + " could not be read: ";
     const auto lines = Lines(result.err);

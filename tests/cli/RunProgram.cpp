@@ -169,4 +169,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> StatusLines(const std::string& terminal) {
+    std::vector<std::string> drawn;
+    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
+        const std::size_t end = terminal.find("\x1b[K", at);
+        if (end != std::string::npos && terminal.find('\n', at) > end)
+            drawn.push_back(terminal.substr(at + 1, end - at - 1));
+    }
+    return drawn;
+}
+
 }  // namespace fotomanta::test

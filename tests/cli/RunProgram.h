@@ -45,5 +45,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
 std::string LastLine(const std::string& text);
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+// The status lines drawn on a terminal: the texts between a carriage return and the erase to the
+// line's end.
+std::vector<std::string> StatusLines(const std::string& terminal);
 
 }  // namespace fotomanta::test

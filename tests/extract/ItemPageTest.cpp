@@ -10,20 +10,13 @@
 #include "common/Utf.h"
 #include "extract/PageTitle.h"
 #include "support/Fixture.h"
+#include "support/ItemOptionLines.h"
 
 namespace fotomanta {
 namespace {
 
 using Addresses = std::vector<std::u16string>;
-
-// The options as readable lines, "group | name | address", so that a failure shows them.
-std::vector<std::string> Lines(const std::vector<ItemOption>& options) {
-    std::vector<std::string> lines;
-    for (const ItemOption& option : options)
-        lines.push_back(Utf16ToUtf8(option.group) + " | " + Utf16ToUtf8(option.name) + " | " +
-                        Utf16ToUtf8(option.address));
-    return lines;
-}
+using test::Lines;
 
 // A gallery for the page, so that the page counts as an item page.
 const std::u16string kGallery =

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace fotomanta::test {
 
@@ -20,6 +21,20 @@ Files FilesIn(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files[entry.path().filename().string()] = ReadFile(entry.path());
     return files;
+}
+
+Files FilesUnder(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+std::filesystem::path OnlyEntryIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries(std::filesystem::directory_iterator(folder), {});
+    return entries.size() == 1 ? entries[0] : std::filesystem::path();
 }
 
 }  // namespace fotomanta::test

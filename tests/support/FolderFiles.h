@@ -16,5 +16,9 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view content);
 // Every file directly inside `folder` with its bytes.
 Files FilesIn(const std::filesystem::path& folder);
+// Every file below `folder`, at any depth, each by its path inside it ("颜色分类/红色.jpg").
+Files FilesUnder(const std::filesystem::path& folder);
+// The one entry inside `folder` (a run's folder in a save folder); empty when there is none or more.
+std::filesystem::path OnlyEntryIn(const std::filesystem::path& folder);
 
 }  // namespace fotomanta::test

@@ -11,12 +11,14 @@
 #include "extract/FindGallery.h"
 #include "extract/ItemPage.h"
 #include "support/Fixture.h"
+#include "support/ItemOptionLines.h"
 #include "web/HtmlPageDecoding.h"
 
 namespace fotomanta {
 namespace {
 
 using Addresses = std::vector<std::u16string>;
+using test::Lines;
 
 std::u16string SavedPageText(const std::string& file) {
     const std::string bytes = test::ReadRealPage(file);
@@ -144,15 +146,6 @@ struct RealItem {
     Addresses description;
     std::u16string descriptionAddress;
 };
-
-// The options as readable lines, "group | name | address", so that a failure shows them.
-std::vector<std::string> Lines(const std::vector<ItemOption>& options) {
-    std::vector<std::string> lines;
-    for (const ItemOption& option : options)
-        lines.push_back(Utf16ToUtf8(option.group) + " | " + Utf16ToUtf8(option.name) + " | " +
-                        Utf16ToUtf8(option.address));
-    return lines;
-}
 
 const std::vector<ItemOption> kIphoneColours = {
     {u"机身颜色", u"黑色",

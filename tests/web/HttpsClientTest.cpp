@@ -14,6 +14,7 @@
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
+#include "support/NginxTlsTest.h"
 #include "support/Outcome.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
@@ -40,23 +41,15 @@ std::string PictureBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-class HttpsTest : public testing::Test {
+class HttpsTest : public test::NginxTlsTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
-    void SetUp() override {
-        if (!fs::exists(LoopbackNginx::kProgram))
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
-    }
-
     // nginx with its plain listener and one TLS listener per certificate, each serving the same
     // files; /to-https and /to-http redirect to the first TLS listener and to the plain one.
     void StartNginx(std::vector<Certificate> certificates, const std::string& moreDirectives = "") {
         NginxSetup setup;
         setup.port = test::FreeLoopbackPort();
         for (const Certificate which : certificates) {
-            const auto identity = s_authority->Server(which);
+            const auto identity = Authority().Server(which);
             setup.tls.push_back({identity.certificate, identity.key, test::FreeLoopbackPort()});
         }
         const std::string plain = "http://127.0.0.1:" + std::to_string(setup.port);
@@ -76,7 +69,7 @@ protected:
     static ClientSettings Trusting() {
         ClientSettings settings;
         settings.allowHttps = true;
-        settings.extraAuthorityFile = s_authority->AuthorityFile().string();
+        settings.extraAuthorityFile = Authority().AuthorityFile().string();
         return settings;
     }
 
@@ -86,11 +79,8 @@ protected:
     std::u16string Http(const std::string& path) const { return Utf8ToUtf16(m_nginx->HttpUrl(path)); }
     std::string Served(const std::string& name) const { return test::ReadFile(m_nginx->Root() / name); }
 
-    static std::unique_ptr<TestAuthority> s_authority;
     std::unique_ptr<LoopbackNginx> m_nginx;
 };
-
-std::unique_ptr<TestAuthority> HttpsTest::s_authority;
 
 TEST_F(HttpsTest, FetchesPagesAndPicturesByteForByte) {
     StartNginx({Certificate::Valid});
@@ -167,8 +157,8 @@ private:
 TEST_F(HttpsTest, TrustsTheSystemsStoreByItsHashedFolderOrItsBundle) {
     StartNginx({Certificate::Valid});
     test::TempDir empty;
-    const std::string hashed = s_authority->HashedFolder().string();
-    const std::string bundle = s_authority->AuthorityFile().string();
+    const std::string hashed = Authority().HashedFolder().string();
+    const std::string bundle = Authority().AuthorityFile().string();
     struct Case {
         const char* name;
         const char* folder;

@@ -15,6 +15,7 @@
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
+#include "support/NginxTlsTest.h"
 #include "support/Outcome.h"
 #include "support/TestAuthority.h"
 #include "web/HttpClient.h"
@@ -49,16 +50,8 @@ struct LookupLog {
     std::vector<std::string> asked;
 };
 
-class ResolveTest : public testing::Test {
+class ResolveTest : public test::NginxTlsTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
-    void SetUp() override {
-        if (!fs::exists(LoopbackNginx::kProgram))
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
-    }
-
     // nginx with one TLS port that serves kImage by default and kShop by its name, the same
     // files behind both; /to-image on it redirects to kImage's 1.jpg.
     void StartNginx(bool alsoIpv6 = false) {
@@ -67,7 +60,7 @@ protected:
         m_port = test::FreeLoopbackPort();
         for (const auto& [which, name] :
              {std::pair{Certificate::ImageHost, kImage}, std::pair{Certificate::ShopHost, kShop}}) {
-            const auto identity = s_authority->Server(which);
+            const auto identity = Authority().Server(which);
             setup.tls.push_back({identity.certificate, identity.key, m_port, name, alsoIpv6});
         }
         setup.serverDirectives = "    location = /to-image { return 302 " + Url(kImage, "/1.jpg") + "; }\n";
@@ -82,7 +75,7 @@ protected:
     ClientSettings Named(const std::string& address = "127.0.0.1") const {
         ClientSettings settings;
         settings.allowHttps = true;
-        settings.extraAuthorityFile = s_authority->AuthorityFile().string();
+        settings.extraAuthorityFile = Authority().AuthorityFile().string();
         for (const char* host : {kShop, kImage, kWrong}) {
             settings.resolve.push_back({host, m_port, address});
             settings.resolve.push_back({host, m_nginx->Port(), address});
@@ -104,13 +97,10 @@ protected:
         return m_lookups->asked;
     }
 
-    static std::unique_ptr<TestAuthority> s_authority;
     std::unique_ptr<LoopbackNginx> m_nginx;
     std::uint16_t m_port = 0;
     std::shared_ptr<LookupLog> m_lookups = std::make_shared<LookupLog>();
 };
-
-std::unique_ptr<TestAuthority> ResolveTest::s_authority;
 
 TEST_F(ResolveTest, ReachesANamedHostAtItsAddressAndNamesItInSni) {
     StartNginx();
