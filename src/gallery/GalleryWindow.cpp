@@ -52,6 +52,7 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     settings.allowHttps = true;
     settings.extraAuthorityFile = options.extraAuthorityFile;
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
+    settings.resolve = options.resolve;
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gallery/GalleryWorker.h"
 #include "platform/LocalTime.h"
@@ -38,6 +39,9 @@ struct GalleryWindowOptions {
     // Fetch a page's pictures for their previews as soon as it is read; off, they are fetched by
     // Download only (the tests of saved shop pages, whose pictures are on the shop's servers).
     bool previews = true;
+    // Host and port pairs dialled at a given address instead of the one name lookup gives (the
+    // benchmark's shop under its own names on 127.0.0.1).
+    std::vector<ResolveEntry> resolve;
 };
 
 // The gallery window: a page comes in (typed, opened, dropped or given to the program), its
