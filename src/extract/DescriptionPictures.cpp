@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "extract/ClassNames.h"
 #include "extract/DescriptionAnswer.h"
-#include "extract/ElementSpans.h"
 #include "extract/GalleryAddress.h"
 #include "extract/HtmlEntities.h"
 #include "extract/UniqueAddresses.h"
@@ -44,41 +42,6 @@ void AddPictures(std::u16string_view text, std::size_t from, std::u16string_view
     }
 }
 
-bool IsShopDescription(const HtmlTag& tag) {
-    return HasId(tag, u"J_DivItemDesc");
-}
-
-bool IsTodaysDescription(const HtmlTag& tag) {
-    return HasClassName(tag, u"desc-root");
-}
-
-bool IsDescriptionSection(const HtmlTag& tag) {
-    return HasId(tag, u"description");
-}
-
-bool IsMallDescription(const HtmlTag& tag) {
-    return tag.Is(u"div") && HasClassName(tag, u"ke-post");
-}
-
-// The mall's descriptions: each div.ke-post inside a #description.
-std::vector<ElementSpan> MallDescriptions(std::u16string_view pageText) {
-    std::vector<ElementSpan> inside;
-    const std::vector<ElementSpan> sections = FindElements(pageText, u"description", IsDescriptionSection);
-    if (sections.empty())
-        return inside;
-    // Both lists are in page order and the sections do not overlap: one pass over each.
-    std::size_t section = 0;
-    for (const ElementSpan& post : FindElements(pageText, u"ke-post", IsMallDescription)) {
-        while (section < sections.size() && sections[section].end <= post.start)
-            ++section;
-        if (section == sections.size())
-            break;
-        if (post.start > sections[section].start)
-            inside.push_back(post);
-    }
-    return inside;
-}
-
 }  // namespace
 
 std::vector<std::u16string> FindDescriptionPictures(std::u16string_view html, std::u16string_view scheme) {
@@ -87,15 +50,12 @@ std::vector<std::u16string> FindDescriptionPictures(std::u16string_view html, st
     return pictures.Take();
 }
 
-std::vector<std::u16string> FindPageDescriptionPictures(std::u16string_view pageText,
+std::vector<std::u16string> ReadPageDescriptionPictures(std::u16string_view pageText,
+                                                        const std::vector<ElementSpan>& descriptions,
                                                         std::u16string_view pageScheme) {
-    const std::vector<ElementSpan> regions =
-        OutermostSpans(OutermostSpans(FindElements(pageText, u"J_DivItemDesc", IsShopDescription),
-                                      FindElements(pageText, u"desc-root", IsTodaysDescription)),
-                       MallDescriptions(pageText));
     UniqueAddresses pictures;
-    for (const ElementSpan& region : regions)
-        AddPictures(pageText.substr(0, region.end), region.content, pageScheme, pictures);
+    for (const ElementSpan& description : descriptions)
+        AddPictures(pageText.substr(0, description.end), description.content, pageScheme, pictures);
     return pictures.Take();
 }
 

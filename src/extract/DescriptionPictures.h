@@ -4,12 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "extract/ElementSpans.h"
+
 namespace fotomanta {
 
-// The description pictures that an item page holds, by the description rules (see
-// FindDescriptionPictures), from the shop's `#J_DivItemDesc`, the mall's `div.ke-post` within
-// `#description` and today's `.desc-root`, in page order, each once.
-std::vector<std::u16string> FindPageDescriptionPictures(std::u16string_view pageText,
+// The description pictures that an item page holds in its descriptions (`descriptions`, as
+// FindItemMarkup finds them) by the description rules (see FindDescriptionPictures), in page order,
+// each once.
+std::vector<std::u16string> ReadPageDescriptionPictures(std::u16string_view pageText,
+                                                        const std::vector<ElementSpan>& descriptions,
                                                         std::u16string_view pageScheme);
 
 }  // namespace fotomanta

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,14 +21,5 @@ struct ElementSpan {
 // Where the element whose start tag `reader` has just read (`startTag`) ends: behind the end tag
 // of its name that closes it, elements of that name inside it counted, or the end of `text`.
 std::size_t ElementEnd(HtmlTagReader& reader, const HtmlTag& startTag, std::u16string_view text);
-
-// The elements whose start tag holds `word` (ASCII, not empty) among its attributes and passes
-// `isElement`, outermost only, in page order. Only the places where the word stands are read, and
-// no stretch of the text twice, so the cost stays in proportion to the page.
-std::vector<ElementSpan> FindElements(std::u16string_view text, std::u16string_view word,
-                                      const std::function<bool(const HtmlTag&)>& isElement);
-
-// The spans of both lists in page order, each left out that begins inside one before it.
-std::vector<ElementSpan> OutermostSpans(std::vector<ElementSpan> a, const std::vector<ElementSpan>& b);
 
 }  // namespace fotomanta

@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "extract/ClassNames.h"
-#include "extract/ElementSpans.h"
 #include "extract/GalleryAddress.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"
@@ -12,10 +10,6 @@
 
 namespace fotomanta {
 namespace {
-
-bool IsOptionList(const HtmlTag& tag) {
-    return tag.Is(u"dl") && (HasClassName(tag, u"tb-prop") || HasClassName(tag, u"tm-sale-prop"));
-}
 
 std::u16string_view TrimCss(std::u16string_view text) {
     while (!text.empty() && (IsHtmlSpace(text.front()) || text.front() == u'"' || text.front() == u'\''))
@@ -70,6 +64,8 @@ void ReadOptionList(std::u16string_view text, const ElementSpan& list, std::u16s
     TextGatherer nameText;
     std::optional<OptionBeingRead> option;
     const auto finishOption = [&] {
+        if (option && nameText.Active())
+            option->name = nameText.End();  // a span left open ends with its option
         if (option && option->address)
             options.push_back({group, option->name.value_or(std::u16string()), std::move(*option->address)});
         option.reset();
@@ -148,10 +144,8 @@ std::u16string_view BackgroundPicture(std::u16string_view style) {
     return {};
 }
 
-std::vector<ItemOption> FindListedOptions(std::u16string_view pageText, std::u16string_view pageScheme) {
-    const std::vector<ElementSpan> lists =
-        OutermostSpans(FindElements(pageText, u"tb-prop", IsOptionList),
-                       FindElements(pageText, u"tm-sale-prop", IsOptionList));
+std::vector<ItemOption> ReadListedOptions(std::u16string_view pageText, const std::vector<ElementSpan>& lists,
+                                          std::u16string_view pageScheme) {
     std::vector<ItemOption> options;
     for (const ElementSpan& list : lists)
         ReadOptionList(pageText, list, pageScheme, options);

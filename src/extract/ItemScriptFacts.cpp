@@ -21,14 +21,19 @@ bool IsItemId(std::u16string_view text) {
     return true;
 }
 
-// The value of a key that is a string literal, or a bare word (a number); nothing for anything else.
+// The value of a key that is a string literal, or a bare word (a number) that ends as a script's
+// value does (not as an address's `itemId=12&…` does); nothing for anything else.
 std::optional<std::u16string> ReadSimpleValue(ScriptLiteralReader& reader, std::u16string_view text) {
     if (reader.Peek(u'"') || reader.Peek(u'\''))
         return reader.ReadString();
     const std::size_t start = reader.Position();
     if (!reader.SkipBareWord())
         return std::nullopt;
-    return std::u16string(text.substr(start, reader.Position() - start));
+    const std::size_t end = reader.Position();
+    const bool ends = reader.Peek(u',') || reader.Peek(u'}') || reader.Peek(u';') || reader.Peek(u')');
+    if (!ends && reader.Position() < text.size())
+        return std::nullopt;
+    return std::u16string(text.substr(start, end - start));
 }
 
 // `location.protocol === 'http:' ? A : B` (also `==`, `!==`, `!=`, and 'https:'): the branch
@@ -57,7 +62,8 @@ std::optional<std::u16string> ReadProtocolChoice(ScriptLiteralReader& reader, st
     return firstIsHttps ? std::move(first) : std::move(second);
 }
 
-// `address` as an absolute address, a protocol-relative one made https; empty when it is no http or
+// `address` as an absolute address, its scheme in lower case, a protocol-relative one made https;
+// empty when it is no http or
 // https address with a host, or holds white space, a control character or one of `"<>\`.
 std::u16string AbsoluteAddress(std::u16string_view address) {
     for (const char16_t c : address) {
@@ -66,17 +72,18 @@ std::u16string AbsoluteAddress(std::u16string_view address) {
     }
     std::u16string absolute;
     std::u16string_view rest = address;
-    if (address.starts_with(u"//"))
+    if (StartsWithIgnoringAsciiCase(address, u"https:")) {
         absolute = u"https:";
-    else if (StartsWithIgnoringAsciiCase(address, u"https:"))
         rest = address.substr(6);
-    else if (StartsWithIgnoringAsciiCase(address, u"http:"))
+    } else if (StartsWithIgnoringAsciiCase(address, u"http:")) {
+        absolute = u"http:";
         rest = address.substr(5);
-    else
-        return {};
+    } else {
+        absolute = u"https:";  // protocol-relative, or no address at all
+    }
     if (!rest.starts_with(u"//") || rest.size() < 3 || rest[2] == u'/' || rest[2] == u'?' || rest[2] == u'#')
         return {};
-    absolute.append(address);
+    absolute.append(rest);
     return absolute;
 }
 

@@ -5,7 +5,6 @@
 
 #include "extract/GalleryText.h"
 #include "extract/PlainText.h"
-#include "extract/UnitSearch.h"
 
 namespace fotomanta {
 namespace {
@@ -20,31 +19,12 @@ constexpr bool IsSeparator(char16_t c) {
     return c == u'-' || c == u'_' || c == u'|' || c == 0x2013 || c == 0x2014 || c == 0xFF0D;
 }
 
-// Where `spelling` ("<title") first stands as a tag name.
-std::size_t FindTitleTag(std::u16string_view text, std::u16string_view spelling) {
-    for (std::size_t at = FindWord(text, spelling, 0); at != std::u16string_view::npos;
-         at = FindWord(text, spelling, at + spelling.size())) {
-        const std::size_t after = at + spelling.size();
-        if (after < text.size() && (IsHtmlSpace(text[after]) || text[after] == u'>' || text[after] == u'/'))
-            return at;
-    }
-    return std::u16string_view::npos;
-}
-
 }  // namespace
 
-std::u16string FindPageTitle(std::u16string_view pageText) {
-    const std::size_t tag = std::min(FindTitleTag(pageText, u"<title"), FindTitleTag(pageText, u"<TITLE"));
-    if (tag == std::u16string_view::npos)
+std::u16string TitleText(std::u16string_view pageText, const ElementSpan& title) {
+    if (title.content >= title.end || title.end > pageText.size())
         return {};
-    const std::size_t open = FindUnit(pageText, u'>', tag);
-    if (open == std::u16string_view::npos)
-        return {};
-    const std::size_t start = open + 1;
-    std::size_t end = std::min(FindWord(pageText, u"</title", start), FindWord(pageText, u"</TITLE", start));
-    if (end == std::u16string_view::npos)
-        end = pageText.size();
-    return PlainText(pageText.substr(start, end - start));
+    return PlainText(pageText.substr(title.content, title.end - title.content));
 }
 
 std::u16string WithoutShopName(std::u16string_view title) {

@@ -11,7 +11,7 @@ std::u16string PlainText(std::u16string_view markupText) {
     text.reserve(decoded.size());
     bool space = false;
     for (const char16_t c : decoded) {
-        if (IsHtmlSpace(c) || IsUnicodeSpace(c) || c == 0x0B) {
+        if (IsHtmlSpace(c) || IsUnicodeSpace(c) || IsControl(c)) {
             space = true;
             continue;
         }

@@ -8,7 +8,6 @@
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"
 #include "extract/HtmlTagReader.h"
-#include "extract/PageTitle.h"
 
 namespace fotomanta {
 namespace {
@@ -66,8 +65,8 @@ bool LoadsSliderCheck(const HtmlTag& tag) {
 
 }  // namespace
 
-bool IsSignInPage(std::u16string_view pageText) {
-    if (FindPageTitle(pageText).find(u"验证码拦截") != std::u16string::npos)
+bool IsSignInPage(std::u16string_view pageText, std::u16string_view title) {
+    if (title.find(u"验证码拦截") != std::u16string_view::npos)
         return true;
     HtmlTagReader reader(pageText);
     HtmlTag tag;

@@ -49,17 +49,12 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
     parser.addOption(cacert);
     parser.addPositionalArgument(
         QStringLiteral("page"),
-        QStringLiteral("An item page: an http:// or https:// address, or a saved page."),
-        QStringLiteral("[FILE-OR-ADDRESS]"));
+        QStringLiteral("Item pages: http:// or https:// addresses, or saved pages; each a row of the list."),
+        QStringLiteral("[FILE-OR-ADDRESS…]"));
     parser.process(arguments);
-    const QStringList pages = parser.positionalArguments();
-    if (pages.size() > 1) {
-        std::fprintf(stderr, "fotomanta-gallery: one page at a time\n%s", qPrintable(parser.helpText()));
-        std::exit(2);
-    }
     GalleryArguments result;
-    if (!pages.isEmpty())
-        result.page = PageFromUserText(pages.front(), QDir::currentPath(), true);
+    for (const QString& page : parser.positionalArguments())
+        result.pages.push_back(PageFromUserText(page, QDir::currentPath(), true));
     result.extraAuthority = parser.value(cacert);
     return result;
 }
@@ -72,8 +67,8 @@ int RunGalleryApplication(int argc, char** argv) {
     options.extraAuthorityFile = arguments.extraAuthority.toStdString();
     GalleryWindow window(options);
     window.show();
-    if (arguments.page)
-        QTimer::singleShot(0, &window, [&window, page = *arguments.page] { window.OpenPage(page); });
+    if (!arguments.pages.isEmpty())
+        QTimer::singleShot(0, &window, [&window, pages = arguments.pages] { window.OpenPages(pages); });
     GalleryApplication::exec();
     // Closing the window is the program's one normal end, whatever the loop returned.
     return 0;

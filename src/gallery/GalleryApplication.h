@@ -22,17 +22,17 @@ public:
 
 // What the program was asked to do on its command line.
 struct GalleryArguments {
-    // The page to open at once: an address or a saved page's path.
-    std::optional<QString> page;
+    // The pages to open at once, each an address or a saved page's path.
+    QStringList pages;
     // --cacert FILE: one more certificate authority to trust.
     QString extraAuthority;
 };
 
-// Reads the command line `fotomanta-gallery [--cacert FILE] [FILE-OR-ADDRESS]`; --help and
+// Reads the command line `fotomanta-gallery [--cacert FILE] [FILE-OR-ADDRESS…]`; --help and
 // --version answer and end the program, as does a mistake (exit 2).
 GalleryArguments ParseGalleryArguments(const QStringList& arguments);
 
-// The program: the application, its translations, the window shown where it was left, the page
+// The program: the application, its translations, the window shown where it was left, the pages
 // of the command line opened, then the event loop until the window is closed. Ends with 0.
 int RunGalleryApplication(int argc, char** argv);
 

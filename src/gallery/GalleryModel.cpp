@@ -161,6 +161,7 @@ GalleryTile& GalleryModel::MutableTile(int row) {
 
 void GalleryModel::BeginRun(const std::vector<int>& rows) {
     m_running = true;
+    m_runRows = rows;
     // What the last download made of a tile is forgotten; its preview stays, and a picture that
     // failed is tried again when ticked.
     for (int row = 0; row < rowCount(); ++row) {
@@ -181,11 +182,15 @@ void GalleryModel::BeginRun(const std::vector<int>& rows) {
 
 void GalleryModel::EndRun() {
     m_running = false;
-    for (int row = 0; row < rowCount(); ++row) {
+    // An unticked tile still fetched for its preview is no part of the run.
+    for (const int row : m_runRows) {
+        if (row < 0 || row >= rowCount())
+            continue;
         GalleryTile& tile = MutableTile(row);
         if (tile.state == GalleryTile::State::Waiting || tile.state == GalleryTile::State::Fetching)
             tile.state = GalleryTile::State::Stopped;
     }
+    m_runRows.clear();
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
 }

@@ -106,6 +106,8 @@ private:
     bool m_showOptions = false;
     bool m_showDescription = false;
     bool m_running = false;
+    // The rows of the running download; only they stop with it.
+    std::vector<int> m_runRows;
 };
 
 }  // namespace fotomanta

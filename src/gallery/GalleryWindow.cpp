@@ -6,22 +6,27 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gallery/FolderOpener.h"
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySettings.h"
+#include "gallery/ListedPages.h"
 #include "gallery/MessageArea.h"
 #include "gallery/PageBar.h"
 #include "gallery/PageDrops.h"
 #include "gallery/PageFileDialog.h"
 #include "gallery/PageInput.h"
+#include "gallery/PageList.h"
 #include "gallery/PictureGrid.h"
 #include "gallery/PlainWords.h"
 #include "gallery/RunBar.h"
@@ -29,6 +34,8 @@
 #include "gallery/SectionHeader.h"
 #include "gallery/SectionView.h"
 #include "gallery/ThreadHandoff.h"
+#include "gallery/TileBatch.h"
+#include "gallery/WindowWords.h"
 #include "gallery/WorkerThread.h"
 #include "platform/CancelSignal.h"
 #include "ui/FailureDisplay.h"
@@ -44,8 +51,6 @@ namespace {
 // The largest preview a tile keeps.
 constexpr QSize kPreviewSize(128, 128);
 constexpr QSize kInitialSize(960, 680);
-// How long the changes of tiles gather before they are painted: a frame at 30 a second.
-constexpr int kBatchMs = 33;
 
 ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     ClientSettings settings;
@@ -59,7 +64,18 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
 }  // namespace
 
 GalleryWindow::GalleryWindow(GalleryWindowOptions options)
-    : QWidget(nullptr), m_options(std::move(options)), m_model(new GalleryModel(kPreviewSize, this)) {
+    : QWidget(nullptr),
+      m_options(std::move(options)),
+      m_emptyModel(new GalleryModel(kPreviewSize, this)),
+      m_model(m_emptyModel),
+      m_batch(new TileBatch([this](const std::function<void()>& apply) { Guarded(apply); },
+                            [this] {
+                                // QProgressBar paints itself at once when its value moves; once a
+                                // batch is enough.
+                                if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
+                                    m_runBar->SetCount(m_done, m_total);
+                            },
+                            this)) {
     setWindowIcon(GalleryIcon());
     setWindowTitle(tr("Fotomanta Gallery"));
     CreateRooms();
@@ -70,9 +86,6 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
-    m_batch.setSingleShot(true);
-    m_batch.setInterval(kBatchMs);
-    connect(&m_batch, &QTimer::timeout, this, [this] { Guarded([this] { ApplyLater(); }); });
     m_thread = std::make_unique<WorkerThread>(
         new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
     ConnectWorker();
@@ -81,23 +94,6 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
            "browser, or drop either onto this window."));
     Update();
     PageField()->setFocus(Qt::OtherFocusReason);
-}
-
-void GalleryWindow::Later(std::function<void()> change) {
-    m_later.push_back(std::move(change));
-    if (!m_batch.isActive())
-        m_batch.start();
-}
-
-void GalleryWindow::ApplyLater() {
-    m_batch.stop();
-    std::vector<std::function<void()>> changes;
-    changes.swap(m_later);
-    for (const std::function<void()>& change : changes)
-        change();
-    // QProgressBar paints itself at once when its value moves; once a batch is enough.
-    if (m_phase == Phase::Downloading || m_phase == Phase::Finished)
-        m_runBar->SetCount(m_done, static_cast<int>(m_runRows.size()));
 }
 
 GalleryWindow::~GalleryWindow() {
@@ -150,37 +146,61 @@ bool GalleryWindow::RunThreadRunning() const {
     return m_thread->Running();
 }
 
+bool GalleryWindow::Previewing() const {
+    return m_pages->Previewing();
+}
+
+GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
+    const ListedPage* page = m_pages->Find(job);
+    return page == nullptr ? nullptr : page->model;
+}
+
 void GalleryWindow::CreateRooms() {
     m_pageBar = new PageBar(this);
     m_message = new MessageArea(this);
+    m_pageList = new PageList(this);
+    m_pages = std::make_unique<ListedPages>(m_pageList, kPreviewSize, this);
     m_grid = new PictureGrid(m_model, kPreviewSize, this);
     m_runBar = new RunBar(this);
+    auto* middle = new QSplitter(Qt::Horizontal, this);
+    middle->setChildrenCollapsible(false);
+    middle->addWidget(m_pageList);
+    middle->addWidget(m_grid);
+    middle->setStretchFactor(1, 1);
+    middle->setSizes({240, kInitialSize.width() - 240});
+    // A single page needs no list; it shows from the second page on.
+    m_pageList->setVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pageBar);
     layout->addWidget(m_message);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(middle, 1);
     layout->addWidget(m_runBar);
 
     connect(m_pageBar, &PageBar::PageEntered, this,
             [this](const QString& text) { Guarded([this, &text] { OpenPage(PageFromUserText(text)); }); });
+    connect(m_pageBar, &PageBar::PagesPasted, this,
+            [this](const QString& text) { Guarded([this, &text] { OpenPages(PagesFromUserText(text)); }); });
     connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
+    connect(m_pageList, &PageList::Chosen, this, [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
+    connect(m_pageList, &PageList::RemovePressed, this,
+            [this](quint64 job) { Guarded([this, job] { RemovePage(job); }); });
     connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
         Guarded([this] {
-            if (m_phase == Phase::Found || m_phase == Phase::Finished)
-                m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
-            Update();
+            // The parts shown are the same for every page of the list.
+            m_pages->SetShown(OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
+            Settle();
         });
     });
     connect(m_runBar, &RunBar::ChangePressed, this, [this] { Guarded([this] { ChangeSaveFolder(); }); });
     connect(m_runBar, &RunBar::DownloadPressed, this, [this] { Guarded([this] { Download(); }); });
     connect(m_runBar, &RunBar::CancelPressed, this, [this] { Guarded([this] { Cancel(); }); });
     connect(m_runBar, &RunBar::OpenFolderPressed, this, [this] { Guarded([this] { OpenRunFolder(); }); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
 
     m_drops = new PageDrops(
         this, [this] { return m_phase != Phase::Downloading; },
-        [this](const QString& page) { Guarded([this, &page] { OpenPage(page); }); });
+        [this](const QStringList& pages) { Guarded([this, &pages] { OpenPages(pages); }); });
     m_drops->Watch(Grid()->viewport());
+    m_drops->Watch(m_pageList->List()->viewport());
     // The sections of each item are new controls: they take drops and the Tab key too.
     connect(m_grid, &PictureGrid::SectionsMade, this, [this] {
         for (std::size_t i = 1; i < m_grid->Headers().size(); ++i) {
@@ -195,13 +215,14 @@ void GalleryWindow::CreateRooms() {
 }
 
 void GalleryWindow::SetTabOrder() {
-    std::vector<QWidget*> order = {PageField(), OpenSavedPageButton(), DetailsButton(), DetailsText()};
+    std::vector<QWidget*> order = {PageField(), OpenSavedPageButton(), DetailsButton(), DetailsText(),
+                                   m_pageList->List()};
     for (std::size_t i = 0; i < m_grid->Headers().size(); ++i) {
         order.push_back(m_grid->Headers()[i]->Tick());
         order.push_back(m_grid->Views()[i]);
     }
-    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(),
-                               ChangeButton(), DownloadButton(), CancelButton(), OpenFolderButton()});
+    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(), ChangeButton(),
+                               DownloadButton(), CancelButton(), OpenFolderButton()});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -212,16 +233,16 @@ void GalleryWindow::ConnectWorker() {
     connect(worker, &GalleryWorker::PageFailed, this, &GalleryWindow::OnPageFailed, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureFetching, this, &GalleryWindow::OnPictureFetching,
             Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed,
-            Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded,
-            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
             Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::ItemStarted, this, &GalleryWindow::OnItemStarted, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::ItemEnded, this, &GalleryWindow::OnItemEnded, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureStarted, this, &GalleryWindow::OnPictureStarted,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureSaved, this, &GalleryWindow::OnPictureSaved, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PictureFailed, this, &GalleryWindow::OnPictureFailed,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunEnded, this, &GalleryWindow::OnRunEnded, Qt::QueuedConnection);
@@ -251,14 +272,41 @@ void GalleryWindow::ShowMessage(const QString& words, const QString& details) {
     m_message->Show(words, details);
 }
 
+void GalleryWindow::Settle() {
+    if (m_phase != Phase::Downloading) {
+        if (m_pages->Any(ListedPage::State::Reading))
+            m_phase = Phase::Loading;
+        else if (!m_pages->Any(ListedPage::State::Found) && !m_pages->Any(ListedPage::State::Saved))
+            m_phase = Phase::Empty;
+        else if (m_phase != Phase::Finished)
+            m_phase = Phase::Found;
+        if (m_phase == Phase::Found)
+            m_runBar->SetCount(0, m_pages->Ticked());
+    }
+    // A single page needs no list; it shows from the second page on.
+    m_pageList->setVisible(m_pageList->Count() > 1);
+    Update();
+}
+
 void GalleryWindow::Update() {
     const bool downloading = m_phase == Phase::Downloading;
-    const bool havePictures = (m_phase == Phase::Found || m_phase == Phase::Finished) && m_model->Count() > 0;
+    const bool havePictures = m_phase == Phase::Found || m_phase == Phase::Finished;
     m_pageBar->SetOpenable(!downloading);
+    m_pageList->SetRemovable(!downloading);
     m_grid->SetChangeable(!downloading);
-    m_runBar->Enable(!downloading, havePictures && !m_model->TickedRows().empty(),
-                     (Busy() || m_previewing) && !(m_cancelSignal && m_cancelSignal->Raised()),
+    m_runBar->Enable(!downloading, havePictures && m_pages->Ticked() > 0,
+                     (Busy() || Previewing()) && !(m_cancelSignal && m_cancelSignal->Raised()),
                      m_phase == Phase::Finished && !m_runFolder.isEmpty());
+}
+
+void GalleryWindow::ShowPage(quint64 job) {
+    const ListedPage* page = m_pages->Find(job);
+    GalleryModel* model = page == nullptr ? m_emptyModel : page->model;
+    if (model == m_model)
+        return;
+    m_model = model;
+    m_grid->SetModel(model);
+    Update();
 }
 
 void GalleryWindow::OpenPage(const QString& page) {
@@ -266,38 +314,86 @@ void GalleryWindow::OpenPage(const QString& page) {
         ShowMessage(tr("A download is running. Cancel it first, then open the next page."));
         return;
     }
-    const QString text = page.trimmed();
-    if (text.isEmpty()) {
+    if (page.trimmed().isEmpty()) {
         ShowMessage(tr("Type or paste the address of an item page first."));
         return;
     }
-    // A page still being read is no longer wanted; the next page starts a session of its own.
-    if (m_cancelSignal)
-        m_cancelSignal->Raise();
-    m_cancelSignal = std::make_shared<CancelSignal>();
-    PageField()->setText(text);
-    m_later.clear();
-    m_model->Clear();
+    OpenPages({page});
+}
+
+void GalleryWindow::OpenPages(const QStringList& pages) {
+    if (m_phase == Phase::Downloading) {
+        ShowMessage(tr("A download is running. Cancel it first, then open the next page."));
+        return;
+    }
+    std::vector<QString> fresh;
+    for (const QString& given : pages) {
+        const QString text = given.trimmed();
+        if (text.isEmpty())
+            continue;
+        // A page listed already is only selected; one that failed is read again.
+        if (const ListedPage* listed = m_pages->Listing(text)) {
+            m_pageList->Select(listed->job);
+            continue;
+        }
+        if (std::find(fresh.begin(), fresh.end(), text) == fresh.end())
+            fresh.push_back(text);
+    }
+    if (fresh.empty())
+        return;
+    for (const QString& text : fresh) {
+        for (const std::unique_ptr<ListedPage>& page : m_pages->All()) {
+            if (page->page == text) {
+                RemovePage(page->job);
+                break;
+            }
+        }
+    }
+    const std::shared_ptr<CancelSignal> cancel = FreshCancel();
     m_runFolder.clear();
-    m_runBar->SetCount(0, 0);
-    m_phase = Phase::Loading;
-    m_previewing = false;
-    const quint64 job = ++m_job;
-    m_pageJob = job;
-    ShowMessage(tr("Reading the page…"));
-    Update();
-    m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
-                    previews = m_options.previews, cancel = m_cancelSignal](GalleryWorker& worker) {
-        worker.Load(job, page, folder, previews, cancel);
-    });
+    if (m_phase == Phase::Finished)
+        m_phase = Phase::Found;
+    PageField()->setText(fresh.back());
+    quint64 last = 0;
+    for (const QString& text : fresh) {
+        const quint64 job = ++m_job;
+        const ListedPage& listed =
+            m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
+        connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
+        m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
+                        previews = m_options.previews, cancel](GalleryWorker& worker) {
+            worker.Load(job, page, folder, previews, cancel);
+        });
+        last = job;
+    }
+    m_pageList->Select(last);
+    ShowPage(last);
+    ShowMessage(fresh.size() == 1 ? tr("Reading the page…") : tr("Reading %1 pages…").arg(fresh.size()));
+    Settle();
+}
+
+void GalleryWindow::RemovePage(quint64 job) {
+    if (m_phase == Phase::Downloading)
+        return;
+    const ListedPage* page = m_pages->Find(job);
+    if (page == nullptr)
+        return;
+    // The changes kept for the batch may name its model: they land before it goes.
+    m_batch->Apply();
+    const bool shown = m_model == page->model;
+    m_pages->Remove(job);
+    if (shown)
+        ShowPage(m_pageList->Selected());
+    m_thread->Post([job](GalleryWorker& worker) { worker.Forget(job); });
+    Settle();
 }
 
 void GalleryWindow::OpenSavedPage() {
-    const std::optional<QString> path = PageFileDialog::Choose(this, GallerySettings::PageFolder());
-    if (!path)
+    const QStringList paths = PageFileDialog::Choose(this, GallerySettings::PageFolder());
+    if (paths.isEmpty())
         return;
-    GallerySettings::SetPageFolder(QFileInfo(*path).absolutePath());
-    OpenPage(*path);
+    GallerySettings::SetPageFolder(QFileInfo(paths.front()).absolutePath());
+    OpenPages(paths);
 }
 
 void GalleryWindow::ChangeSaveFolder() {
@@ -309,11 +405,12 @@ void GalleryWindow::ChangeSaveFolder() {
 }
 
 void GalleryWindow::Download() {
-    if (Busy() || m_model->Count() == 0)
+    if (Busy())
         return;
-    const std::vector<int> rows = m_model->TickedRows();
-    if (rows.empty()) {
-        ShowMessage(tr("Tick at least one picture to download."));
+    std::vector<DownloadPage> pages = m_pages->ForDownload();
+    if (pages.empty()) {
+        if (!m_pages->All().empty())
+            ShowMessage(tr("Tick at least one picture to download."));
         return;
     }
     const QString saveFolder = m_runBar->SaveFolder();
@@ -323,22 +420,31 @@ void GalleryWindow::Download() {
     }
     GallerySettings::SetSaveFolder(saveFolder);
     // The tiles' changes still kept belong to the previews; they land before the run's.
-    ApplyLater();
-    m_runRows = rows;
+    m_batch->Apply();
+    m_runPages.clear();
+    int total = 0;
+    for (const DownloadPage& page : pages) {
+        ListedPage& listed = *m_pages->Find(page.job);
+        listed.model->BeginRun(page.items);
+        listed.saved = 0;
+        listed.failed = 0;
+        m_runPages.push_back(page.job);
+        total += static_cast<int>(page.items.size());
+    }
     m_done = 0;
+    m_total = total;
     m_runFolder.clear();
-    m_model->BeginRun(rows);
-    m_runBar->SetCount(0, static_cast<int>(rows.size()));
+    m_runBar->SetCount(0, total);
     m_phase = Phase::Downloading;
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    m_thread->Post([job, pageJob = m_pageJob, rows, folder = ToU16String(saveFolder), cancel = FreshCancel()](
-                       GalleryWorker& worker) { worker.Download(job, pageJob, rows, folder, cancel); });
+    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder),
+                    cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {
-    if ((!Busy() && !m_previewing) || !m_cancelSignal)
+    if ((!Busy() && !Previewing()) || !m_cancelSignal)
         return;
     m_cancelSignal->Raise();
     // What the store keeps beyond its memory goes with the stop.
@@ -353,177 +459,6 @@ void GalleryWindow::OpenRunFolder() {
     if (!FolderOpener::Open(m_runFolder))
         ShowMessage(tr("The file manager could not be started. The pictures are in %1.")
                         .arg(QDir::toNativeSeparators(m_runFolder)));
-}
-
-void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        const ItemPage& item = loaded.page;
-        m_model->SetItem(item);
-        m_phase = Phase::Found;
-        m_previewing = m_options.previews;
-        m_runBar->SetCount(0, static_cast<int>(m_model->TickedRows().size()));
-        QString words;
-        if (item.options.empty() && item.description.empty())
-            words = tr("Pictures found: %1. Untick those you do not want, then press Download.")
-                        .arg(item.gallery.size());
-        else
-            words =
-                tr("Pictures found: %1 in the gallery, %2 of the item's options and %3 of its description; "
-                   "\"Option pictures\" and \"Description pictures\" show them. Untick those you do not "
-                   "want, then press Download.")
-                    .arg(item.gallery.size())
-                    .arg(item.options.size())
-                    .arg(item.description.size());
-        const QString failure = ToQString(loaded.descriptionFailure);
-        if (!failure.isEmpty())
-            words += QLatin1Char('\n') + tr("The pictures of the item's description could not be had.");
-        ShowMessage(words, failure);
-        Update();
-    });
-    emit PageSettled();
-}
-
-void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, bool cancelled) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        const QString message = ToQString(failure);
-        m_phase = Phase::Empty;
-        if (cancelled && message.isEmpty())
-            ShowMessage(tr("Stopped; the page was not read."));
-        else
-            ShowMessage(PlainWords::For(PlainWords::Subject::Page, message), message);
-        Update();
-    });
-    emit PageSettled();
-}
-
-void GalleryWindow::OnPictureFetching(quint64 job, int item) {
-    ThreadHandoff::Receive();
-    if (job != m_pageJob)
-        return;
-    Later([this, item] { m_model->SetFetching(item); });
-}
-
-void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels) {
-    ThreadHandoff::Receive();
-    if (job != m_pageJob)
-        return;
-    Guarded([&] { Later([this, item, preview, pixels] { m_model->SetPreview(item, preview, pixels); }); });
-}
-
-void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string& failure) {
-    ThreadHandoff::Receive();
-    if (job != m_pageJob)
-        return;
-    Guarded([&] {
-        Later([this, item, message = ToQString(failure)] {
-            m_model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
-        });
-    });
-}
-
-void GalleryWindow::OnPreviewsEnded(quint64 job) {
-    ThreadHandoff::Receive();
-    if (job != m_pageJob)
-        return;
-    Guarded([&] {
-        ApplyLater();
-        m_previewing = false;
-        // A tile whose fetching was stopped waits for the download.
-        for (int item = 0; item < m_model->OptionCount() + m_model->GalleryCount(); ++item)
-            m_model->SetNotFetched(item);
-        if (m_phase == Phase::Found && m_cancelSignal && m_cancelSignal->Raised())
-            ShowMessage(tr("Stopped fetching the pictures. Download fetches those still missing."));
-        Update();
-    });
-    emit PreviewsSettled();
-}
-
-void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFolder) {
-    ThreadHandoff::Receive();
-    if (job == m_job)
-        m_runFolder = ToQString(runFolder);
-}
-
-void GalleryWindow::OnPictureStarted(quint64 job, int index) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Later([this, index] { m_model->SetFetching(index); });
-}
-
-void GalleryWindow::OnPictureSaved(quint64 job, int index, const std::u16string& fileName) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        ++m_done;
-        Later([this, index, name = ToQString(fileName)] { m_model->SetSaved(index, name); });
-    });
-}
-
-void GalleryWindow::OnPictureFailed(quint64 job, int index, const std::u16string& failure) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        ++m_done;
-        Later([this, index, message = ToQString(failure)] {
-            m_model->SetFailed(index, PlainWords::For(PlainWords::Subject::Picture, message), message);
-        });
-    });
-}
-
-void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
-    ThreadHandoff::Receive();
-    if (job != m_job)
-        return;
-    Guarded([&] {
-        ApplyLater();
-        if (!end.runFolder.empty())
-            m_runFolder = ToQString(end.runFolder);
-        const QString failure = ToQString(end.failure);
-        m_model->EndRun();
-        m_phase = Phase::Finished;
-        const int total = static_cast<int>(m_runRows.size());
-        const QString folder = QDir::toNativeSeparators(m_runFolder);
-        if (!failure.isEmpty()) {
-            QString words = PlainWords::For(PlainWords::Subject::Run, failure);
-            if (!m_runFolder.isEmpty())
-                words +=
-                    QLatin1Char('\n') +
-                    tr("Pictures saved before that: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder);
-            ShowMessage(words, failure);
-        } else if (end.cancelled) {
-            if (m_runFolder.isEmpty())
-                ShowMessage(tr("Stopped before any picture was saved."));
-            else
-                ShowMessage(
-                    tr("Stopped. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else if (end.failed == 0) {
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3.").arg(end.saved).arg(total).arg(folder));
-        } else {
-            QStringList details;
-            for (int row = 0; row < m_model->Count(); ++row) {
-                const GalleryTile& tile = m_model->Tile(row);
-                if (tile.state == GalleryTile::State::Failed)
-                    details.push_back(tile.address + QStringLiteral(": ") + tile.details);
-            }
-            ShowMessage(tr("Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.")
-                            .arg(end.saved)
-                            .arg(total)
-                            .arg(folder)
-                            .arg(end.failed),
-                        details.join(QLatin1Char('\n')));
-        }
-        Update();
-    });
-    emit RunSettled();
 }
 
 void GalleryWindow::closeEvent(QCloseEvent* event) {

@@ -26,8 +26,11 @@ class GalleryModel;
 class MessageArea;
 class PageBar;
 class PageDrops;
+class ListedPages;
+class PageList;
 class PictureGrid;
 class RunBar;
+class TileBatch;
 class WorkerThread;
 
 // What a gallery window may be given besides its defaults: the program's --cacert, a test's clock.
@@ -44,11 +47,12 @@ struct GalleryWindowOptions {
     std::vector<ResolveEntry> resolve;
 };
 
-// The gallery window: a page comes in (typed, opened, dropped or given to the program), its
-// pictures show as a grid of tiles to tick, and Download saves the ticked ones in a new run
-// folder. The page and the pictures are fetched on a thread of the window's own, which reports
-// each step by a queued signal, so the window answers throughout; Cancel, or closing the window,
-// stops the run at once.
+// The gallery window: pages come in (typed, pasted, opened, dropped or given to the program),
+// each a row of the list of pages; the selected one's pictures show in sections of tiles to tick,
+// previewed as they are fetched; Download saves the ticked ones of every page in a new run
+// folder. Pages and pictures are fetched on a thread of the window's own, which reports each step
+// by a queued signal, so the window answers throughout; Cancel, or closing the window, stops all
+// of it at once.
 class GalleryWindow : public QWidget {
     Q_OBJECT
 
@@ -56,24 +60,28 @@ public:
     explicit GalleryWindow(GalleryWindowOptions options = {});
     ~GalleryWindow() override;
 
-    // Reads `page` (an address, or a saved page's path) and shows its pictures; refused while a
-    // download runs.
+    // Reads `page` (an address, or a saved page's path) as a new row of the list and shows its
+    // pictures; refused while a download runs.
     void OpenPage(const QString& page);
-    // Asks for a saved page with the file dialog and opens it.
+    // Reads each of `pages` as a row of the list; a page listed already is only selected.
+    void OpenPages(const QStringList& pages);
+    // Asks for saved pages with the file dialog and opens them.
     void OpenSavedPage();
+    // Removes the row of the page read as `job`; refused while a download runs.
+    void RemovePage(quint64 job);
     // Lets the user choose the save folder with the desktop's folder dialog.
     void ChangeSaveFolder();
-    // Saves the ticked pictures in a new run folder inside the save folder.
+    // Saves the ticked pictures of every page in a new run folder inside the save folder.
     void Download();
-    // Stops what is running: the page being read, or the download.
+    // Stops what is running: the pages being read, the previews being fetched, the download.
     void Cancel();
     // Opens the last run folder in the file manager.
     void OpenRunFolder();
 
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
-    // True while the pictures of the page are fetched for their previews.
-    bool Previewing() const { return m_previewing; }
+    // True while pictures are fetched for their previews.
+    bool Previewing() const;
     // True while the run's thread runs; it ends when the window closes.
     bool RunThreadRunning() const;
     // The folder of the last download; empty before one made it.
@@ -82,8 +90,12 @@ public:
     // The controls, for the tests and screen readers that look them up.
     QLineEdit* PageField() const;
     QPushButton* OpenSavedPageButton() const;
+    PageList* Pages() const { return m_pageList; }
     QListView* Grid() const;
+    // The pictures of the page selected (an empty model before any page).
     GalleryModel* Model() const { return m_model; }
+    // The pictures of the page read as `job`; null when it is not listed.
+    GalleryModel* ModelOf(quint64 job) const;
     QCheckBox* OptionPicturesBox() const;
     QCheckBox* DescriptionPicturesBox() const;
     PictureGrid* Pictures() const { return m_grid; }
@@ -102,7 +114,7 @@ signals:
     void PageSettled();
     // A download has ended, however it ended.
     void RunSettled();
-    // The fetching of the page's pictures for their previews has ended, or was stopped.
+    // The fetching of a page's pictures for their previews has ended, or was stopped.
     void PreviewsSettled();
 
 protected:
@@ -115,13 +127,10 @@ private:
     void SetTabOrder();
     void ConnectWorker();
     void Update();
+    void Settle();
+    void ShowPage(quint64 job);
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
-    // Keeps a change of a tile for the next batch; the window paints at most one batch per
-    // frame, however fast the pictures come.
-    void Later(std::function<void()> change);
-    // Applies the changes kept so far, and the bar's count.
-    void ApplyLater();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
 
@@ -132,28 +141,29 @@ private:
     void OnPreviewFailed(quint64 job, int item, const std::u16string& message);
     void OnPreviewsEnded(quint64 job);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
-    void OnPictureStarted(quint64 job, int index);
-    void OnPictureSaved(quint64 job, int index, const std::u16string& fileName);
-    void OnPictureFailed(quint64 job, int index, const std::u16string& message);
+    void OnItemStarted(quint64 job, quint64 page);
+    void OnItemEnded(quint64 job, quint64 page, int saved, int failed);
+    void OnPictureStarted(quint64 job, quint64 page, int item);
+    void OnPictureSaved(quint64 job, quint64 page, int item, const std::u16string& fileName);
+    void OnPictureFailed(quint64 job, quint64 page, int item, const std::u16string& message);
     void OnRunEnded(quint64 job, const GalleryRunEnd& end);
 
     GalleryWindowOptions m_options;
     Phase m_phase = Phase::Empty;
     quint64 m_job = 0;
-    // The job of the page shown, which its previews carry.
-    quint64 m_pageJob = 0;
-    bool m_previewing = false;
     std::shared_ptr<CancelSignal> m_cancelSignal;
-    // The grid rows of the running download, by the run's picture index.
-    std::vector<int> m_runRows;
+    std::unique_ptr<ListedPages> m_pages;
+    // The pages of the running download.
+    std::vector<quint64> m_runPages;
     int m_done = 0;
+    int m_total = 0;
     QString m_runFolder;
-    std::vector<std::function<void()>> m_later;
-    QTimer m_batch;
-
+    GalleryModel* m_emptyModel;
     GalleryModel* m_model;
+    TileBatch* m_batch;
     PageBar* m_pageBar = nullptr;
     MessageArea* m_message = nullptr;
+    PageList* m_pageList = nullptr;
     PictureGrid* m_grid = nullptr;
     RunBar* m_runBar = nullptr;
     PageDrops* m_drops = nullptr;

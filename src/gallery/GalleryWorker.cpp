@@ -10,6 +10,7 @@
 #include "gallery/ThreadHandoff.h"
 #include "platform/CancelSignal.h"
 #include "run/GalleryRun.h"
+#include "run/ItemListRun.h"
 #include "run/ItemRun.h"
 #include "ui/FailureDisplay.h"
 #include "web/HttpClient.h"
@@ -73,40 +74,48 @@ void GalleryWorker::Post(Emit&& emitSignal) {
 }
 
 // Hands each step of a download to the worker's signals, on the run's thread, naming each
-// picture by its place in the item (`items`, by its place in the plan).
+// picture by its page and its place in the page's item.
 class SignallingObserver : public GalleryObserver {
 public:
-    SignallingObserver(GalleryWorker& worker, quint64 job, const std::vector<int>& items)
-        : m_worker(worker), m_job(job), m_items(items) {}
+    SignallingObserver(GalleryWorker& worker, quint64 job) : m_worker(worker), m_job(job) {}
+
+    // The page whose pictures come next, and their places in its item by their places in the plan.
+    void Begin(quint64 page, const std::u16string& folder, const std::vector<int>* items) {
+        m_page = page;
+        m_folder = folder;
+        m_items = items;
+    }
 
     void RunFolderCreated(const std::u16string& runFolder) override {
         end.runFolder = runFolder;
         m_worker.Post([&] { emit m_worker.RunFolderCreated(m_job, runFolder); });
     }
     void PictureStarted(std::int32_t index) override {
-        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, Item(index)); });
+        m_worker.Post([&] { emit m_worker.PictureStarted(m_job, m_page, Item(index)); });
     }
     void PictureFetched(std::int32_t, const std::u16string&, std::span<const std::uint8_t>) override {}
     void PictureSaved(std::int32_t index, const std::u16string& path,
                       std::span<const std::uint8_t>) override {
         ++end.saved;
-        const std::u16string name = PathInside(end.runFolder, path);
-        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, Item(index), name); });
+        const std::u16string name = PathInside(m_folder, path);
+        m_worker.Post([&] { emit m_worker.PictureSaved(m_job, m_page, Item(index), name); });
     }
     void PictureFailed(std::int32_t index, const std::u16string& message) override {
         ++end.failed;
-        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, Item(index), message); });
+        m_worker.Post([&] { emit m_worker.PictureFailed(m_job, m_page, Item(index), message); });
     }
 
     // What the run did so far, for the end however it comes.
     GalleryRunEnd end;
 
 private:
-    int Item(std::int32_t index) const { return m_items[static_cast<std::size_t>(index)]; }
+    int Item(std::int32_t index) const { return (*m_items)[static_cast<std::size_t>(index)]; }
 
     GalleryWorker& m_worker;
     quint64 m_job;
-    const std::vector<int>& m_items;
+    quint64 m_page = 0;
+    std::u16string m_folder;
+    const std::vector<int>* m_items = nullptr;
 };
 
 GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime)
@@ -122,7 +131,7 @@ GalleryWorker::~GalleryWorker() {
     m_pool.reset();
     m_clients.clear();
     m_clientCancel.reset();
-    m_previews = {};
+    m_previews.clear();
     m_store.Clear();
     ThreadHandoff::Receive();
 }
@@ -145,28 +154,32 @@ HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel
 
 void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder,
                          bool previews, const std::shared_ptr<CancelSignal>& cancel) {
-    // A new page: the pictures of the last one are no longer wanted.
-    m_previews = {};
-    m_previewed.clear();
-    m_store.Clear();
     m_store.SetSpillFolder(saveFolder);
-    m_pageJob = job;
-    m_page = {};
     try {
         cancel->ThrowIfRaised();
         const GalleryPageSource source = ParseGalleryPage(page);
         LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
-        m_page = loaded.page;
+        const ItemPage& item = m_pages[job] = loaded.page;
         Post([&] { emit PageLoaded(job, loaded); });
         if (!previews)
             return;
-        m_previews.job = job;
-        m_previews.cancel = cancel;
-        m_previews.addresses = AllPictures(m_page);
-        QueuePreviewNext();
+        m_previews.push_back({job, cancel, AllPictures(item), 0});
+        if (m_previews.size() == 1)
+            QueuePreviewNext();
     } catch (...) {
         const std::u16string message = CurrentFailure();
         Post([&] { emit PageFailed(job, message, cancel->Raised()); });
+    }
+}
+
+void GalleryWorker::Forget(quint64 job) {
+    m_pages.erase(job);
+    // The page being fetched ends with its picture in hand; a later one goes at once.
+    for (auto at = m_previews.begin(); at != m_previews.end(); ++at) {
+        if (at->job == job) {
+            at->addresses.clear();
+            break;
+        }
     }
 }
 
@@ -177,27 +190,29 @@ void GalleryWorker::QueuePreviewNext() {
 }
 
 void GalleryWorker::PreviewNext() {
-    Previews& previews = m_previews;
-    if (!previews.cancel)
+    if (m_previews.empty())
         return;
+    Previews& previews = m_previews.front();
     while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next]))
         ++previews.next;
+    const quint64 job = previews.job;
     if (previews.cancel->Raised() || previews.next >= previews.addresses.size()) {
-        const quint64 job = previews.job;
-        m_previews = {};
+        m_previews.pop_front();
         Post([&] { emit PreviewsEnded(job); });
+        if (!m_previews.empty())
+            QueuePreviewNext();
         return;
     }
     const int item = static_cast<int>(previews.next++);
     const std::u16string address = previews.addresses[static_cast<std::size_t>(item)];
-    const quint64 job = previews.job;
+    const std::shared_ptr<CancelSignal> cancel = previews.cancel;
     try {
         ByteBuffer bytes;
-        FetchPicture(job, item, address, previews.cancel, bytes);
+        FetchPicture(job, item, address, cancel, bytes);
     } catch (...) {
         const std::u16string message = CurrentFailure();
         // A stop is no failure of the picture; it is tried again by the download.
-        if (!message.empty() && !m_previews.cancel->Raised())
+        if (!message.empty() && !cancel->Raised())
             Post([&] { emit PreviewFailed(job, item, message); });
     }
     QueuePreviewNext();
@@ -225,44 +240,65 @@ void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& add
     });
 }
 
-void GalleryWorker::Download(quint64 job, quint64 pageJob, const std::vector<int>& items,
-                             const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
-    // The item as far as it is ticked, planned as the command line plans a whole one; the plan
-    // keeps the parts' order, and each part its own, so its pictures meet the items in turn.
-    ItemPage ticked;
-    std::vector<int> planned;
-    const std::vector<std::u16string> all = AllPictures(m_page);
-    const std::size_t gallery = m_page.gallery.size();
-    const std::size_t options = m_page.options.size();
-    for (const int item : items) {
-        const auto place = static_cast<std::size_t>(item);
-        if (pageJob != m_pageJob || item < 0 || place >= all.size())
-            continue;
-        if (place < gallery)
-            ticked.gallery.push_back(all[place]);
-        else if (place < gallery + options)
-            ticked.options.push_back(m_page.options[place - gallery]);
-        else
-            ticked.description.push_back(all[place]);
-        planned.push_back(item);
-    }
-    SignallingObserver observer(*this, job, planned);
+void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages, const std::u16string& saveFolder,
+                             const std::shared_ptr<CancelSignal>& cancel) {
+    SignallingObserver observer(*this, job);
     try {
-        const std::vector<PlannedPicture> plan = PlanItemPictures(ticked, ItemParts{true, true});
-        if (plan.size() != planned.size())
-            throw Error(u"the pictures ticked could not be planned");
-        GalleryRunOptions run;
-        run.observer = &observer;
-        run.cancel = cancel.get();
-        run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
-            FetchPicture(pageJob, planned[static_cast<std::size_t>(index)], address, cancel, into);
-        };
         cancel->ThrowIfRaised();
-        const std::u16string runFolder = CreateGalleryRunFolder(saveFolder, m_localTime);
-        observer.RunFolderCreated(runFolder);
-        const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, runFolder, run);
-        observer.end.saved = saved.saved;
-        observer.end.failed = saved.failed;
+        const bool list = pages.size() > 1;
+        ItemListRun listRun(saveFolder, m_localTime);
+        std::int32_t number = 0;
+        for (const DownloadPage& page : pages) {
+            ++number;
+            const auto found = m_pages.find(page.job);
+            if (found == m_pages.end())
+                continue;
+            const ItemPage& whole = found->second;
+            // The item as far as it is ticked, planned as the command line plans a whole one; the
+            // plan keeps the parts' order, and each part its own, so its pictures meet the items
+            // in turn.
+            ItemPage ticked;
+            ticked.item = whole.item;
+            ticked.title = whole.title;
+            std::vector<int> planned;
+            const std::vector<std::u16string> all = AllPictures(whole);
+            const std::size_t gallery = whole.gallery.size();
+            const std::size_t options = whole.options.size();
+            for (const int item : page.items) {
+                const auto place = static_cast<std::size_t>(item);
+                if (item < 0 || place >= all.size())
+                    continue;
+                if (place < gallery)
+                    ticked.gallery.push_back(all[place]);
+                else if (place < gallery + options)
+                    ticked.options.push_back(whole.options[place - gallery]);
+                else
+                    ticked.description.push_back(all[place]);
+                planned.push_back(item);
+            }
+            const std::vector<PlannedPicture> plan = PlanItemPictures(ticked, ItemParts{true, true});
+            if (plan.size() != planned.size())
+                throw Error(u"the pictures ticked could not be planned");
+            std::u16string folder;
+            if (list) {
+                folder = listRun.CreateItemFolder(whole, page.page, number);
+                if (observer.end.runFolder.empty())
+                    observer.RunFolderCreated(listRun.RunFolder());
+            } else {
+                folder = CreateGalleryRunFolder(saveFolder, m_localTime);
+                observer.RunFolderCreated(folder);
+            }
+            observer.Begin(page.job, folder, &planned);
+            Post([&] { emit ItemStarted(job, page.job); });
+            GalleryRunOptions run;
+            run.observer = &observer;
+            run.cancel = cancel.get();
+            run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
+                FetchPicture(page.job, planned[static_cast<std::size_t>(index)], address, cancel, into);
+            };
+            const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
+            Post([&] { emit ItemEnded(job, page.job, saved.saved, saved.failed); });
+        }
     } catch (...) {
         observer.end.failure = CurrentFailure();
         observer.end.cancelled = cancel->Raised() && observer.end.failure.empty();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +23,14 @@ namespace fotomanta {
 class CancelSignal;
 class HttpClient;
 class PreviewPool;
+
+// One page of a download: the job that read it, the page as given, and its pictures ticked
+// (places among the item's pictures: the gallery, the options, the description).
+struct DownloadPage {
+    quint64 job = 0;
+    std::u16string page;
+    std::vector<int> items;
+};
 
 // How a download ended, as the window learns it.
 struct GalleryRunEnd {
@@ -57,11 +66,13 @@ public:
     // a temporary file in `saveFolder`. `job` names the page in the signals of both.
     void Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder, bool previews,
               const std::shared_ptr<CancelSignal>& cancel);
-    // Saves the pictures `items` (places among the item's pictures: the gallery, the options, the
-    // description) of page `pageJob` in a new run folder inside `saveFolder`, in the command
-    // line's layout, taking the bytes fetched already from the store and fetching the rest.
-    void Download(quint64 job, quint64 pageJob, const std::vector<int>& items,
-                  const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel);
+    // Saves the ticked pictures of `pages` in a new run folder inside `saveFolder`, in the
+    // command line's layout: one page's at the top of the run folder, several pages' in a folder
+    // per item. The bytes fetched already come from the store; only the rest are fetched.
+    void Download(quint64 job, const std::vector<DownloadPage>& pages, const std::u16string& saveFolder,
+                  const std::shared_ptr<CancelSignal>& cancel);
+    // Forgets the page read as `job`: its previews still to fetch, and its item.
+    void Forget(quint64 job);
     // Forgets the pictures kept in the store's temporary file, and the file with them (Cancel).
     void DropSpilledPictures();
 
@@ -84,12 +95,17 @@ signals:
     void PreviewsEnded(quint64 job);
     // The run folder exists.
     void RunFolderCreated(quint64 job, const std::u16string& runFolder);
-    // Picture `item` of the download is being saved.
-    void PictureStarted(quint64 job, int item);
-    // Picture `item` is saved as `fileName` (its path in the run folder: "颜色分类/红色.jpg").
-    void PictureSaved(quint64 job, int item, const std::u16string& fileName);
-    // Picture `item` failed with the run's `message`; the run goes on.
-    void PictureFailed(quint64 job, int item, const std::u16string& message);
+    // The pictures of page `page` are being saved.
+    void ItemStarted(quint64 job, quint64 page);
+    // The pictures of page `page` are saved: `saved` of them, `failed` not.
+    void ItemEnded(quint64 job, quint64 page, int saved, int failed);
+    // Picture `item` of page `page` is being saved.
+    void PictureStarted(quint64 job, quint64 page, int item);
+    // Picture `item` of page `page` is saved as `fileName` (its path in the item's folder:
+    // "颜色分类/红色.jpg").
+    void PictureSaved(quint64 job, quint64 page, int item, const std::u16string& fileName);
+    // Picture `item` of page `page` failed with the run's `message`; the run goes on.
+    void PictureFailed(quint64 job, quint64 page, int item, const std::u16string& message);
     // The download has ended, however it ended.
     void RunEnded(quint64 job, const fotomanta::GalleryRunEnd& end);
 
@@ -128,10 +144,10 @@ private:
     PictureStore m_store;
     // The pictures whose previews are decoded or on their way.
     std::set<std::u16string> m_previewed;
-    Previews m_previews;
-    // The page read last, and its job.
-    quint64 m_pageJob = 0;
-    ItemPage m_page;
+    // The pages whose pictures are still to fetch for their previews, the first being fetched.
+    std::deque<Previews> m_previews;
+    // The items read, by the job that read them.
+    std::map<quint64, ItemPage> m_pages;
     std::unique_ptr<PreviewPool> m_pool;
 };
 

@@ -1,6 +1,9 @@
 #include "gallery/PageBar.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,8 +32,22 @@ PageBar::PageBar(QWidget* parent)
     m_openSaved->setAccessibleName(tr("Open saved page…"));
     m_openSaved->setToolTip(tr("Open an item page that the browser saved (.html, .htm)"));
 
+    // A field of one line would join the lines of a paste; they are taken as pages before.
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, [this] { emit PageEntered(m_field->text()); });
     connect(m_openSaved, &QPushButton::clicked, this, &PageBar::OpenSavedPressed);
+}
+
+bool PageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text.trimmed().contains(QLatin1Char('\n'))) {
+            emit PagesPasted(text);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageBar::SetOpenable(bool openable) {

@@ -8,8 +8,8 @@ class QPushButton;
 
 namespace fotomanta {
 
-// The window's top row: the page field, where an address or a saved page's path is typed, and
-// the button that opens a saved page with the file dialog.
+// The window's top row: the page field, where an address or a saved page's path is typed (or
+// several pasted, one a line), and the button that opens saved pages with the file dialog.
 class PageBar : public QWidget {
     Q_OBJECT
 
@@ -27,8 +27,13 @@ public:
 signals:
     // Enter was pressed in the page field.
     void PageEntered(const QString& text);
+    // Text of several lines was pasted into the page field: a page a line.
+    void PagesPasted(const QString& text);
     // "Open saved page…" was pressed.
     void OpenSavedPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* m_label;

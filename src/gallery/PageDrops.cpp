@@ -9,7 +9,7 @@
 namespace fotomanta {
 
 PageDrops::PageDrops(QWidget* window, std::function<bool()> accepting,
-                     std::function<void(const QString&)> open)
+                     std::function<void(const QStringList&)> open)
     : QObject(window), m_accepting(std::move(accepting)), m_open(std::move(open)) {
     Watch(window);
     for (QWidget* child : window->findChildren<QWidget*>())
@@ -34,14 +34,13 @@ bool PageDrops::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const std::optional<QString> page =
-                drop->mimeData() != nullptr ? PageFromMimeData(*drop->mimeData()) : std::nullopt;
-            if (!page) {
+            const QStringList pages = drop->mimeData() != nullptr ? PagesFromMimeData(*drop->mimeData()) : QStringList();
+            if (pages.isEmpty()) {
                 drop->ignore();
                 return true;
             }
             drop->acceptProposedAction();
-            m_open(*page);
+            m_open(pages);
             return true;
         }
         default:

@@ -5,24 +5,21 @@
 namespace fotomanta {
 
 bool PageFileDialog::s_hasNext = false;
-std::optional<QString> PageFileDialog::s_next;
+QStringList PageFileDialog::s_next;
 
-std::optional<QString> PageFileDialog::Choose(QWidget* parent, const QString& folder) {
+QStringList PageFileDialog::Choose(QWidget* parent, const QString& folder) {
     if (s_hasNext) {
         s_hasNext = false;
-        return std::exchange(s_next, std::nullopt);
+        return std::exchange(s_next, {});
     }
-    const QString path = QFileDialog::getOpenFileName(
+    return QFileDialog::getOpenFileNames(
         parent, tr("Open saved page"), folder,
         tr("Saved web pages (*.html *.htm)") + QStringLiteral(";;") + tr("All files (*)"));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
 }
 
-void PageFileDialog::SetNextAnswer(std::optional<QString> path) {
+void PageFileDialog::SetNextAnswer(QStringList paths) {
     s_hasNext = true;
-    s_next = std::move(path);
+    s_next = std::move(paths);
 }
 
 }  // namespace fotomanta

@@ -29,6 +29,29 @@ QString PageFromUserText(const QString& text, const QString& workingFolder, bool
     return PageFromUrl(url);
 }
 
+QStringList PagesFromUserText(const QString& text) {
+    QStringList pages;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString page = PageFromUserText(line);
+        if (!page.isEmpty())
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+QStringList PagesFromMimeData(const QMimeData& data) {
+    QStringList pages;
+    if (data.hasUrls()) {
+        for (const QUrl& url : data.urls()) {
+            if (url.isValid() && !url.isEmpty())
+                pages.push_back(PageFromUrl(url));
+        }
+    }
+    if (pages.isEmpty() && data.hasText())
+        pages = PagesFromUserText(data.text());
+    return pages;
+}
+
 std::optional<QString> PageFromMimeData(const QMimeData& data) {
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {

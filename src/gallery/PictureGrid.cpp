@@ -66,12 +66,30 @@ PictureGrid::PictureGrid(GalleryModel* model, QSize previewSize, QWidget* parent
         GallerySettings::SetShowDescription(checked);
         m_model->SetShowDescription(checked);
     });
-    connect(m_model, &GalleryModel::ShownChanged, this, [this] {
-        ShowSections();
-        emit ShownChanged();
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { MakeSections(); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { UpdateCounts(); });
+    Connect();
+    MakeSections();
+}
+
+void PictureGrid::Connect() {
+    m_connections = {connect(m_model, &GalleryModel::ShownChanged, this,
+                             [this] {
+                                 ShowSections();
+                                 emit ShownChanged();
+                             }),
+                     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { MakeSections(); }),
+                     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { UpdateCounts(); })};
+}
+
+void PictureGrid::SetModel(GalleryModel* model) {
+    if (model == m_model)
+        return;
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
+    m_model = model;
+    m_model->SetShowOptions(m_optionPictures->isChecked());
+    m_model->SetShowDescription(m_descriptionPictures->isChecked());
+    Connect();
+    m_views.front()->SetSource(m_model);
     MakeSections();
 }
 

@@ -25,6 +25,8 @@ public:
     // The grid shows `model`; tiles hold previews of at most `previewSize`.
     PictureGrid(GalleryModel* model, QSize previewSize, QWidget* parent);
 
+    // Shows `model` from now on (the item of the page selected).
+    void SetModel(GalleryModel* model);
     // Enables or disables what changes the ticks and the parts shown (not during a download).
     void SetChangeable(bool changeable);
 
@@ -45,6 +47,7 @@ signals:
     void SectionsMade();
 
 private:
+    void Connect();
     void MakeSections();
     void ShowSections();
     void UpdateCounts();
@@ -60,6 +63,7 @@ private:
     QCheckBox* m_optionPictures;
     QCheckBox* m_descriptionPictures;
     bool m_changeable = true;
+    std::vector<QMetaObject::Connection> m_connections;
 };
 
 }  // namespace fotomanta

@@ -22,6 +22,11 @@ QString PlainWords::For(Subject subject, const QString& message) {
     static const QRegularExpression socketError(QStringLiteral("Socket Error # (\\d+)"));
     static const QRegularExpression ioError(QStringLiteral("I/O error (\\d+)"));
 
+    if (message.contains(QStringLiteral("is the shop's sign-in page")))
+        return tr(
+            "This is the shop's sign-in page, not an item page. Sign in in the browser, open the item, "
+            "save it again and open the saved page.");
+
     if (noGallery.match(message).hasMatch())
         return tr(
             "This page shows no item gallery. Open the item's own page (not a search or shop "

@@ -32,6 +32,10 @@ SectionView::SectionView(GalleryModel* model, int first, int count, QSize tileSi
     FitHeight();
 }
 
+void SectionView::SetSource(GalleryModel* model) {
+    m_rows->setSourceModel(model);
+}
+
 void SectionView::SetRows(int first, int count) {
     m_count = count;
     m_rows->SetRows(first, count);

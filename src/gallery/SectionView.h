@@ -19,6 +19,8 @@ public:
     SectionView(GalleryModel* model, int first, int count, QSize tileSize, QSize previewSize,
                 QWidget* parent);
 
+    // Shows the rows of `model` from now on.
+    void SetSource(GalleryModel* model);
     // Shows rows `first` to `first + count - 1` from now on.
     void SetRows(int first, int count);
     // Sets the height that the tiles need at the view's width.

@@ -5,12 +5,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -53,6 +55,12 @@ std::vector<SocketAddress> Copied(const addrinfo* list) {
         address.length = entry->ai_addrlen;
     }
     return addresses;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What a lookup on its own thread hands back: the worker fills it and then makes `done` readable;
@@ -101,10 +109,18 @@ std::vector<SocketAddress> LookUpWatched(const std::string& host, std::uint16_t 
         ThrowSocketError(errno);
     // A raised signal wins over an answer that came at the same moment.
     cancel.ThrowIfRaised();
-    const std::lock_guard<std::mutex> lock(pending->mutex);
-    if (pending->failure)
-        std::rethrow_exception(pending->failure);
-    return std::move(pending->addresses);
+    // Taken out under the lock, so that what this thread reads is freed here too, whichever
+    // thread lets go of the lookup last.
+    std::exception_ptr failure;
+    std::vector<SocketAddress> addresses;
+    {
+        const std::lock_guard<std::mutex> lock(pending->mutex);
+        failure = std::exchange(pending->failure, nullptr);
+        addresses = std::move(pending->addresses);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return addresses;
 }
 
 }  // namespace
@@ -138,8 +154,11 @@ std::vector<SocketAddress> LookUpHost(const std::string& host, std::uint16_t por
         return std::move(*numeric);
     static const NameResolver kSystem = SystemNameLookup;
     const NameResolver& lookup = resolver ? resolver : kSystem;
+    // localhost comes from the hosts file, never from a server (RFC 6761, section 6.3, keeps it
+    // off DNS): a thread would only slow the most common name down.
+    const bool local = EqualsIgnoringAsciiCase(host, "localhost");
     std::vector<SocketAddress> addresses =
-        cancel == nullptr ? lookup(host, port) : LookUpWatched(host, port, *cancel, lookup);
+        cancel == nullptr || local ? lookup(host, port) : LookUpWatched(host, port, *cancel, lookup);
     if (addresses.empty())
         ThrowHostNotFound();
     return addresses;

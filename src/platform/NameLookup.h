@@ -25,8 +25,9 @@ std::vector<SocketAddress> SystemNameLookup(const std::string& host, std::uint16
 std::optional<std::vector<SocketAddress>> NumericHostAddresses(const std::string& host, std::uint16_t port);
 
 // The addresses of `host` for `port`: a numeric address at once, a name through `resolver` (empty:
-// the system's). With `cancel` (may be null) the lookup runs on a thread of its own, and a raised
-// signal ends the wait for it with Cancelled, its answer dropped whenever it comes.
+// the system's). With `cancel` (may be null) the lookup of a name other than localhost runs on a
+// thread of its own, and a raised signal ends the wait for it with Cancelled, its answer dropped
+// whenever it comes.
 std::vector<SocketAddress> LookUpHost(const std::string& host, std::uint16_t port, const CancelSignal* cancel,
                                       const NameResolver& resolver = {});
 

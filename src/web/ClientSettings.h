@@ -29,8 +29,8 @@ struct ClientSettings {
     std::string extraAuthorityFile;
     // The User-Agent header of every request; empty: the designed one.
     std::string userAgent;
-    // When raised, a blocked connect, send or read ends with Cancelled; may be null. The signal
-    // must outlive the client.
+    // When raised, a blocked lookup, connect, send or read ends with Cancelled; may be null. The
+    // signal must outlive the client.
     const CancelSignal* cancel = nullptr;
     // Host and port pairs dialled at a given address instead of the one name lookup gives.
     std::vector<ResolveEntry> resolve;

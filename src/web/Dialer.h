@@ -20,7 +20,7 @@ class Dialer {
 public:
     // The designed client's: the system's resolver, sockets that block in the system.
     Dialer() = default;
-    // The dialler of a client with `settings`; raises fotomanta::Error naming the entry when an
+    // The Dialer of a client with `settings`; raises fotomanta::Error naming the entry when an
     // address of the resolve table is not a numeric IPv4 or IPv6 address.
     explicit Dialer(const ClientSettings& settings);
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <fstream>
 
+#include "gallery/PageList.h"
+
 namespace fotomanta::test {
 namespace {
 
@@ -89,6 +91,11 @@ QString GalleryWindowTest::WritePage(const std::string& name, const std::string&
     if (!settled.wait(kPatienceMs))
         return ::testing::AssertionFailure() << "the download did not end";
     return ::testing::AssertionSuccess();
+}
+
+void GalleryWindowTest::RemoveAllPages() {
+    while (const quint64 job = Window().Pages()->Selected())
+        Window().RemovePage(job);
 }
 
 std::filesystem::path GalleryWindowTest::RunFolder() {

@@ -32,6 +32,8 @@ protected:
     ::testing::AssertionResult DownloadAndWait();
     // Waits until the running download has ended.
     ::testing::AssertionResult WaitForRun();
+    // Removes every row of the list of pages, as their remove buttons do.
+    void RemoveAllPages();
     // The folder the last download made, as a path.
     std::filesystem::path RunFolder();
 

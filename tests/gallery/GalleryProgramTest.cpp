@@ -10,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <thread>
 
 #include "PrivateXServer.h"
 #include "TestPictures.h"
@@ -167,6 +169,94 @@ TEST(GalleryProgramTest, ItOpensThePageOfItsCommandLineSavesItsPicturesAndEndsWi
     // It kept where it was and where it saved.
     const std::string settings = ReadFile(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf");
     EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+}
+
+// Every file inside `folder` and its folders, by its path inside it ("101 kettle/1.jpg").
+Files TreeIn(const fs::path& folder) {
+    Files files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file())
+            files[fs::relative(it->path(), folder).string()] = ReadFile(it->path());
+    }
+    return files;
+}
+
+TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderOfItsOwn) {
+    const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
+    if (!xvfb)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    if (!fs::exists("/usr/bin/xdotool") || !fs::exists(LoopbackNginx::kProgram))
+        GTEST_SKIP() << "xdotool or nginx is not installed";
+    PrivateXServer server(*xvfb);
+    ASSERT_EQ(server.Failure(), "");
+
+    LoopbackNginx nginx;
+    ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
+    const std::string first = PictureBytes("JPEG", 900, 700, Qt::red);
+    const std::string second = PictureBytes("PNG", 300, 200, Qt::blue);
+    const std::string third = PictureBytes("JPEG", 400, 400, Qt::green);
+    std::ofstream(nginx.Root() / "1.jpg", std::ios::binary) << first;
+    std::ofstream(nginx.Root() / "2.png", std::ios::binary) << second;
+    std::ofstream(nginx.Root() / "3.jpg", std::ios::binary) << third;
+
+    TempDir dir;
+    const fs::path saveFolder = dir.Path() / "save";
+    fs::create_directories(saveFolder);
+    fs::create_directories(dir.Path() / "home");
+    fs::create_directories(dir.Path() / "config" / "Fotomanta");
+    std::ofstream(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf")
+        << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
+    const fs::path kettle = dir.Path() / "kettle.html";
+    std::ofstream(kettle) << "<html><head><title>kettle</title></head><script>var g_config = { itemId : '101', "
+                          << "auctionImages : [\"" << nginx.HttpUrl("/1.jpg") << "\",\"" << nginx.HttpUrl("/2.png")
+                          << "\"] };</script></html>\n";
+    const fs::path lamp = dir.Path() / "lamp.html";
+    std::ofstream(lamp) << "<html><head><title>lamp</title></head><script>var g_config = { itemId : '202', "
+                        << "auctionImages : [\"" << nginx.HttpUrl("/3.jpg") << "\"] };</script></html>\n";
+    const fs::path signIn = FOTOMANTA_SOURCE_DIR "/tests/fixtures/sign-in/taobao-sign-in.html";
+
+    ChildProcess::Options options;
+    options.environment = ProgramEnvironment(server, dir.Path());
+    options.errors = dir.Path() / "stderr";
+    ChildProcess program({FOTOMANTA_GALLERY, kettle.string(), signIn.string(), lamp.string()}, options);
+
+    const std::optional<xcb_window_t> window =
+        server.WaitForMappedWindow("Fotomanta Gallery", kShowPatience, [&] { return program.Running(); });
+    ASSERT_TRUE(window) << ReadFile(dir.Path() / "stderr");
+    const std::string id = std::to_string(*window);
+    ASSERT_TRUE(XdoTool(server, {"windowfocus", "--sync", id}));
+    // Download answers once every page of the list has been read.
+    const Files expected = {{"101 kettle/1.jpg", first}, {"101 kettle/2.png", second}, {"202 lamp/1.jpg", third}};
+    std::optional<fs::path> runFolder;
+    for (int attempt = 0; attempt < 120 && !runFolder && program.Running(); ++attempt) {
+        ASSERT_TRUE(XdoTool(server, {"key", "alt+d"}));
+        for (int look = 0; look < 10 && !runFolder; ++look) {
+            for (const auto& entry : fs::directory_iterator(saveFolder)) {
+                if (TreeIn(entry.path()).size() == expected.size())
+                    runFolder = entry.path();
+            }
+            if (!runFolder)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(runFolder) << ReadFile(dir.Path() / "stderr");
+    EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1) << "one run folder";
+    EXPECT_EQ(TreeIn(*runFolder), expected);
+    // Each picture was fetched once, for its preview; Download wrote what it had.
+    std::map<std::string, int> fetched;
+    for (const NginxLogEntry& entry : nginx.Log(3))
+        ++fetched[entry.request];
+    EXPECT_EQ(fetched.size(), 3U);
+    for (const auto& [request, count] : fetched)
+        EXPECT_EQ(count, 1) << request;
+
+    server.SendDeleteWindow(*window);
+    const std::optional<int> status = program.WaitForExit(kEndPatience);
+    ASSERT_TRUE(status) << "the program did not end after its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadFile(dir.Path() / "stderr"), "");
 }
 
 }  // namespace

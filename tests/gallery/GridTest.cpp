@@ -50,6 +50,8 @@ TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
          {"taobao-2017-amz-goggles.html", "taobao-2020-keyboard-case.html", "tmall-2017-nike-kobe.html",
           "tmall-2020-iphone11-utf8.html", "tmall-2020-iphone11-gbk.html"}) {
         SCOPED_TRACE(name);
+        // The two iPhone pages are one item, which the list would show once: one page at a time.
+        RemoveAllPages();
         const QString page = RealPage(name);
         ASSERT_TRUE(OpenAndWait(page));
         const GalleryModel& model = *Window().Model();

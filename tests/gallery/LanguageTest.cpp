@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
+#include "gallery/PageList.h"
 #include "gallery/PlainWords.h"
 #include "gallery/Translations.h"
 
@@ -124,10 +126,12 @@ TEST_F(ChineseWindowTest, TheWindowSpeaksChineseThroughAWholeRun) {
         WritePage("item.html", SavedPageListing({"http://127.0.0.1:9/1.jpg", "http://127.0.0.1:9/2.png"}));
     ASSERT_TRUE(OpenAndWait(page));
     ASSERT_EQ(Window().Model()->Count(), 2);
-    ExpectNoEnglish({page, QStringLiteral("127.0.0.1")});
+    // The page's own title, "item", is the user's own text.
+    const QString title = QStringLiteral("item");
+    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), title});
     ASSERT_TRUE(DownloadAndWait());
     EXPECT_EQ(Window().Model()->Tile(0).state, GalleryTile::State::Failed);
-    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), Window().RunFolder()});
+    ExpectNoEnglish({page, QStringLiteral("127.0.0.1"), Window().RunFolder(), title});
     EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("2 / 2 张"));
 }
 
@@ -161,6 +165,7 @@ TEST_F(ChineseWindowTest, EveryFailureIsSaidInChinese) {
         "the saved page /x/item.html is empty",
         "the answer is not a picture (an HTML page)",
         "the certificate authority file /x/ca.pem holds no certificate",
+        "PAGE /x/item.html is the shop's sign-in page, not an item page: sign in in the browser",
         "anything else",
     };
     for (const char* message : messages) {
@@ -186,6 +191,8 @@ TEST_F(GalleryWindowTest, TheEnglishWindowNamesItsControlsForScreenReaders) {
         {gallery.OpenFolderButton(), "Open folder"},
         {gallery.SaveFolderField(), "Save folder"},
         {gallery.OptionPicturesBox(), "Option pictures"},
+        {gallery.DescriptionPicturesBox(), "Description pictures"},
+        {static_cast<QWidget*>(gallery.Pages()->List()), "Pages"},
         {gallery.Grid(), "Pictures"},
         {gallery.ProgressBar(), "Progress"},
     };

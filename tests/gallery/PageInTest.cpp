@@ -75,12 +75,12 @@ TEST_F(PageInTest, EnterInThePageFieldFetchesAnAddress) {
 
 TEST_F(PageInTest, TheDialogOpensTheChosenPageAndACancelledOneNothing) {
     const QString page = WritePage("saved.htm", SavedPageListing(kPictures));
-    PageFileDialog::SetNextAnswer(std::nullopt);
+    PageFileDialog::SetNextAnswer({});
     QTest::mouseClick(Window().OpenSavedPageButton(), Qt::LeftButton);
     EXPECT_EQ(Window().Model()->Count(), 0);
     EXPECT_FALSE(Window().Busy());
 
-    PageFileDialog::SetNextAnswer(page);
+    PageFileDialog::SetNextAnswer({page});
     QTest::mouseClick(Window().OpenSavedPageButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForPage());
     ExpectGrid(page);
@@ -121,7 +121,8 @@ TEST_F(PageInTest, ADropAnywhereOnTheWindowOpensItsPage) {
     };
     for (const DropCase& drop : cases) {
         SCOPED_TRACE(drop.name);
-        Window().Model()->Clear();
+        // A page listed already would only be selected: each drop reads its page anew.
+        RemoveAllPages();
         QMimeData data;
         drop.fill(data, file, address);
         QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
@@ -146,18 +147,18 @@ TEST_F(PageInTest, TheCommandLineNamesThePage) {
     const QString page = WritePage("argument.html", SavedPageListing(kPictures));
     const GalleryArguments arguments =
         ParseGalleryArguments({QStringLiteral("fotomanta-gallery"), QUrl::fromLocalFile(page).toString()});
-    ASSERT_TRUE(arguments.page);
-    EXPECT_EQ(*arguments.page, page) << "the desktop's %u gives a file:// address";
-    Window().OpenPage(*arguments.page);
+    ASSERT_EQ(arguments.pages.size(), 1);
+    EXPECT_EQ(arguments.pages.front(), page) << "the desktop's %u gives a file:// address";
+    Window().OpenPages(arguments.pages);
     ASSERT_TRUE(WaitForPage());
     ExpectGrid(page);
 
-    EXPECT_FALSE(ParseGalleryArguments({QStringLiteral("fotomanta-gallery")}).page);
+    EXPECT_TRUE(ParseGalleryArguments({QStringLiteral("fotomanta-gallery")}).pages.isEmpty());
     const GalleryArguments withAuthority = ParseGalleryArguments(
         {QStringLiteral("fotomanta-gallery"), QStringLiteral("--cacert"), QStringLiteral("/tmp/ca.pem"),
          QStringLiteral("https://shop.example/item?id=2")});
     EXPECT_EQ(withAuthority.extraAuthority, QStringLiteral("/tmp/ca.pem"));
-    EXPECT_EQ(withAuthority.page, QStringLiteral("https://shop.example/item?id=2"));
+    EXPECT_EQ(withAuthority.pages, QStringList{QStringLiteral("https://shop.example/item?id=2")});
 }
 
 TEST(PageInputTest, UserTextBecomesAPathOrAnAddress) {

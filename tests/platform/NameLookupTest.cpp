@@ -77,6 +77,30 @@ TEST(NameLookupTest, NumericHostsNeverReachTheResolverAndNamesAlwaysDo) {
     }
 }
 
+TEST(NameLookupTest, OnlyAWatchedLookupOfANameOtherThanLocalhostLeavesTheCallersThread) {
+    struct Case {
+        const char* host;
+        bool watched;
+        bool ownThread;
+    };
+    const Case cases[] = {
+        {"shop.fotomanta.test", true, true}, {"shop.fotomanta.test", false, false},
+        {"localhost", true, false},          {"LocalHost", true, false},
+        {"shop.localhost", true, true},
+    };
+    CancelSignal cancel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + (c.watched ? ", watched" : ", unwatched"));
+        const auto thread = std::make_shared<std::thread::id>();
+        LookUpHost(c.host, 80, c.watched ? &cancel : nullptr,
+                   [thread](const std::string&, std::uint16_t port) {
+                       *thread = std::this_thread::get_id();
+                       return *NumericHostAddresses("127.0.0.1", port);
+                   });
+        EXPECT_EQ(*thread != std::this_thread::get_id(), c.ownThread);
+    }
+}
+
 TEST(NameLookupTest, TheResolversFailuresReachTheCaller) {
     const std::string notFound = "Socket Error # 11001\r\nHost not found.";
     struct Case {

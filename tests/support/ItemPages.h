@@ -24,8 +24,10 @@ inline std::string ItemPageText(const ItemPageParts& parts) {
     std::string gallery;
     for (const std::string& picture : parts.gallery)
         gallery += (gallery.empty() ? "\"" : ",\"") + picture + "\"";
+    // A page without a title has an empty <title>, without the shop's suffix.
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + parts.title +
-                       "-淘宝网</title></head><body>\n<script>\nvar g_config = {\n";
+                       (parts.title.empty() ? "" : "-淘宝网") +
+                       "</title></head><body>\n<script>\nvar g_config = {\n";
     if (!parts.item.empty())
         page += "    itemId           : '" + parts.item + "',\n";
     if (!parts.descriptionAddress.empty())

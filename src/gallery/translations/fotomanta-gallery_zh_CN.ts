@@ -2,6 +2,38 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ListedPages</name>
+    <message>
+        <source>reading</source>
+        <extracomment>A page&apos;s state in the list of pages.</extracomment>
+        <translation>正在读取</translation>
+    </message>
+    <message>
+        <source>%1 pictures</source>
+        <extracomment>A page&apos;s state in the list of pages: how many pictures its item has.</extracomment>
+        <translation>%1 张图片</translation>
+    </message>
+    <message>
+        <source>saving</source>
+        <extracomment>A page&apos;s state in the list of pages.</extracomment>
+        <translation>正在保存</translation>
+    </message>
+    <message>
+        <source>saved: %1 pictures</source>
+        <extracomment>A page&apos;s state in the list of pages: how many of its pictures were saved.</extracomment>
+        <translation>已保存：%1 张图片</translation>
+    </message>
+    <message>
+        <source>saved: %1 pictures, %2 failed</source>
+        <translation>已保存：%1 张图片，%2 张失败</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <extracomment>A page&apos;s state in the list of pages: why it could not be read.</extracomment>
+        <translation>失败：%1</translation>
+    </message>
+</context>
+<context>
     <name>PageFileDialog</name>
     <message>
         <source>Open saved page</source>
@@ -146,12 +178,51 @@
         <source>The extra certificate authority given to the program could not be used.</source>
         <translation>无法使用传给程序的额外证书颁发机构文件。</translation>
     </message>
+    <message>
+        <source>This is the shop&apos;s sign-in page, not an item page. Sign in in the browser, open the item, save it again and open the saved page.</source>
+        <translation>这是店铺的登录页面，不是商品页面。请在浏览器中登录，打开商品，重新保存后打开保存的页面。</translation>
+    </message>
 </context>
 <context>
     <name>SaveFolderDialog</name>
     <message>
         <source>Save the pictures in</source>
         <translation>图片保存到</translation>
+    </message>
+</context>
+<context>
+    <name>WindowWords</name>
+    <message>
+        <source>Pictures found: %1. Untick those you do not want, then press Download.</source>
+        <translation>找到图片 %1 张。取消勾选不需要的图片，然后点击“下载”。</translation>
+    </message>
+    <message>
+        <source>Pictures found: %1 in the gallery, %2 of the item&apos;s options and %3 of its description; &quot;Option pictures&quot; and &quot;Description pictures&quot; show them. Untick those you do not want, then press Download.</source>
+        <translation>找到主图 %1 张、商品选项图片 %2 张、详情图片 %3 张；勾选“选项图片”和“详情图片”即可看到。取消勾选不需要的图片，然后点击“下载”。</translation>
+    </message>
+    <message>
+        <source>The pictures of the item&apos;s description could not be had.</source>
+        <translation>无法获取商品详情的图片。</translation>
+    </message>
+    <message>
+        <source>Pictures saved before that: %1 of %2, in %3.</source>
+        <translation>在此之前已保存 %1 / %2 张图片，位于 %3。</translation>
+    </message>
+    <message>
+        <source>Stopped before any picture was saved.</source>
+        <translation>已停止，没有保存任何图片。</translation>
+    </message>
+    <message>
+        <source>Stopped. Pictures saved: %1 of %2, in %3.</source>
+        <translation>已停止。已保存 %1 / %2 张图片，位于 %3。</translation>
+    </message>
+    <message>
+        <source>Done. Pictures saved: %1 of %2, in %3.</source>
+        <translation>完成。已保存 %1 / %2 张图片，位于 %3。</translation>
+    </message>
+    <message>
+        <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
+        <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
     </message>
 </context>
 <context>
@@ -246,44 +317,24 @@
         <translation>无法启动文件管理器。图片在 %1 中。</translation>
     </message>
     <message>
-        <source>Pictures found: %1. Untick those you do not want, then press Download.</source>
-        <translation>找到图片 %1 张。取消勾选不需要的图片，然后点击“下载”。</translation>
-    </message>
-    <message>
         <source>Stopped; the page was not read.</source>
         <translation>已停止；页面没有读取。</translation>
-    </message>
-    <message>
-        <source>Pictures saved before that: %1 of %2, in %3.</source>
-        <translation>在此之前已保存 %1 / %2 张图片，位于 %3。</translation>
-    </message>
-    <message>
-        <source>Stopped before any picture was saved.</source>
-        <translation>已停止，没有保存任何图片。</translation>
-    </message>
-    <message>
-        <source>Stopped. Pictures saved: %1 of %2, in %3.</source>
-        <translation>已停止。已保存 %1 / %2 张图片，位于 %3。</translation>
-    </message>
-    <message>
-        <source>Done. Pictures saved: %1 of %2, in %3.</source>
-        <translation>完成。已保存 %1 / %2 张图片，位于 %3。</translation>
-    </message>
-    <message>
-        <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
-        <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
     </message>
     <message>
         <source>Stopped fetching the pictures. Download fetches those still missing.</source>
         <translation>已停止获取图片。点击“下载”会获取尚缺的图片。</translation>
     </message>
     <message>
-        <source>Pictures found: %1 in the gallery, %2 of the item&apos;s options and %3 of its description; &quot;Option pictures&quot; and &quot;Description pictures&quot; show them. Untick those you do not want, then press Download.</source>
-        <translation>找到主图 %1 张、商品选项图片 %2 张、详情图片 %3 张；勾选“选项图片”和“详情图片”即可看到。取消勾选不需要的图片，然后点击“下载”。</translation>
+        <source>Reading %1 pages…</source>
+        <translation>正在读取 %1 个页面…</translation>
     </message>
     <message>
-        <source>The pictures of the item&apos;s description could not be had.</source>
-        <translation>无法获取商品详情的图片。</translation>
+        <source>That item is in the list already: %1.</source>
+        <translation>该商品已在列表中：%1。</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>已停止</translation>
     </message>
 </context>
 <context>
@@ -322,6 +373,29 @@
     <message>
         <source>Open an item page that the browser saved (.html, .htm)</source>
         <translation>打开浏览器保存的商品页面（.html、.htm）</translation>
+    </message>
+</context>
+<context>
+    <name>fotomanta::PageList</name>
+    <message>
+        <source>Pages</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>The pages given to the window; the selected one&apos;s pictures are shown</source>
+        <translation>给窗口的页面；显示所选页面的图片</translation>
+    </message>
+    <message>
+        <source>Remove this page from the list</source>
+        <translation>从列表中移除此页面</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>reading</source>
+        <translation>正在读取</translation>
     </message>
 </context>
 <context>
