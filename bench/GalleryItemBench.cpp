@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@
 #include "ProbeTimer.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
+#include "gallery/PageList.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -79,20 +81,19 @@ long PeakKib() {
     return usage.ru_maxrss;
 }
 
-// Runs the window's event loop until `done` holds, looked at as the tiles change and every 10 ms;
-// false when the patience ran out first.
-bool RunUntil(GalleryModel* model, const std::function<bool()>& done) {
+// Runs the window's event loop until `done` holds, looked at every 2 ms; false when the patience
+// ran out first.
+bool RunUntil(const std::function<bool()>& done) {
     if (done())
         return true;
     QEventLoop loop;
-    const auto check = [&] {
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done())
             loop.quit();
-    };
-    QObject::connect(model, &QAbstractItemModel::dataChanged, &loop, check);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    poll.start(10);
+    });
+    poll.start(2);
     QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
@@ -157,6 +158,14 @@ struct PreviewTimes {
     double shown = 0;
 };
 
+// Takes every page off the window's list, so that a download saves the next one only.
+void RemovePages(GalleryWindow& window) {
+    const QListWidget& rows = *window.Pages()->List();
+    while (rows.count() > 0)
+        window.RemovePage(rows.item(0)->data(Qt::UserRole).toULongLong());
+    QApplication::processEvents();
+}
+
 // Opens `page` and waits until every preview is painted.
 PreviewTimes OpenAndPreview(GalleryWindow& window, const fs::path& page) {
     PreviewTimes times;
@@ -165,7 +174,7 @@ PreviewTimes OpenAndPreview(GalleryWindow& window, const fs::path& page) {
         QObject::connect(&window, &GalleryWindow::PreviewsSettled, [&] { times.fetched = Seconds(clock); });
     clock.start();
     window.OpenPage(QString::fromStdString(page.string()));
-    if (!RunUntil(window.Model(), [&] { return AllPreviewsShown(*window.Model()) && times.fetched > 0; }))
+    if (!RunUntil([&] { return AllPreviewsShown(*window.Model()) && times.fetched > 0; }))
         Fail("the previews did not all come");
     // The last batch of tiles is in the model; the frame that shows it is painted next.
     QApplication::processEvents();
@@ -227,6 +236,7 @@ int Previews(const std::string& cli, int rounds) {
         double windowDownload = 0, cliRun = 0;
         const auto throughWindow = [&] {
             window->SaveFolderField()->setText(QString::fromStdString((folder / "window").string()));
+            RemovePages(*window);
             const std::size_t before = shop.Requests();
             windowPreviews = OpenAndPreview(*window, page);
             windowDownload = DownloadAll(*window);
@@ -264,9 +274,17 @@ int Previews(const std::string& cli, int rounds) {
     return 0;
 }
 
-// True when the window has read every page dropped and shows every preview of the page shown.
-bool DropSettled(const GalleryWindow& window) {
-    return !window.Busy() && !window.Previewing() && AllPreviewsShown(*window.Model());
+// True when the window lists `pages` pages, has read them all and shows every preview of each.
+bool DropSettled(const GalleryWindow& window, int pages) {
+    const QListWidget& rows = *window.Pages()->List();
+    if (window.Busy() || window.Previewing() || rows.count() != pages)
+        return false;
+    for (int row = 0; row < rows.count(); ++row) {
+        const GalleryModel* model = window.ModelOf(rows.item(row)->data(Qt::UserRole).toULongLong());
+        if (model == nullptr || !AllPreviewsShown(*model))
+            return false;
+    }
+    return true;
 }
 
 int Drop(int pages) {
@@ -298,7 +316,7 @@ int Drop(int pages) {
     QApplication::sendEvent(target, &drop);
     if (!drop.isAccepted())
         Fail("the drop was refused");
-    if (!RunUntil(window->Model(), [&] { return DropSettled(*window); }))
+    if (!RunUntil([&] { return DropSettled(*window, pages); }))
         Fail("the dropped pages were not all read and previewed");
     QApplication::processEvents();
     const double seconds = Seconds(clock);

@@ -89,6 +89,9 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     m_thread = std::make_unique<WorkerThread>(
         new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
     ConnectWorker();
+    // The connections are made on this thread and go with the worker on its own: a first job
+    // through the hand-off orders them for ThreadSanitizer too, even when no page ever comes.
+    m_thread->Post([](GalleryWorker&) {});
     ShowMessage(
         tr("Paste the address of an item page above and press Enter, open a page saved from the "
            "browser, or drop either onto this window."));
@@ -306,6 +309,12 @@ void GalleryWindow::ShowPage(quint64 job) {
         return;
     m_model = model;
     m_grid->SetModel(model);
+    // The page field names the page shown, so that Enter there reads it again.
+    if (page != nullptr && m_phase != Phase::Downloading)
+        PageField()->setText(page->page);
+    // Before a download, the message tells what the page shown holds.
+    if (page != nullptr && page->state == ListedPage::State::Found && m_phase == Phase::Found)
+        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(), false));
     Update();
 }
 
@@ -418,7 +427,6 @@ void GalleryWindow::Download() {
         ShowMessage(tr("Choose a save folder first."));
         return;
     }
-    GallerySettings::SetSaveFolder(saveFolder);
     // The tiles' changes still kept belong to the previews; they land before the run's.
     m_batch->Apply();
     m_runPages.clear();
@@ -441,6 +449,10 @@ void GalleryWindow::Download() {
     Update();
     m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder),
                     cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
+    // After the run has started: writing the settings file keeps this thread 10-20 ms on a busy
+    // disk, and the pictures are saved meanwhile.
+    if (saveFolder != GallerySettings::SaveFolder())
+        GallerySettings::SetSaveFolder(saveFolder);
 }
 
 void GalleryWindow::Cancel() {

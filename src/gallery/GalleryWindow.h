@@ -140,6 +140,8 @@ private:
     void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);
     void OnPreviewFailed(quint64 job, int item, const std::u16string& message);
     void OnPreviewsEnded(quint64 job);
+    // Counts a preview of the page read as `job` (or its failure) in.
+    void PreviewIn(quint64 job);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
     void OnItemStarted(quint64 job, quint64 page);
     void OnItemEnded(quint64 job, quint64 page, int saved, int failed);
