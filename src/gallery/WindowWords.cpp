@@ -7,16 +7,21 @@
 namespace fotomanta {
 
 QString WindowWords::Found(const ItemPage& item, bool descriptionFailed) {
+    return Found(static_cast<qsizetype>(item.gallery.size()), static_cast<qsizetype>(item.options.size()),
+                 static_cast<qsizetype>(item.description.size()), descriptionFailed);
+}
+
+QString WindowWords::Found(qsizetype gallery, qsizetype options, qsizetype description, bool descriptionFailed) {
     QString words;
-    if (item.options.empty() && item.description.empty())
-        words = tr("Pictures found: %1. Untick those you do not want, then press Download.").arg(item.gallery.size());
+    if (options == 0 && description == 0)
+        words = tr("Pictures found: %1. Untick those you do not want, then press Download.").arg(gallery);
     else
         words = tr("Pictures found: %1 in the gallery, %2 of the item's options and %3 of its description; "
                    "\"Option pictures\" and \"Description pictures\" show them. Untick those you do not "
                    "want, then press Download.")
-                    .arg(item.gallery.size())
-                    .arg(item.options.size())
-                    .arg(item.description.size());
+                    .arg(gallery)
+                    .arg(options)
+                    .arg(description);
     if (descriptionFailed)
         words += QLatin1Char('\n') + tr("The pictures of the item's description could not be had.");
     return words;

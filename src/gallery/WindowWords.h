@@ -18,6 +18,9 @@ public:
     // The pictures found on `item`, and what to do with them; with `descriptionFailed`, that the
     // description's pictures could not be had.
     static QString Found(const ItemPage& item, bool descriptionFailed);
+    // The same of an item of `gallery` pictures, `options` of its options and `description` of
+    // its description.
+    static QString Found(qsizetype gallery, qsizetype options, qsizetype description, bool descriptionFailed);
     // How the download `end` ended: of `total` pictures, into `folder` (native separators; empty
     // when no run folder was made); `failures` are the failed tiles' details.
     struct RunEnd {

@@ -169,7 +169,13 @@ TEST_F(PageListTest, ADropOfThreeFilesOneASignInPageGivesThreeRowsAndOneRunFolde
               QStringLiteral("%1 | failed: This is the shop's sign-in page, not an item page.").arg(m_signIn));
     EXPECT_EQ(RowText(gallery, rows[2]), QStringLiteral("lamp | 2 pictures"));
 
-    // Selecting a row shows its item's grid.
+    // A click on a row's title selects it and shows its item's grid.
+    QListWidget* list = gallery.Pages()->List();
+    QWidget* first = list->itemWidget(list->item(0));
+    ASSERT_NE(first, nullptr);
+    QWidget* title = first->childAt(first->rect().topLeft() + QPoint(8, 8));
+    QTest::mouseClick(title != nullptr ? title : first, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(gallery.Pages()->Selected(), rows[0]);
     gallery.Pages()->Select(rows[0]);
     EXPECT_EQ(gallery.Model(), gallery.ModelOf(rows[0]));
     EXPECT_EQ(gallery.Model()->Count(), 3);
