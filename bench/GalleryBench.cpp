@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ListedPages.h"
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
 #include "gallery/GalleryModel.h"
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 using fotomanta::GalleryWindow;
 using fotomanta::bench::PhotoJpeg;
 using fotomanta::bench::ProbeTimer;
+using fotomanta::bench::RemovePages;
 using fotomanta::test::LoopbackNginx;
 using fotomanta::test::TempDir;
 
@@ -105,6 +107,7 @@ int Run(const std::string& cli, int rounds) {
         fs::create_directories(folder / "cli");
         const auto throughWindow = [&] {
             window.SaveFolderField()->setText(QString::fromStdString((folder / "window").string()));
+            RemovePages(window);
             window.OpenPage(QString::fromStdString(page.string()));
             if (!WaitFor(window, &GalleryWindow::PageSettled) || window.Model()->Count() != 200)
                 std::exit(1);
@@ -139,6 +142,7 @@ int Run(const std::string& cli, int rounds) {
         // Cancel while pictures trickle in at 1 MB/s, a quarter of a second each.
         fs::create_directories(folder);
         window.SaveFolderField()->setText(QString::fromStdString(folder.string()));
+        RemovePages(window);
         window.OpenPage(QString::fromStdString(slowPage.string()));
         if (!WaitFor(window, &GalleryWindow::PageSettled))
             return 1;

@@ -6,9 +6,9 @@
 //                                  `CLI --gallery --all` on the same page, alternating
 //   gallery_item_bench drop PAGES  the longest gap between two turns of a 1 ms probe timer on the
 //                                  window's thread while PAGES dropped pages are read and previewed
-//   gallery_item_bench memory empty|run FILE  the peak resident set of an empty shown window, or
-//                                  of one that previews and saves an item whose 41 pictures are
-//                                  all the picture FILE
+//   gallery_item_bench memory empty|previews|run FILE  the peak resident set of an empty shown
+//                                  window, or of one that previews (and saves) an item whose 41
+//                                  pictures are all the picture FILE
 // Each prints "name value" lines for the script.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "ItemShop.h"
+#include "ListedPages.h"
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
 #include "gallery/GalleryModel.h"
@@ -52,6 +53,7 @@ using fotomanta::GalleryTile;
 using fotomanta::GalleryWindow;
 using fotomanta::bench::ItemShop;
 using fotomanta::bench::ProbeTimer;
+using fotomanta::bench::RemovePages;
 using fotomanta::test::TempDir;
 
 constexpr int kPatienceMs = 600'000;
@@ -157,14 +159,6 @@ struct PreviewTimes {
     // To the frame that shows the last preview.
     double shown = 0;
 };
-
-// Takes every page off the window's list, so that a download saves the next one only.
-void RemovePages(GalleryWindow& window) {
-    const QListWidget& rows = *window.Pages()->List();
-    while (rows.count() > 0)
-        window.RemovePage(rows.item(0)->data(Qt::UserRole).toULongLong());
-    QApplication::processEvents();
-}
 
 // Opens `page` and waits until every preview is painted.
 PreviewTimes OpenAndPreview(GalleryWindow& window, const fs::path& page) {
@@ -335,9 +329,10 @@ int Memory(const std::string& what, const fs::path& picture) {
     std::unique_ptr<GalleryWindow> window = ShopWindow(shop);
     window->SaveFolderField()->setText(QString::fromStdString(saveFolder.string()));
     qint64 previewBytes = 0;
-    if (what == "run") {
+    if (what != "empty") {
         OpenAndPreview(*window, page);
-        DownloadAll(*window);
+        if (what == "run")
+            DownloadAll(*window);
         previewBytes = PreviewBytes(*window->Model());
     }
     std::printf("picture_kib %ju\npreview_kib %lld\npeak_kib %ld\n",
@@ -357,7 +352,8 @@ int main(int argc, char** argv) {
         return Drop(arguments[2].toInt());
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("memory"))
         return Memory(arguments[2].toStdString(), arguments[3].toStdString());
-    std::fprintf(stderr,
-                 "usage: gallery_item_bench previews CLI ROUNDS | drop PAGES | memory empty|run FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: gallery_item_bench previews CLI ROUNDS | drop PAGES | memory empty|previews|run FILE\n");
     return 2;
 }
