@@ -41,7 +41,7 @@
 #include "ProbeTimer.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 

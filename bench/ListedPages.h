@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "gallery/GalleryWindow.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 
 namespace fotomanta::bench {
 

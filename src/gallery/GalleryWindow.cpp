@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,7 +26,7 @@
 #include "gallery/PageDrops.h"
 #include "gallery/PageFileDialog.h"
 #include "gallery/PageInput.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "gallery/PictureGrid.h"
 #include "gallery/PlainWords.h"
 #include "gallery/RunBar.h"
@@ -161,7 +161,7 @@ GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
 void GalleryWindow::CreateRooms() {
     m_pageBar = new PageBar(this);
     m_message = new MessageArea(this);
-    m_pageList = new PageList(this);
+    m_pageList = new PageListView(this);
     m_pages = std::make_unique<ListedPages>(m_pageList, kPreviewSize, this);
     m_grid = new PictureGrid(m_model, kPreviewSize, this);
     m_runBar = new RunBar(this);
@@ -184,8 +184,9 @@ void GalleryWindow::CreateRooms() {
     connect(m_pageBar, &PageBar::PagesPasted, this,
             [this](const QString& text) { Guarded([this, &text] { OpenPages(PagesFromUserText(text)); }); });
     connect(m_pageBar, &PageBar::OpenSavedPressed, this, [this] { Guarded([this] { OpenSavedPage(); }); });
-    connect(m_pageList, &PageList::Chosen, this, [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
-    connect(m_pageList, &PageList::RemovePressed, this,
+    connect(m_pageList, &PageListView::Chosen, this,
+            [this](quint64 job) { Guarded([this, job] { ShowPage(job); }); });
+    connect(m_pageList, &PageListView::RemovePressed, this,
             [this](quint64 job) { Guarded([this, job] { RemovePage(job); }); });
     connect(m_grid, &PictureGrid::ShownChanged, this, [this] {
         Guarded([this] {
@@ -224,8 +225,8 @@ void GalleryWindow::SetTabOrder() {
         order.push_back(m_grid->Headers()[i]->Tick());
         order.push_back(m_grid->Views()[i]);
     }
-    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(), ChangeButton(),
-                               DownloadButton(), CancelButton(), OpenFolderButton()});
+    order.insert(order.end(), {OptionPicturesBox(), DescriptionPicturesBox(), SaveFolderField(),
+                               ChangeButton(), DownloadButton(), CancelButton(), OpenFolderButton()});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -237,8 +238,10 @@ void GalleryWindow::ConnectWorker() {
     connect(worker, &GalleryWorker::PictureFetching, this, &GalleryWindow::OnPictureFetching,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::PreviewReady, this, &GalleryWindow::OnPreviewReady, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed, Qt::QueuedConnection);
-    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded, Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewFailed, this, &GalleryWindow::OnPreviewFailed,
+            Qt::QueuedConnection);
+    connect(worker, &GalleryWorker::PreviewsEnded, this, &GalleryWindow::OnPreviewsEnded,
+            Qt::QueuedConnection);
     connect(worker, &GalleryWorker::RunFolderCreated, this, &GalleryWindow::OnRunFolderCreated,
             Qt::QueuedConnection);
     connect(worker, &GalleryWorker::ItemStarted, this, &GalleryWindow::OnItemStarted, Qt::QueuedConnection);
@@ -314,7 +317,8 @@ void GalleryWindow::ShowPage(quint64 job) {
         PageField()->setText(page->page);
     // Before a download, the message tells what the page shown holds.
     if (page != nullptr && page->state == ListedPage::State::Found && m_phase == Phase::Found)
-        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(), false));
+        ShowMessage(WindowWords::Found(model->GalleryCount(), model->OptionCount(), model->DescriptionCount(),
+                                       false));
     Update();
 }
 
@@ -326,6 +330,13 @@ void GalleryWindow::OpenPage(const QString& page) {
     if (page.trimmed().isEmpty()) {
         ShowMessage(tr("Type or paste the address of an item page first."));
         return;
+    }
+    // One page given again (Enter in the page field) is read again in place of its row.
+    for (const std::unique_ptr<ListedPage>& listed : m_pages->All()) {
+        if (listed->page == page.trimmed()) {
+            RemovePage(listed->job);
+            break;
+        }
     }
     OpenPages({page});
 }
@@ -370,9 +381,8 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
             m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
         connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
         m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
-                        previews = m_options.previews, cancel](GalleryWorker& worker) {
-            worker.Load(job, page, folder, previews, cancel);
-        });
+                        previews = m_options.previews,
+                        cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });
         last = job;
     }
     m_pageList->Select(last);
@@ -447,8 +457,8 @@ void GalleryWindow::Download() {
     const quint64 job = ++m_job;
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder),
-                    cancel = FreshCancel()](GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
+    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
+                       GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
     // After the run has started: writing the settings file keeps this thread 10-20 ms on a busy
     // disk, and the pictures are saved meanwhile.
     if (saveFolder != GallerySettings::SaveFolder())

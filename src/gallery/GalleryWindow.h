@@ -27,7 +27,7 @@ class MessageArea;
 class PageBar;
 class PageDrops;
 class ListedPages;
-class PageList;
+class PageListView;
 class PictureGrid;
 class RunBar;
 class TileBatch;
@@ -61,7 +61,8 @@ public:
     ~GalleryWindow() override;
 
     // Reads `page` (an address, or a saved page's path) as a new row of the list and shows its
-    // pictures; refused while a download runs.
+    // pictures; a page listed already is read again in place of its row. Refused while a
+    // download runs.
     void OpenPage(const QString& page);
     // Reads each of `pages` as a row of the list; a page listed already is only selected.
     void OpenPages(const QStringList& pages);
@@ -90,7 +91,7 @@ public:
     // The controls, for the tests and screen readers that look them up.
     QLineEdit* PageField() const;
     QPushButton* OpenSavedPageButton() const;
-    PageList* Pages() const { return m_pageList; }
+    PageListView* Pages() const { return m_pageList; }
     QListView* Grid() const;
     // The pictures of the page selected (an empty model before any page).
     GalleryModel* Model() const { return m_model; }
@@ -165,7 +166,7 @@ private:
     TileBatch* m_batch;
     PageBar* m_pageBar = nullptr;
     MessageArea* m_message = nullptr;
-    PageList* m_pageList = nullptr;
+    PageListView* m_pageList = nullptr;
     PictureGrid* m_grid = nullptr;
     RunBar* m_runBar = nullptr;
     PageDrops* m_drops = nullptr;

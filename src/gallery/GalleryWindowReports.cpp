@@ -6,7 +6,7 @@
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
 #include "gallery/ListedPages.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "gallery/PlainWords.h"
 #include "gallery/ThreadHandoff.h"
 #include "gallery/TileBatch.h"

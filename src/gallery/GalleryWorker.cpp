@@ -243,8 +243,8 @@ void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& add
     });
 }
 
-void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages, const std::u16string& saveFolder,
-                             const std::shared_ptr<CancelSignal>& cancel) {
+void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages,
+                             const std::u16string& saveFolder, const std::shared_ptr<CancelSignal>& cancel) {
     SignallingObserver observer(*this, job);
     try {
         cancel->ThrowIfRaised();

@@ -4,8 +4,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QSize>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>

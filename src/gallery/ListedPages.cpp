@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gallery/GalleryModel.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "run/ItemRun.h"
 #include "ui/QtText.h"
 
@@ -18,7 +18,7 @@ bool Read(const ListedPage& page) {
 
 }  // namespace
 
-ListedPages::ListedPages(PageList* view, QSize previewSize, QObject* modelParent)
+ListedPages::ListedPages(PageListView* view, QSize previewSize, QObject* modelParent)
     : m_view(view), m_previewSize(previewSize), m_modelParent(modelParent) {}
 
 ListedPages::~ListedPages() = default;

@@ -13,7 +13,7 @@ class QObject;
 namespace fotomanta {
 
 class GalleryModel;
-class PageList;
+class PageListView;
 
 // One page given to the window: a row of the Pages list and the tiles of its item.
 struct ListedPage {
@@ -46,7 +46,7 @@ class ListedPages {
 public:
     // Rows go into `view`; the pages' models are children of `modelParent`, with tiles of at
     // most `previewSize`.
-    ListedPages(PageList* view, QSize previewSize, QObject* modelParent);
+    ListedPages(PageListView* view, QSize previewSize, QObject* modelParent);
     ~ListedPages();
 
     ListedPages(const ListedPages&) = delete;
@@ -82,7 +82,7 @@ public:
     std::vector<DownloadPage> ForDownload() const;
 
 private:
-    PageList* m_view;
+    PageListView* m_view;
     QSize m_previewSize;
     QObject* m_modelParent;
     std::vector<std::unique_ptr<ListedPage>> m_pages;

@@ -34,7 +34,8 @@ bool PageDrops::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList pages = drop->mimeData() != nullptr ? PagesFromMimeData(*drop->mimeData()) : QStringList();
+            const QStringList pages =
+                drop->mimeData() != nullptr ? PagesFromMimeData(*drop->mimeData()) : QStringList();
             if (pages.isEmpty()) {
                 drop->ignore();
                 return true;

@@ -11,7 +11,8 @@ QString WindowWords::Found(const ItemPage& item, bool descriptionFailed) {
                  static_cast<qsizetype>(item.description.size()), descriptionFailed);
 }
 
-QString WindowWords::Found(qsizetype gallery, qsizetype options, qsizetype description, bool descriptionFailed) {
+QString WindowWords::Found(qsizetype gallery, qsizetype options, qsizetype description,
+                           bool descriptionFailed) {
     QString words;
     if (options == 0 && description == 0)
         words = tr("Pictures found: %1. Untick those you do not want, then press Download.").arg(gallery);

@@ -27,7 +27,8 @@ public:
         QString words;
         QString details;
     };
-    static RunEnd Ended(const GalleryRunEnd& end, int total, const QString& folder, const QStringList& failures);
+    static RunEnd Ended(const GalleryRunEnd& end, int total, const QString& folder,
+                        const QStringList& failures);
     // The first sentence of `words`, for a row of the list ("failed: …").
     static QString FirstSentence(const QString& words);
 };

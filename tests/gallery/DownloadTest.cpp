@@ -192,11 +192,12 @@ TEST_F(HttpsDownloadTest, OnlyTheTickedPicturesAreSavedNumberedInTheirOrder) {
                                            {"3.jpg", m_pictures[4].bytes}}));
     EXPECT_EQ(Window().ProgressBar()->text(), QStringLiteral("3 of 3"));
     EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("2.jpg"));
+    // The unticked picture was fetched for its preview all the same, so that the user could judge it;
+    // its preview is decoded beside the run and may land just after the run's end.
+    QTRY_COMPARE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().size(), m_pictures[1].preview);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Not ticked; not saved"));
     EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Picture 2"));
-    // The unticked picture was fetched for its preview all the same, so that the user could judge it.
-    QTRY_COMPARE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().size(), m_pictures[1].preview);
 }
 
 TEST_F(HttpsDownloadTest, AFailedPictureShowsOnItsTileAndTheRunGoesOn) {

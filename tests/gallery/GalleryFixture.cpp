@@ -8,7 +8,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 
 namespace fotomanta::test {
 namespace {

@@ -208,9 +208,10 @@ TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderO
     std::ofstream(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf")
         << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
     const fs::path kettle = dir.Path() / "kettle.html";
-    std::ofstream(kettle) << "<html><head><title>kettle</title></head><script>var g_config = { itemId : '101', "
-                          << "auctionImages : [\"" << nginx.HttpUrl("/1.jpg") << "\",\"" << nginx.HttpUrl("/2.png")
-                          << "\"] };</script></html>\n";
+    std::ofstream(kettle)
+        << "<html><head><title>kettle</title></head><script>var g_config = { itemId : '101', "
+        << "auctionImages : [\"" << nginx.HttpUrl("/1.jpg") << "\",\"" << nginx.HttpUrl("/2.png")
+        << "\"] };</script></html>\n";
     const fs::path lamp = dir.Path() / "lamp.html";
     std::ofstream(lamp) << "<html><head><title>lamp</title></head><script>var g_config = { itemId : '202', "
                         << "auctionImages : [\"" << nginx.HttpUrl("/3.jpg") << "\"] };</script></html>\n";
@@ -227,7 +228,8 @@ TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderO
     const std::string id = std::to_string(*window);
     ASSERT_TRUE(XdoTool(server, {"windowfocus", "--sync", id}));
     // Download answers once every page of the list has been read.
-    const Files expected = {{"101 kettle/1.jpg", first}, {"101 kettle/2.png", second}, {"202 lamp/1.jpg", third}};
+    const Files expected = {
+        {"101 kettle/1.jpg", first}, {"101 kettle/2.png", second}, {"202 lamp/1.jpg", third}};
     std::optional<fs::path> runFolder;
     for (int attempt = 0; attempt < 120 && !runFolder && program.Running(); ++attempt) {
         ASSERT_TRUE(XdoTool(server, {"key", "alt+d"}));
@@ -241,7 +243,8 @@ TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderO
         }
     }
     ASSERT_TRUE(runFolder) << ReadFile(dir.Path() / "stderr");
-    EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1) << "one run folder";
+    EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1)
+        << "one run folder";
     EXPECT_EQ(TreeIn(*runFolder), expected);
     // Each picture was fetched once, for its preview; Download wrote what it had.
     std::map<std::string, int> fetched;

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,7 +20,7 @@
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "gallery/PlainWords.h"
 #include "gallery/Translations.h"
 

@@ -24,7 +24,7 @@
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/PageFileDialog.h"
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
 #include "support/RunSite.h"
@@ -58,7 +58,8 @@ void SendHalf(ScriptedConnection& c, const std::string& bytes, std::atomic<bool>
 }
 
 // A saved page of item `id` titled `title` whose gallery is `pictures`.
-std::string SavedItem(const std::string& id, const std::string& title, const std::vector<std::string>& pictures) {
+std::string SavedItem(const std::string& id, const std::string& title,
+                      const std::vector<std::string>& pictures) {
     std::string page = SavedPageListing(pictures);
     page.replace(page.find("itemId : '1'"), 12, "itemId : '" + id + "'");
     page.replace(page.find("<title>item</title>"), 19, "<title>" + title + "</title>");
@@ -129,20 +130,25 @@ protected:
         options.extraAuthorityFile = s_authority->AuthorityFile().string();
         fs::create_directories(m_nginx->Root() / "p");
         for (int i = 1; i <= 5; ++i) {
-            m_pictures.push_back(PictureBytes(i % 2 == 0 ? "PNG" : "JPEG", 100 * i, 80, Qt::GlobalColor(Qt::red + i)));
-            std::ofstream(m_nginx->Root() / "p" / (std::to_string(i) + ".jpg"), std::ios::binary) << m_pictures.back();
+            m_pictures.push_back(
+                PictureBytes(i % 2 == 0 ? "PNG" : "JPEG", 100 * i, 80, Qt::GlobalColor(Qt::red + i)));
+            std::ofstream(m_nginx->Root() / "p" / (std::to_string(i) + ".jpg"), std::ios::binary)
+                << m_pictures.back();
         }
         m_kettle = WritePage("kettle.html", SavedItem("101", "kettle", {Picture(1), Picture(2), Picture(3)}));
         m_lamp = WritePage("lamp.html", SavedItem("202", "lamp", {Picture(4), Picture(5)}));
         m_signIn = WritePage("sign-in.html", SignInPage());
     }
 
-    std::string Picture(int number) const { return m_nginx->HttpsUrl("/p/" + std::to_string(number) + ".jpg"); }
+    std::string Picture(int number) const {
+        return m_nginx->HttpsUrl("/p/" + std::to_string(number) + ".jpg");
+    }
 
     // Drops the three saved pages onto the grid, as a file manager does, and waits for them.
     void DropThree() {
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(m_kettle), QUrl::fromLocalFile(m_signIn), QUrl::fromLocalFile(m_lamp)});
+        data.setUrls(
+            {QUrl::fromLocalFile(m_kettle), QUrl::fromLocalFile(m_signIn), QUrl::fromLocalFile(m_lamp)});
         data.setText(QStringLiteral("kettle.html sign-in.html lamp.html"));
         QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
         ASSERT_TRUE(Drop(Window().Grid()->viewport(), data));
@@ -165,8 +171,9 @@ TEST_F(PageListTest, ADropOfThreeFilesOneASignInPageGivesThreeRowsAndOneRunFolde
     const std::vector<quint64> rows = Rows(gallery);
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(RowText(gallery, rows[0]), QStringLiteral("kettle | 3 pictures"));
-    EXPECT_EQ(RowText(gallery, rows[1]),
-              QStringLiteral("%1 | failed: This is the shop's sign-in page, not an item page.").arg(m_signIn));
+    EXPECT_EQ(
+        RowText(gallery, rows[1]),
+        QStringLiteral("%1 | failed: This is the shop's sign-in page, not an item page.").arg(m_signIn));
     EXPECT_EQ(RowText(gallery, rows[2]), QStringLiteral("lamp | 2 pictures"));
 
     // A click on a row's title selects it and shows its item's grid.
@@ -189,14 +196,15 @@ TEST_F(PageListTest, ADropOfThreeFilesOneASignInPageGivesThreeRowsAndOneRunFolde
             QTRY_COMPARE(gallery.ModelOf(job)->Tile(row).state, GalleryTile::State::Fetched);
     }
     EXPECT_TRUE(FilesIn(saveFolder.Path()).empty());
-    EXPECT_EQ(gallery.ProgressBar()->text(), QStringLiteral("0 of 5")) << "the bar counts over the whole list";
+    EXPECT_EQ(gallery.ProgressBar()->text(), QStringLiteral("0 of 5"))
+        << "the bar counts over the whole list";
 
     ASSERT_TRUE(DownloadAndWait());
     EXPECT_EQ(TreeIn(RunFolder()), (Files{{"101 kettle/1.jpg", m_pictures[0]},
-                                           {"101 kettle/2.png", m_pictures[1]},
-                                           {"101 kettle/3.jpg", m_pictures[2]},
-                                           {"202 lamp/1.png", m_pictures[3]},
-                                           {"202 lamp/2.jpg", m_pictures[4]}}));
+                                          {"101 kettle/2.png", m_pictures[1]},
+                                          {"101 kettle/3.jpg", m_pictures[2]},
+                                          {"202 lamp/1.png", m_pictures[3]},
+                                          {"202 lamp/2.jpg", m_pictures[4]}}));
     EXPECT_EQ(gallery.ProgressBar()->text(), QStringLiteral("5 of 5"));
     EXPECT_EQ(RowText(gallery, rows[0]), QStringLiteral("kettle | saved: 3 pictures"));
     EXPECT_EQ(RowText(gallery, rows[2]), QStringLiteral("lamp | saved: 2 pictures"));
@@ -220,9 +228,14 @@ TEST_F(PageListTest, TheSameItemTwiceIsOneRow) {
     ASSERT_EQ(Rows(Window()).size(), 1U);
     EXPECT_EQ(RowText(Window(), Rows(Window())[0]), QStringLiteral("kettle | 3 pictures"));
     EXPECT_EQ(Window().MessageLabel()->text(), QStringLiteral("That item is in the list already: kettle."));
-    // Given again, a listed page is only selected.
+    // Given again among others, a listed page is only selected; alone (Enter), it is read again.
     Window().OpenPages({m_kettle});
     EXPECT_EQ(Rows(Window()).size(), 1U);
+    const quint64 before = Rows(Window())[0];
+    ASSERT_TRUE(OpenAndWait(m_kettle));
+    ASSERT_EQ(Rows(Window()).size(), 1U);
+    EXPECT_NE(Rows(Window())[0], before);
+    EXPECT_EQ(RowText(Window(), Rows(Window())[0]), QStringLiteral("kettle | 3 pictures"));
 }
 
 TEST_F(PageListTest, PastedLinesTheDialogsFilesAndTheArgumentsEachBecomeRows) {

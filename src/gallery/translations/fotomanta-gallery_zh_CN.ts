@@ -376,7 +376,7 @@
     </message>
 </context>
 <context>
-    <name>fotomanta::PageList</name>
+    <name>fotomanta::PageListView</name>
     <message>
         <source>Pages</source>
         <translation>页面</translation>

@@ -1,4 +1,4 @@
-#include "gallery/PageList.h"
+#include "gallery/PageListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +15,10 @@ constexpr int kJobRole = Qt::UserRole;
 class PageRow : public QWidget {
 public:
     PageRow(const QString& title, QWidget* parent)
-        : QWidget(parent), m_title(new QLabel(title, this)), m_state(new QLabel(this)), m_remove(new QToolButton(this)) {
+        : QWidget(parent),
+          m_title(new QLabel(title, this)),
+          m_state(new QLabel(this)),
+          m_remove(new QToolButton(this)) {
         m_title->setTextFormat(Qt::PlainText);
         m_state->setTextFormat(Qt::PlainText);
         QFont bold = m_title->font();
@@ -42,10 +45,11 @@ public:
 
 }  // namespace
 
-PageList::PageList(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)) {
+PageListView::PageListView(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this)) {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAccessibleName(tr("Pages"));
-    m_list->setAccessibleDescription(tr("The pages given to the window; the selected one's pictures are shown"));
+    m_list->setAccessibleDescription(
+        tr("The pages given to the window; the selected one's pictures are shown"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
@@ -55,7 +59,7 @@ PageList::PageList(QWidget* parent) : QWidget(parent), m_list(new QListWidget(th
     });
 }
 
-QListWidgetItem* PageList::Row(quint64 job) const {
+QListWidgetItem* PageListView::Row(quint64 job) const {
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
         if (item->data(kJobRole).toULongLong() == job)
@@ -64,7 +68,7 @@ QListWidgetItem* PageList::Row(quint64 job) const {
     return nullptr;
 }
 
-void PageList::Add(quint64 job, const QString& page) {
+void PageListView::Add(quint64 job, const QString& page) {
     auto* item = new QListWidgetItem;
     item->setData(kJobRole, job);
     m_list->addItem(item);
@@ -79,7 +83,7 @@ void PageList::Add(quint64 job, const QString& page) {
     m_list->setCurrentItem(item);
 }
 
-void PageList::SetRow(quint64 job, const QString& title, const QString& state) {
+void PageListView::SetRow(quint64 job, const QString& title, const QString& state) {
     QListWidgetItem* item = Row(job);
     if (item == nullptr)
         return;
@@ -92,25 +96,25 @@ void PageList::SetRow(quint64 job, const QString& title, const QString& state) {
     item->setSizeHint(row->sizeHint());
 }
 
-void PageList::Remove(quint64 job) {
+void PageListView::Remove(quint64 job) {
     delete Row(job);
 }
 
-void PageList::Select(quint64 job) {
+void PageListView::Select(quint64 job) {
     if (QListWidgetItem* item = Row(job))
         m_list->setCurrentItem(item);
 }
 
-quint64 PageList::Selected() const {
+quint64 PageListView::Selected() const {
     const QListWidgetItem* item = m_list->currentItem();
     return item == nullptr ? 0 : item->data(kJobRole).toULongLong();
 }
 
-int PageList::Count() const {
+int PageListView::Count() const {
     return m_list->count();
 }
 
-void PageList::SetRemovable(bool removable) {
+void PageListView::SetRemovable(bool removable) {
     m_removable = removable;
     for (int row = 0; row < m_list->count(); ++row) {
         if (auto* widget = static_cast<PageRow*>(m_list->itemWidget(m_list->item(row))))

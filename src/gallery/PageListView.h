@@ -10,11 +10,11 @@ namespace fotomanta {
 // The pages given to the window, one row each beside the grid: the item's title, its state
 // (reading, N pictures, saving, saved, failed: reason) and a button that removes it. Selecting a
 // row shows that item's grid. Rows are known by the job that read their page.
-class PageList : public QWidget {
+class PageListView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PageList(QWidget* parent);
+    explicit PageListView(QWidget* parent);
 
     // Adds a row for `page`, being read as `job`, and selects it.
     void Add(quint64 job, const QString& page);
