@@ -12,14 +12,9 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "ListedPages.h"
+#include "PhotoJpeg.h"
+#include "ProbeTimer.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
 #include "support/ChildProcess.h"
@@ -40,50 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using fotomanta::GalleryWindow;
+using fotomanta::bench::PhotoJpeg;
+using fotomanta::bench::ProbeTimer;
+using fotomanta::bench::RemovePages;
 using fotomanta::test::LoopbackNginx;
 using fotomanta::test::TempDir;
 
 constexpr int kPatienceMs = 600'000;
-
-// A photograph-like JPEG of at least `bytes`: soft shapes over a gradient with a grain of noise,
-// as product photos are, grown until it is large enough.
-std::string PhotoJpeg(std::size_t bytes) {
-    int side = 256;
-    std::string jpeg;
-    while (jpeg.size() < bytes) {
-        side = side * 9 / 8;
-        QImage image(side, side * 3 / 4, QImage::Format_RGB32);
-        QLinearGradient gradient(0, 0, image.width(), image.height());
-        gradient.setColorAt(0, QColor(230, 220, 200));
-        gradient.setColorAt(1, QColor(60, 90, 140));
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), gradient);
-        QRandomGenerator random(static_cast<quint32>(side));
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < 40; ++i) {
-            painter.setBrush(QColor::fromRgb(random.generate() | 0xFF000000U));
-            painter.setPen(Qt::NoPen);
-            const int w = random.bounded(side / 3) + 8;
-            painter.drawEllipse(random.bounded(image.width()), random.bounded(image.height()), w, w * 2 / 3);
-        }
-        painter.end();
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int grain = static_cast<int>(random.bounded(24U)) - 12;
-                const QColor c = QColor::fromRgb(line[x]);
-                line[x] = qRgb(std::clamp(c.red() + grain, 0, 255), std::clamp(c.green() + grain, 0, 255),
-                               std::clamp(c.blue() + grain, 0, 255));
-            }
-        }
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 90);
-        jpeg = out.toStdString();
-    }
-    return jpeg;
-}
 
 // `count` pictures of `picture`'s bytes under /`folder`/1.jpg … and a saved page that lists them.
 fs::path Shop(const LoopbackNginx& nginx, const std::string& folder, const std::string& picture, int count,
@@ -112,37 +73,6 @@ bool WaitFor(GalleryWindow& window, void (GalleryWindow::*signal)()) {
     QSignalSpy spy(&window, signal);
     return spy.wait(kPatienceMs);
 }
-
-// The longest time between two turns of a 1 ms timer on this thread while it runs.
-class ProbeTimer {
-public:
-    ProbeTimer() {
-        m_timer.setInterval(1);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void Start() {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    double StopMs() {
-        m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        return static_cast<double>(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 double CliSeconds(const std::string& cli, const fs::path& page, const fs::path& folder) {
     const auto start = std::chrono::steady_clock::now();
@@ -177,6 +107,7 @@ int Run(const std::string& cli, int rounds) {
         fs::create_directories(folder / "cli");
         const auto throughWindow = [&] {
             window.SaveFolderField()->setText(QString::fromStdString((folder / "window").string()));
+            RemovePages(window);
             window.OpenPage(QString::fromStdString(page.string()));
             if (!WaitFor(window, &GalleryWindow::PageSettled) || window.Model()->Count() != 200)
                 std::exit(1);
@@ -211,6 +142,7 @@ int Run(const std::string& cli, int rounds) {
         // Cancel while pictures trickle in at 1 MB/s, a quarter of a second each.
         fs::create_directories(folder);
         window.SaveFolderField()->setText(QString::fromStdString(folder.string()));
+        RemovePages(window);
         window.OpenPage(QString::fromStdString(slowPage.string()));
         if (!WaitFor(window, &GalleryWindow::PageSettled))
             return 1;

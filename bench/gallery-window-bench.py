@@ -13,7 +13,15 @@ window's thread during each download; the time from a click on Cancel to the end
 while pictures arrive at 1 MB/s; and the peak resident set of a window that saves 200 pictures of
 8 MiB against that of an empty shown window.
 
-    bench/gallery-window-bench.py BUILD_DIR [--rounds 11] [--quick]
+The whole item is bench/tools/gallery_item_bench (bench/GalleryItemBench.cpp), against nginx over
+https under the shop's own names, reached through the client's resolve table (--resolve for the
+command line): a saved page of 5 gallery, 6 option and 30 description pictures of 256 KiB, from
+opening it to the frame that shows every preview, then Download to the end of the run, against
+`fotomanta-cli --gallery --all` on the same page, alternating; the window thread's longest pause
+while 20 dropped pages of that shape are read and previewed; the peak resident set of a window that
+previews and saves an item of 41 pictures of 8 MiB, against an empty window.
+
+    bench/gallery-window-bench.py BUILD_DIR [--rounds 11] [--quick] [--only item]
 """
 import argparse
 import importlib.machinery
@@ -42,11 +50,47 @@ def figures(command, env):
     return values
 
 
+def item_figures(item_tool, tool, cli, rounds, work, env):
+    """The whole item: first previews, the download after them, a drop of 20 pages, memory."""
+    item = figures([item_tool, "previews", cli, str(rounds)], env)
+    drops = [figures([item_tool, "drop", "20"], env) for _ in range(3 if rounds < 11 else 5)]
+    picture = os.path.join(work, "item-picture.jpg")
+    subprocess.run([tool, "picture", picture, str(8 << 20)], env=env, check=True)
+    empty = figures([item_tool, "memory", "empty", picture], env)
+    full = figures([item_tool, "memory", "run", picture], env)
+
+    def spread(name, scale=1e3):
+        median, low, high = item[name]
+        return "%8.1f ms  (%.1f–%.1f)" % (median * scale, low * scale, high * scale)
+
+    print("The whole item over https, 5 + 6 + 30 x 256 KiB from a saved page, median of %d alternating "
+          "rounds" % rounds)
+    print("  window, open to every preview shown %s  %.2fx the command line (%.2f–%.2f); goal <= 1.2"
+          % (spread("previews_seconds"), *item["previews_ratio"]))
+    print("    of which the pictures fetched     %s" % spread("fetched_seconds"))
+    print("  window, Download after the previews %s  %.2fx the command line (%.2f–%.2f); goal <= 0.2"
+          % (spread("download_seconds"), *item["download_ratio"]))
+    print("  fotomanta-cli --gallery --all        %s" % spread("cli_seconds"))
+    print("  pictures fetched twice by the window: %d" % item["fetched_twice"][0])
+    gaps = sorted(d["longest_gap_ms"][0] for d in drops)
+    print("  20 pages dropped, read and previewed: longest pause %s ms (median %.1f); in %.2f s; goal <= 50"
+          % (" ".join("%.1f" % g for g in gaps), statistics.median(gaps),
+             statistics.median(d["seconds"][0] for d in drops)))
+    size = full["picture_kib"][0]
+    previews = full["preview_kib"][0]
+    above = full["peak_kib"][0] - empty["peak_kib"][0]
+    allowed = 64 * 1024 + size + previews
+    print("  41 x %d KiB: peak %d KiB, empty window %d KiB, above it %d KiB; allowed 64 MiB + 1 picture + "
+          "%d KiB of previews = %d KiB: %s" % (size, full["peak_kib"][0], empty["peak_kib"][0], above, previews,
+                                               allowed, "holds" if above <= allowed else "missed"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--quick", action="store_true", help="5 rounds")
+    parser.add_argument("--only", choices=["item"], help="the whole item's figures only")
     args = parser.parse_args()
     if args.quick:
         args.rounds = 5
@@ -55,8 +99,9 @@ def main():
     designed = os.path.join(build, "bin", "fotomanta")
     probe = os.path.join(build, "bench", "tools", "frame_probe.so")
     tool = os.path.join(build, "bench", "tools", "gallery_bench")
+    item_tool = os.path.join(build, "bench", "tools", "gallery_item_bench")
     cli = os.path.join(build, "bin", "fotomanta-cli")
-    for path in (gallery, designed, probe, tool, cli):
+    for path in (gallery, designed, probe, tool, item_tool, cli):
         if not os.path.exists(path):
             print("gallery benchmark skipped: %s is not built" % path)
             return 0
@@ -69,6 +114,12 @@ def main():
     log = os.path.join(work, "probe.log")
     display = window_bench.Display()
     try:
+        env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        item_figures(item_tool, tool, cli, args.rounds, work, env)
+        if args.only == "item":
+            return 0
+        print()
         startup = {"fotomanta-gallery": [], "fotomanta (designed window)": []}
         programs = {"fotomanta-gallery": gallery, "fotomanta (designed window)": designed}
         for r in range(args.rounds + 1):
@@ -80,8 +131,6 @@ def main():
                 if r > 0:  # the first round warms the caches
                     startup[name].append(seconds)
 
-        env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb")
-        env.pop("WAYLAND_DISPLAY", None)
         run = figures([tool, "run", cli, str(args.rounds)], env)
         picture = os.path.join(work, "picture.jpg")
         subprocess.run([tool, "picture", picture, str(8 << 20)], env=env, check=True)

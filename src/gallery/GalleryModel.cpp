@@ -220,7 +220,9 @@ void GalleryModel::SetPreview(int row, const QImage& preview, QSize pixels) {
         return;
     GalleryTile& tile = MutableTile(row);
     tile.pixels = pixels;
-    if (tile.state == GalleryTile::State::Found || (!m_running && tile.state == GalleryTile::State::Fetching))
+    // During a download the state of a tile in the run is the run's; the others are only previewed.
+    const bool inRun = m_running && std::find(m_runRows.begin(), m_runRows.end(), row) != m_runRows.end();
+    if (tile.state == GalleryTile::State::Found || (!inRun && tile.state == GalleryTile::State::Fetching))
         tile.state = GalleryTile::State::Fetched;
     // The preview arrives already scaled; this only guards the tile's size.
     QImage kept = preview;

@@ -57,6 +57,7 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     settings.allowHttps = true;
     settings.extraAuthorityFile = options.extraAuthorityFile;
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
+    settings.resolve = options.resolve;
     return settings;
 }
 
@@ -436,7 +437,6 @@ void GalleryWindow::Download() {
         ShowMessage(tr("Choose a save folder first."));
         return;
     }
-    GallerySettings::SetSaveFolder(saveFolder);
     // The tiles' changes still kept belong to the previews; they land before the run's.
     m_batch->Apply();
     m_runPages.clear();
@@ -459,6 +459,10 @@ void GalleryWindow::Download() {
     Update();
     m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
                        GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
+    // After the run has started: writing the settings file keeps this thread 10-20 ms on a busy
+    // disk, and the pictures are saved meanwhile.
+    if (saveFolder != GallerySettings::SaveFolder())
+        GallerySettings::SetSaveFolder(saveFolder);
 }
 
 void GalleryWindow::Cancel() {

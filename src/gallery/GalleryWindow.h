@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gallery/GalleryWorker.h"
 #include "platform/LocalTime.h"
@@ -41,6 +42,9 @@ struct GalleryWindowOptions {
     // Fetch a page's pictures for their previews as soon as it is read; off, they are fetched by
     // Download only (the tests of saved shop pages, whose pictures are on the shop's servers).
     bool previews = true;
+    // Host and port pairs dialled at a given address instead of the one name lookup gives (the
+    // benchmark's shop under its own names on 127.0.0.1).
+    std::vector<ResolveEntry> resolve;
 };
 
 // The gallery window: pages come in (typed, pasted, opened, dropped or given to the program),
@@ -137,6 +141,8 @@ private:
     void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);
     void OnPreviewFailed(quint64 job, int item, const std::u16string& message);
     void OnPreviewsEnded(quint64 job);
+    // Counts a preview of the page read as `job` (or its failure) in.
+    void PreviewIn(quint64 job);
     void OnRunFolderCreated(quint64 job, const std::u16string& runFolder);
     void OnItemStarted(quint64 job, quint64 page);
     void OnItemEnded(quint64 job, quint64 page, int saved, int failed);

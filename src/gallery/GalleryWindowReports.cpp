@@ -83,7 +83,15 @@ void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview,
         return;
     Guarded([&] {
         m_batch->Later([model, item, preview, pixels] { model->SetPreview(item, preview, pixels); });
+        PreviewIn(job);
     });
+}
+
+void GalleryWindow::PreviewIn(quint64 job) {
+    ListedPage* page = m_pages->Find(job);
+    // The last preview of a page is shown at once, not a frame later.
+    if (page != nullptr && ++page->previewsIn >= page->model->rowCount())
+        m_batch->Apply();
 }
 
 void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string& failure) {
@@ -95,6 +103,7 @@ void GalleryWindow::OnPreviewFailed(quint64 job, int item, const std::u16string&
         m_batch->Later([model, item, message = ToQString(failure)] {
             model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
         });
+        PreviewIn(job);
     });
 }
 

@@ -122,6 +122,9 @@ GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::fu
     : m_settings(std::move(settings)),
       m_previewSize(previewSize),
       m_localTime(std::move(localTime)),
+      // The copies the decoders hold are fetched bytes too: with them the pictures held in memory
+      // stay within the store's budget, and the rest go to its temporary file.
+      m_store(PictureStore::kMemoryBudget - kPreviewBytes),
       m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewBytes)) {}
 
 GalleryWorker::~GalleryWorker() {

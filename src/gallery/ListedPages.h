@@ -28,6 +28,8 @@ struct ListedPage {
     QString key;
     State state = State::Reading;
     bool previewing = false;
+    // How many of its previews (or their failures) have come.
+    int previewsIn = 0;
     // Why the page could not be read, in words.
     QString failure;
     // What the last download made of its pictures.

@@ -2,17 +2,7 @@
 
 #include "gallery/PreviewImage.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace fotomanta {
-namespace {
-
-// How much lower than the rest of the program the decoding threads run (nice(1)): the lowest.
-constexpr int kNiceness = 19;
-
-}  // namespace
 
 PreviewPool::PreviewPool(QSize box, int threads, std::size_t limitBytes)
     : m_box(box), m_limitBytes(limitBytes) {
@@ -54,9 +44,10 @@ void PreviewPool::Wait() {
 }
 
 void PreviewPool::Work() {
-    // Previews are worth less than the run and the window: where the cores are few or busy, the
-    // pictures are saved first and their previews follow.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
+    // At the program's own priority: the previews come before Download now, which then only writes
+    // what was fetched, so they are what the user waits for. At the lowest priority (nice 19) the
+    // first previews of a page took 2-5 times the command line's whole run on a busy machine,
+    // against 1.4-1.6 times at this one (bench/gallery-window-bench.py).
     for (;;) {
         Task task;
         {
