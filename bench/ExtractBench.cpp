@@ -13,6 +13,7 @@
 #include "common/Utf.h"
 #include "extract/ExtractImageLinks.h"
 #include "extract/FindGallery.h"
+#include "extract/ItemPage.h"
 #include "extract/VectorImageLinkList.h"
 
 namespace fotomanta {
@@ -176,6 +177,21 @@ void FindGalleryOn(benchmark::State& state, const std::string& name) {
     TimeFindGallery(state, page);
 }
 
+// The whole item of the page (gallery, options, description, id, title), as --json reads it.
+void ReadItemPageOn(benchmark::State& state, const std::string& name) {
+    const std::u16string& page = Page(name);
+    if (Missing(state, page))
+        return;
+    std::size_t pictures = 0;
+    for (auto _ : state) {
+        ItemPage item = ReadItemPage(page, u"https");
+        pictures = item.gallery.size() + item.options.size() + item.description.size();
+        benchmark::DoNotOptimize(item);
+    }
+    state.SetBytesProcessed(state.iterations() * PageBytes(page));
+    state.counters["pictures"] = static_cast<double>(pictures);
+}
+
 // A page whose gallery comes from the thumbnails alone: the tmall page without its script lists.
 const std::u16string& PageWithoutLists(const std::string& name) {
     static std::map<std::string, std::u16string> pages;
@@ -261,6 +277,11 @@ const bool kRegistered = [] {
     }
     for (const char* name : kGalleryPages) {
         benchmark::RegisterBenchmark((std::string("FindGallery/") + name).c_str(), FindGalleryOn,
+                                     std::string(name))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const char* name : kGalleryPages) {
+        benchmark::RegisterBenchmark((std::string("ReadItemPage/") + name).c_str(), ReadItemPageOn,
                                      std::string(name))
             ->Unit(benchmark::kMicrosecond);
     }

@@ -24,8 +24,10 @@ constexpr const char* kUsage = "usage: fotomanta-cli [-q] [--list] [--open] ADDR
 
 constexpr const char* kHelp =
     "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]\n"
-    "       fotomanta-cli --gallery [-q] [--list] [--open] [--variants] [--cacert FILE]\n"
-    "                     PAGE [SAVE_FOLDER]\n"
+    "       fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants]\n"
+    "                     [--details] [--all] [--cacert FILE]\n"
+    "                     [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]\n"
+    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]\n"
     "\n"
     "Fetches the item page at ADDRESS, finds its main pictures and saves them as\n"
     "1.jpg, 2.jpg, ... in a new folder 主图hh-mm-ss inside SAVE_FOLDER (default: the\n"
@@ -53,12 +55,30 @@ constexpr const char* kHelp =
     "With --gallery, PAGE is an http:// or https:// address or a page saved from\n"
     "the browser (a path or a file:// address). The item's gallery is found in the\n"
     "page's own picture list or its thumbnails and saved full size as 1.jpg, 2.png,\n"
-    "... (named by the bytes; picture n is always n.*) in a new folder 主图hh-mm-ss;\n"
-    "a picture that fails is told and the run goes on, and then ends with status 1.\n"
-    "  --variants     add the pictures of the item's options after the gallery\n"
-    "  --cacert FILE  trust one more certificate authority (PEM) for https\n"
+    "... (named by the bytes; picture n is always n.*) in a new folder 主图hh-mm-ss\n"
+    "(主图hh-mm-ss (2) when a run of the same second has it); a picture that fails\n"
+    "is told and the run goes on, and then ends with status 1.\n"
+    "  --variants     also each option's picture by its name, in a folder per\n"
+    "                 option list: 颜色分类/红色.jpg\n"
+    "  --details      also the description's pictures: 详情/1.jpg, 2.jpg, ...\n"
+    "  --all          --variants and --details\n"
     "  --list         print the pictures' full addresses, one a line; nothing saved\n"
+    "  --json         print one JSON object a line for each page (page, item, title,\n"
+    "                 gallery, options, description); nothing saved\n"
     "  --open         open the run folder in the file manager at the end\n"
+    "  --cacert FILE  trust one more certificate authority (PEM) for https\n"
+    "  --resolve HOST:PORT:ADDRESS\n"
+    "                 connect to ADDRESS for HOST:PORT, as curl's; the certificate\n"
+    "                 is still checked for HOST; IPv6 in brackets; repeatable\n"
+    "  -i, --input-file FILE\n"
+    "                 read pages from FILE, one a line (- is stdin; blank lines\n"
+    "                 and lines that begin with # are skipped)\n"
+    "  --error-file FILE\n"
+    "                 write the pages that failed to FILE, one a line, for -i\n"
+    "  --wait SECONDS pause between fetched pages (default 0)\n"
+    "Several pages: the last argument is SAVE_FOLDER when it names a folder; one\n"
+    "run folder holds a folder per item, '<item id> <title>'. A page that fails is\n"
+    "told and the list goes on; the end says how many pages were saved.\n"
     "Progress lines count the pictures done: 'progress DONE/COUNT'.\n"
     "\n"
     "Exit status:\n"
@@ -142,6 +162,8 @@ int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineCon
     if (parsed.version)
         return Deliver(console.out, console.err, "fotomanta-cli " FOTOMANTA_VERSION "\n");
 
+    if (parsed.gallery)
+        return RunGalleryCommand(parsed, console);
     std::u16string saveFolder;
     if (parsed.positional.size() > 1) {
         saveFolder = Utf8ToUtf16(parsed.positional[1]);
@@ -153,8 +175,7 @@ int RunUnguarded(const std::vector<std::string>& arguments, const CommandLineCon
             return kExitUsage;
         }
     }
-    return parsed.gallery ? RunGalleryCommand(parsed, saveFolder, console)
-                          : Download(parsed, saveFolder, console);
+    return Download(parsed, saveFolder, console);
 }
 
 }  // namespace

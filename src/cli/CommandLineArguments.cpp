@@ -23,20 +23,60 @@ bool GalleryMode(const std::vector<std::string>& arguments) {
     return false;
 }
 
+// The value of an option at `at` ("--name VALUE" or "--name=VALUE", "-i VALUE"); false when the
+// argument is not that option. A missing value is a mistake.
+bool TakeValue(const std::vector<std::string>& arguments, std::size_t& at, const std::string& name,
+               const std::string& shortName, const std::string& what, std::string& value,
+               CommandLineArguments& parsed) {
+    const std::string& argument = arguments[at];
+    if (argument.rfind(name + "=", 0) == 0) {
+        value = argument.substr(name.size() + 1);
+    } else if (argument == name || (!shortName.empty() && argument == shortName)) {
+        if (at + 1 < arguments.size())
+            value = arguments[++at];
+        else
+            value.clear();
+    } else {
+        return false;
+    }
+    if (value.empty())
+        parsed.mistake = name + " needs " + what;
+    return true;
+}
+
+// "2", "0.5": a number of seconds, none below 0 nor above a day.
+bool ReadSeconds(const std::string& text, double& seconds) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text == ".")
+        return false;
+    seconds = std::stod(text);
+    return seconds <= 86400;
+}
+
 // Takes an option of the gallery mode at `at`, and the value behind it; false when it is none.
 bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& at,
                        CommandLineArguments& parsed) {
     const std::string& argument = arguments[at];
+    std::string value;
     if (argument == "--gallery") {
     } else if (argument == "--variants") {
         parsed.variants = true;
-    } else if (argument == "--cacert" || argument.rfind("--cacert=", 0) == 0) {
-        if (argument != "--cacert")
-            parsed.cacert = argument.substr(argument.find('=') + 1);
-        else if (at + 1 < arguments.size())
-            parsed.cacert = arguments[++at];
-        if (parsed.cacert.empty())
-            parsed.mistake = "--cacert needs a FILE";
+    } else if (argument == "--details") {
+        parsed.details = true;
+    } else if (argument == "--all") {
+        parsed.variants = true;
+        parsed.details = true;
+    } else if (argument == "--json") {
+        parsed.json = true;
+    } else if (TakeValue(arguments, at, "--cacert", "", "a FILE", parsed.cacert, parsed)) {
+    } else if (TakeValue(arguments, at, "--input-file", "-i", "a FILE", value, parsed)) {
+        parsed.inputFiles.push_back(value);
+    } else if (TakeValue(arguments, at, "--error-file", "", "a FILE", parsed.errorFile, parsed)) {
+    } else if (TakeValue(arguments, at, "--resolve", "", "HOST:PORT:ADDRESS", value, parsed)) {
+        parsed.resolve.push_back(value);
+    } else if (TakeValue(arguments, at, "--wait", "", "SECONDS", value, parsed)) {
+        if (parsed.mistake.empty() && !ReadSeconds(value, parsed.waitSeconds))
+            parsed.mistake = "--wait takes SECONDS from 0 to 86400, not '" + value + "'";
     } else {
         return false;
     }
@@ -96,10 +136,12 @@ CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (parsed.help || parsed.version)
         return parsed;
-    if (parsed.positional.empty()) {
+    if (parsed.positional.empty() && parsed.inputFiles.empty()) {
         parsed.mistake = "missing " + first;
-    } else if (parsed.positional.size() > 2) {
+    } else if (parsed.positional.size() > 2 && !gallery) {
         parsed.mistake = "too many arguments";
+    } else if (gallery && parsed.list && parsed.json) {
+        parsed.mistake = "--list and --json cannot go together";
     } else if (parsed.positional.size() == 2 && parsed.positional[1].empty()) {
         // The run folder would be made at the root of the file system: an unset shell variable.
         parsed.mistake = "SAVE_FOLDER is empty (leave it out to save into the current directory)";

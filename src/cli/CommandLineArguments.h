@@ -15,8 +15,18 @@ struct CommandLineArguments {
     // The gallery mode and its own options, taken only when "--gallery" is among the options.
     bool gallery = false;
     bool variants = false;
+    bool details = false;
+    bool json = false;
     std::string cacert;
-    // ADDRESS (PAGE in the gallery mode) and, when given, SAVE_FOLDER.
+    // -i FILE, --input-file FILE: files that list pages, one a line ("-": stdin), in order given.
+    std::vector<std::string> inputFiles;
+    // --error-file FILE: where the failed pages go, one a line; empty: nowhere.
+    std::string errorFile;
+    // --wait SECONDS between fetched pages.
+    double waitSeconds = 0;
+    // --resolve HOST:PORT:ADDRESS, as given, in order.
+    std::vector<std::string> resolve;
+    // ADDRESS (PAGE… in the gallery mode) and, when given, SAVE_FOLDER.
     std::vector<std::string> positional;
     // What is wrong with the command line, as the line to print after "fotomanta-cli: "; empty when
     // nothing is.

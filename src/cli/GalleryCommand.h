@@ -9,11 +9,13 @@ namespace fotomanta {
 
 // The usage line of the gallery mode, with its line end.
 inline constexpr const char* kGalleryUsage =
-    "usage: fotomanta-cli --gallery [-q] [--list] [--open] [--variants] [--cacert FILE] PAGE [SAVE_FOLDER]\n";
+    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]\n"
+    "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]\n"
+    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]\n";
 
-// fotomanta-cli --gallery: finds the item's gallery on PAGE (an address or a saved page) and saves
-// it into a new run folder inside `saveFolder`, or lists it. Gives the exit code.
-int RunGalleryCommand(const CommandLineArguments& parsed, const std::u16string& saveFolder,
-                      const CommandLineConsole& console);
+// fotomanta-cli --gallery: finds the item's gallery (and with the options, its option and
+// description pictures) on each PAGE (an address or a saved page) and saves it into a new run
+// folder inside the save folder, or lists it, or writes it as JSON. Gives the exit code.
+int RunGalleryCommand(const CommandLineArguments& parsed, const CommandLineConsole& console);
 
 }  // namespace fotomanta

@@ -6,8 +6,11 @@
 namespace fotomanta {
 namespace {
 
-// "3.png" of ".../主图09-05-07/3.png".
-std::string FileName(const std::u16string& path) {
+// "3.png" of ".../主图09-05-07/3.png", "颜色分类/红色.jpg" of ".../主图09-05-07/颜色分类/红色.jpg".
+std::string FileName(const std::u16string& path, const std::u16string& runFolder) {
+    if (!runFolder.empty() && path.size() > runFolder.size() + 1 &&
+        path.compare(0, runFolder.size(), runFolder) == 0)
+        return Utf16ToUtf8(path.substr(runFolder.size() + 1));
     return Utf16ToUtf8(path.substr(path.rfind(u'/') + 1));
 }
 
@@ -25,6 +28,7 @@ void GalleryTerminal::Begin() {
 }
 
 void GalleryTerminal::RunFolderCreated(const std::u16string& runFolder) {
+    m_runFolder = runFolder;
     m_window.RunFolderCreated(runFolder);
 }
 
@@ -32,7 +36,7 @@ void GalleryTerminal::PictureStarted(std::int32_t) {}
 
 void GalleryTerminal::PictureFetched(std::int32_t, const std::u16string& path,
                                      std::span<const std::uint8_t> bytes) {
-    m_window.PictureArrived(bytes.size(), FileName(path));
+    m_window.PictureArrived(bytes.size(), FileName(path, m_runFolder));
 }
 
 void GalleryTerminal::PictureSaved(std::int32_t index, const std::u16string& path,

@@ -31,6 +31,7 @@ private:
     TerminalWindow& m_window;
     std::ostream& m_err;
     const std::vector<std::u16string>& m_pictures;
+    std::u16string m_runFolder;
 };
 
 }  // namespace fotomanta

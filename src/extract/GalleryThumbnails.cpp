@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "extract/ClassNames.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"
 #include "extract/HtmlTagReader.h"
@@ -16,26 +17,17 @@ constexpr std::array<std::u16string_view, 2> kGalleryClassPrefixes{u"PicGallery-
 
 bool HasGalleryClass(const HtmlTag& tag) {
     const auto classes = tag.Attribute(u"class");
-    if (!classes)
-        return false;
-    std::size_t pos = 0;
-    while (pos < classes->size()) {
-        while (pos < classes->size() && IsHtmlSpace((*classes)[pos]))
-            ++pos;
-        const std::size_t start = pos;
-        while (pos < classes->size() && !IsHtmlSpace((*classes)[pos]))
-            ++pos;
-        const std::u16string_view name = classes->substr(start, pos - start);
-        for (const std::u16string_view prefix : kGalleryClassPrefixes) {
-            if (name.starts_with(prefix))
-                return true;
-        }
-    }
-    return false;
+    return classes && AnyClassName(*classes, [](std::u16string_view name) {
+               for (const std::u16string_view prefix : kGalleryClassPrefixes) {
+                   if (name.starts_with(prefix))
+                       return true;
+               }
+               return false;
+           });
 }
 
 bool IsThumbnailList(const HtmlTag& tag) {
-    return tag.Is(u"ul") && tag.Attribute(u"id") == std::u16string_view(u"J_UlThumb");
+    return tag.Is(u"ul") && HasId(tag, u"J_UlThumb");
 }
 
 ThumbnailSource SourceOf(const HtmlTag& img) {

@@ -31,6 +31,9 @@ std::optional<std::u16string_view> HtmlTag::Attribute(std::u16string_view lowerN
 
 HtmlTagReader::HtmlTagReader(std::u16string_view text) : m_text(text) {}
 
+HtmlTagReader::HtmlTagReader(std::u16string_view text, std::size_t position)
+    : m_text(text), m_position(position < text.size() ? position : text.size()) {}
+
 void HtmlTagReader::SkipPast(char16_t c) {
     const std::size_t at = FindUnit(m_text, c, m_position);
     m_position = at == std::u16string_view::npos ? m_text.size() : at + 1;
@@ -147,6 +150,7 @@ bool HtmlTagReader::Next(HtmlTag& tag) {
             return false;
         }
         m_position = open + 1;
+        m_tagStart = open;
         const char16_t c = m_text[m_position];
         if (IsAsciiLetter(c)) {
             if (!ReadStartTag(tag))

@@ -34,9 +34,15 @@ class HtmlTagReader {
 public:
     // A reader at the start of `text`.
     explicit HtmlTagReader(std::u16string_view text);
+    // A reader of `text` that begins at `position`, as if the markup before it were read.
+    HtmlTagReader(std::u16string_view text, std::size_t position);
 
     // Reads the next tag into `tag`; false at the end of the page (a tag cut off by the end is none).
     bool Next(HtmlTag& tag);
+    // Where the last tag read begins (its "<").
+    std::size_t TagStart() const noexcept { return m_tagStart; }
+    // Where the next read begins: behind the last tag read, or behind a raw-text element's text.
+    std::size_t Position() const noexcept { return m_position; }
 
 private:
     bool ReadStartTag(HtmlTag& tag);
@@ -48,6 +54,7 @@ private:
 
     std::u16string_view m_text;
     std::size_t m_position = 0;
+    std::size_t m_tagStart = 0;
 };
 
 }  // namespace fotomanta

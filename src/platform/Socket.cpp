@@ -1,6 +1,5 @@
 #include "platform/Socket.h"
 
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,35 +15,10 @@
 namespace fotomanta {
 namespace {
 
-struct AddressInfoDeleter {
-    void operator()(addrinfo* info) const noexcept { ::freeaddrinfo(info); }
-};
-using AddressInfo = std::unique_ptr<addrinfo, AddressInfoDeleter>;
-
-AddressInfo Resolve(const std::string& host, std::uint16_t port) {
-    // An empty name would make the resolver answer with this machine's own address.
-    if (host.empty())
-        ThrowHostNotFound();
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    const int result = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-    if (result == EAI_MEMORY)
-        ThrowSocketError(ENOMEM);
-    // Every other answer (no such name, no resolver configured or reachable, no address of a
-    // usable family) means the same to the user: the name cannot be resolved.
-    if (result != 0 || found == nullptr)
-        ThrowHostNotFound();
-    return AddressInfo(found);
-}
-
 // Blocking connect that survives a signal: an interrupted connect goes on in the background,
 // so wait for it to finish and read its outcome instead of calling connect again.
-int ConnectOne(int fd, const addrinfo& address) {
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+int ConnectOne(int fd, const SocketAddress& address) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0)
         return 0;
     if (errno != EINTR)
         return errno;
@@ -64,29 +38,35 @@ bool WouldBlock(int error) {
 
 }  // namespace
 
-Socket Socket::Connect(const std::string& host, std::uint16_t port, const CancelSignal* cancel) {
+Socket Socket::Connect(const std::string& host, std::uint16_t port, const CancelSignal* cancel,
+                       const NameResolver& resolver) {
     if (cancel != nullptr)
         cancel->ThrowIfRaised();
-    const AddressInfo addresses = Resolve(host, port);
+    return ConnectToFirst(LookUpHost(host, port, cancel, resolver), cancel);
+}
+
+Socket Socket::ConnectToFirst(const std::vector<SocketAddress>& addresses, const CancelSignal* cancel) {
+    if (cancel != nullptr)
+        cancel->ThrowIfRaised();
     int lastError = ECONNREFUSED;
-    for (const addrinfo* address = addresses.get(); address != nullptr; address = address->ai_next) {
+    for (const SocketAddress& address : addresses) {
         // A watched socket never blocks in the system: it waits in poll, beside the signal.
-        const int type = address->ai_socktype | SOCK_CLOEXEC | (cancel != nullptr ? SOCK_NONBLOCK : 0);
-        Socket socket(::socket(address->ai_family, type, address->ai_protocol), cancel);
+        const int type = SOCK_STREAM | SOCK_CLOEXEC | (cancel != nullptr ? SOCK_NONBLOCK : 0);
+        Socket socket(::socket(address.family, type, address.protocol), cancel);
         if (!socket.IsOpen()) {
             lastError = errno;
             continue;
         }
         lastError =
-            cancel != nullptr ? socket.ConnectWatched(*address) : ConnectOne(socket.m_fd.Get(), *address);
+            cancel != nullptr ? socket.ConnectWatched(address) : ConnectOne(socket.m_fd.Get(), address);
         if (lastError == 0)
             return socket;
     }
     ThrowSocketError(lastError);
 }
 
-int Socket::ConnectWatched(const addrinfo& address) {
-    if (::connect(m_fd.Get(), address.ai_addr, address.ai_addrlen) == 0)
+int Socket::ConnectWatched(const SocketAddress& address) {
+    if (::connect(m_fd.Get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0)
         return 0;
     if (errno != EINPROGRESS && errno != EINTR)
         return errno;

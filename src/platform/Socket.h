@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 
-#include "platform/FileDescriptor.h"
+#include <vector>
 
-struct addrinfo;
+#include "platform/FileDescriptor.h"
+#include "platform/NameLookup.h"
+#include "platform/SocketAddress.h"
 
 namespace fotomanta {
 
@@ -22,10 +24,14 @@ class Socket {
 public:
     Socket() = default;
 
-    // Resolves `host` (a name, an IPv4 address or an IPv6 address without brackets) and connects
-    // to the first of its addresses that accepts, blocking; `cancel` (may be null) is watched
-    // from then on.
-    static Socket Connect(const std::string& host, std::uint16_t port, const CancelSignal* cancel = nullptr);
+    // Resolves `host` (a name, an IPv4 address or an IPv6 address without brackets) with
+    // LookUpHost through `resolver` (empty: the system's) and connects to the first of its
+    // addresses that accepts, blocking; `cancel` (may be null) is watched throughout.
+    static Socket Connect(const std::string& host, std::uint16_t port, const CancelSignal* cancel = nullptr,
+                          const NameResolver& resolver = {});
+    // Connects to the first of `addresses` that accepts, as Connect does after the lookup.
+    static Socket ConnectToFirst(const std::vector<SocketAddress>& addresses,
+                                 const CancelSignal* cancel = nullptr);
 
     // True while the socket is open.
     bool IsOpen() const noexcept { return m_fd.Get() >= 0; }
@@ -41,7 +47,7 @@ public:
 private:
     Socket(int fd, const CancelSignal* cancel) noexcept : m_fd(fd), m_cancel(cancel) {}
     // Connects without blocking in the system, waiting for the outcome beside the signal; 0 or errno.
-    int ConnectWatched(const addrinfo& address);
+    int ConnectWatched(const SocketAddress& address);
     // Waits until `events` are ready on the socket or the signal is raised (then Cancelled);
     // false when `timeout` (negative: none) passed first.
     bool WaitWatched(short events, std::chrono::milliseconds timeout);

@@ -1,31 +1,22 @@
 #include "run/GalleryRun.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "common/ByteBuffer.h"
-#include "common/Cancelled.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
 #include "common/HexDigit.h"
 #include "common/Utf.h"
 #include "extract/FindGallery.h"
-#include "platform/CancelSignal.h"
+#include "platform/CreateDirectory.h"
 #include "platform/InOutError.h"
 #include "platform/ReadWholeFile.h"
-#include "platform/SaveToFile.h"
-#include "run/PictureKind.h"
+#include "run/ItemRun.h"
+#include "run/PageReading.h"
 #include "run/RunFolder.h"
-#include "web/HtmlPageDecoding.h"
+#include "run/TimeStamp.h"
 
 namespace fotomanta {
 namespace {
-
-// Item pages saved from a browser are a few MiB at most; a larger file is not one, and reading it
-// would only cost memory.
-constexpr std::int64_t kLargestSavedPage = std::int64_t{64} << 20;
-// Binary bytes show within the first few kilobytes of any file that is not text.
-constexpr std::size_t kSniffLength = 4096;
 
 bool IsAsciiLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -95,33 +86,11 @@ std::u16string PathOfFileAddress(std::u16string_view page) {
                 u"': give an http:// or https:// address, or a page saved from the browser");
 }
 
-// A page saved from a browser is markup; an empty or binary file is none, whatever it is named.
-void CheckSavedPage(const ByteBuffer& page, const std::u16string& path) {
-    const std::span<const std::uint8_t> bytes = page.Bytes();
-    if (bytes.empty())
-        throw Error(u"the saved page " + path + u" is empty");
-    const std::span<const std::uint8_t> head = bytes.first(std::min(bytes.size(), kSniffLength));
-    const bool utf16 =
-        head.size() >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
-    if (!utf16 && std::find(head.begin(), head.end(), std::uint8_t{0}) != head.end())
-        throw Error(u"the saved page " + path + u" is not a web page: it holds binary data");
-    if (std::find(bytes.begin(), bytes.end(), std::uint8_t{'<'}) == bytes.end())
-        throw Error(u"the saved page " + path + u" is not a web page: it holds no markup");
-}
-
-// Empties the buffer, so that an answer without a body leaves nothing of the picture before.
-void Empty(ByteBuffer& buffer) {
-    buffer.SetPosition(0);
-    buffer.SetSize(0);
-}
-
-// The designed run names a refused run folder by its system code ("I/O error 183"); the gallery
+// The designed run names a refused run folder by its system code ("I/O error 5"); the gallery
 // mode says in words what stands in the way.
 Error RunFolderRefusal(const InOutError& refusal, const std::u16string& saveFolder) {
     const std::u16string in = u"cannot create the run folder in " + saveFolder + u": ";
     switch (refusal.Code()) {
-        case 183:
-            return Error(in + u"a run of the same second made it already; try again in a second");
         case 3:
             return Error(in + u"the save folder does not exist");
         case 5:
@@ -157,73 +126,46 @@ GalleryPageSource ParseGalleryPage(std::u16string_view page) {
 }
 
 FoundGallery LoadGallery(HttpClient& http, const GalleryPageSource& page) {
-    ByteBuffer bytes;
-    std::string charset;
-    std::u16string scheme;
-    if (page.kind == GalleryPageSource::Kind::Address) {
-        http.FetchIntoBuffer(page.address, bytes);
-        charset = http.ResponseCharset();
-        // After redirects the page is where its last answer came from.
-        scheme = AsciiLowerCase(http.CurrentAddress().scheme);
-    } else {
-        ReadWholeFile(page.path, u"the saved page", kLargestSavedPage, bytes);
-        CheckSavedPage(bytes, page.path);
-        // Today's shops serve every page over https; a saved page no longer says where it came from.
-        scheme = u"https";
-    }
-    Gallery gallery = FindGallery(DecodeHtmlPage(bytes.Bytes(), charset), scheme);
+    const PageText text = ReadPageText(http, page);
+    Gallery gallery = FindGallery(text.text, text.scheme);
     if (gallery.pictures.empty())
         throw Error(u"no item gallery found on the page (looked for " +
                     std::u16string(GalleryPlacesLookedFor()) + u")");
     return {std::move(gallery.pictures), std::move(gallery.options)};
 }
 
+// The designed run refuses a second run of the same second; the gallery mode takes the next free
+// name, since two windows or a script may well start together.
+std::u16string CreateGalleryRunFolder(const std::u16string& saveFolder,
+                                      const std::function<TimeOfDay()>& localTime) {
+    const std::u16string name = u"主图" + FormatTimeStamp(localTime());
+    for (std::int64_t number = 1;; ++number) {
+        const std::u16string runFolder =
+            PathInFolder(saveFolder, number == 1 ? name : name + u" (" + DecimalText(number) + u")");
+        const std::uint32_t refusal = CreateDirectory(runFolder);
+        if (refusal == 0)
+            return runFolder;
+        if (refusal != 183)
+            throw RunFolderRefusal(InOutError(refusal, runFolder), saveFolder);
+    }
+}
+
 GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>& pictures,
                              const std::u16string& saveFolder, const GalleryRunOptions& options) {
     GalleryObserver* observer = options.observer;
     GalleryRunResult result;
-    try {
-        result.runFolder = CreateRunFolder(saveFolder, options.localTime);
-    } catch (const InOutError& refusal) {
-        throw RunFolderRefusal(refusal, saveFolder);
-    }
+    result.runFolder = CreateGalleryRunFolder(saveFolder, options.localTime);
     if (observer != nullptr)
         observer->RunFolderCreated(result.runFolder);
 
-    ByteBuffer buffer;
-    const auto count = static_cast<std::int32_t>(pictures.size());
-    for (std::int32_t index = 0; index < count; ++index) {
-        if (options.cancel != nullptr)
-            options.cancel->ThrowIfRaised();
-        if (observer != nullptr)
-            observer->PictureStarted(index);
-        const std::u16string& address = pictures[static_cast<std::size_t>(index)];
-        // Only the picture's own failures are caught: a cancel, a full disk or no memory end the run.
-        std::optional<std::u16string> failure;
-        try {
-            Empty(buffer);
-            http.FetchIntoBuffer(address, buffer);
-            if (const std::u16string_view reason = NotAPictureReason(buffer.Bytes()); !reason.empty())
-                failure = u"the answer is not a picture (" + std::u16string(reason) + u")";
-        } catch (const Error& error) {
-            failure = error.Message();
-        }
-        if (failure) {
-            ++result.failed;
-            if (observer != nullptr)
-                observer->PictureFailed(index, *failure);
-            continue;
-        }
-        // The number is the picture's place in the gallery, so 3.jpg is always the third picture.
-        const std::u16string path = PathInFolder(
-            result.runFolder, DecimalText(index + 1) + PictureExtension(buffer.Bytes(), address));
-        if (observer != nullptr)
-            observer->PictureFetched(index, path, buffer.Bytes());
-        SaveToFile(buffer, path);
-        ++result.saved;
-        if (observer != nullptr)
-            observer->PictureSaved(index, path, buffer.Bytes());
-    }
+    // The number is the picture's place in the gallery, so 3.jpg is always the third picture.
+    std::vector<PlannedPicture> planned;
+    planned.reserve(pictures.size());
+    for (std::size_t index = 0; index < pictures.size(); ++index)
+        planned.push_back({pictures[index], {}, DecimalText(static_cast<std::int64_t>(index) + 1)});
+    const SavedPictures saved = SaveItemPictures(http, planned, result.runFolder, options);
+    result.saved = saved.saved;
+    result.failed = saved.failed;
     return result;
 }
 

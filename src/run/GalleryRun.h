@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ByteBuffer.h"
 #include "platform/LocalTime.h"
 #include "web/HttpClient.h"
 
@@ -75,6 +76,9 @@ struct GalleryRunOptions {
     GalleryObserver* observer = nullptr;
     // Checked between pictures (network waits watch it through the client); may be null.
     const CancelSignal* cancel = nullptr;
+    // Fetches picture `index` (from 0) at `address` into the empty buffer `into`, raising Error
+    // when it fails; empty: the client's FetchIntoBuffer. A window hands over bytes it has already.
+    std::function<void(std::int32_t index, const std::u16string& address, ByteBuffer& into)> fetch;
 };
 
 // How a gallery run ended.
@@ -84,8 +88,14 @@ struct GalleryRunResult {
     std::int32_t failed = 0;
 };
 
+// Creates a new run folder "主图hh-mm-ss" inside `saveFolder`, stamped by `localTime`; when a run
+// of the same second has it, "主图hh-mm-ss (2)", "(3)", …. Gives its path; raises Error saying in
+// words what stands in the way.
+std::u16string CreateGalleryRunFolder(const std::u16string& saveFolder,
+                                      const std::function<TimeOfDay()>& localTime);
+
 // Saves `pictures` in order as 1.jpg, 2.png, … (the extension by the bytes' own signature) in a
-// new run folder "主图hh-mm-ss" inside `saveFolder`. A picture that fails, or whose bytes are no
+// new run folder made by CreateGalleryRunFolder. A picture that fails, or whose bytes are no
 // picture, is told to the observer and the run goes on; a run folder or a file that cannot be
 // written ends the run (Error), and so does the cancel signal (Cancelled) between pictures.
 GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>& pictures,

@@ -24,25 +24,54 @@ struct LoadedItem {
     std::u16string descriptionFailure;
 };
 
-// Fetches the page (or reads the saved one), decodes it and reads it; with `parts.description`
-// and no description picture on the page, fetches the description address the page names.
-// Raises Error when the page cannot be had, when it is the shop's sign-in page, and when it
-// lists no gallery.
+// Fetches the page (or reads the saved one), decodes it and reads it; the item id falls back to
+// the address's id= parameter. With `parts.description` and no description picture on the page,
+// fetches the description address the page names and reads its pictures; a failure there is
+// kept in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is
+// the shop's sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery.
+// The messages name the page by its address, or by its path when saved.
 LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
+
+// The item id of an address's query ("…item.htm?spm=a&id=605258110430" gives "605258110430");
+// empty when it has none.
+std::u16string ItemIdOfAddress(std::u16string_view address);
 
 // One picture of an item and where its file goes.
 struct PlannedPicture {
     std::u16string address;
     // The folder inside the item's folder: empty for the item's folder itself, else one level
-    // ("颜色分类", "详情").
+    // ("颜色分类", "详情"), by the name rule.
     std::u16string folder;
-    // The file name before its extension ("1", "红色"), by the name rule.
+    // The file name before its extension ("1", "红色"), by the name rule, unique in its folder.
     std::u16string stem;
 };
 
+// The folder of the description's pictures.
+inline constexpr std::u16string_view kDescriptionFolder = u"详情";
+
 // The files of an item: the gallery as 1, 2, … at the top; with `parts.options` the options by
-// name in a folder per group (options without a group numbered after the gallery, as before);
-// with `parts.description` the description as 详情/1, 2, ….
+// name in a folder per group (an empty name: the option's number in its group; a repeated one:
+// "红色 (2)"), options without a group numbered after the gallery; with `parts.description` the
+// description as 详情/1, 2, ….
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts);
+
+// The folder name of an item in a list's run folder: "<item id> <title>" by the name rule;
+// `fallback` when the page names neither.
+std::u16string ItemFolderName(const ItemPage& page, std::u16string_view fallback);
+
+// How the pictures of one item were saved.
+struct SavedPictures {
+    std::int32_t saved = 0;
+    std::int32_t failed = 0;
+};
+
+// Saves `pictures` in order into `itemFolder` (which exists), each as its folder/stem plus the
+// extension of its bytes' signature, making a picture's folder before its first file. The
+// observer's indexes are places in `pictures`, its paths full ones. Fetches through
+// `options.fetch`, else `http`. A picture that fails is told and the run goes on; a folder or a
+// file that cannot be written ends the run (Error), and so does the cancel signal (Cancelled)
+// between pictures. `options.localTime` is not used.
+SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPicture>& pictures,
+                               const std::u16string& itemFolder, const GalleryRunOptions& options = {});
 
 }  // namespace fotomanta

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/NameLookup.h"
+
 namespace fotomanta {
 
 class CancelSignal;
@@ -27,11 +29,14 @@ struct ClientSettings {
     std::string extraAuthorityFile;
     // The User-Agent header of every request; empty: the designed one.
     std::string userAgent;
-    // When raised, a blocked connect, send or read ends with Cancelled; may be null. The signal
-    // must outlive the client.
+    // When raised, a blocked lookup, connect, send or read ends with Cancelled; may be null. The
+    // signal must outlive the client.
     const CancelSignal* cancel = nullptr;
     // Host and port pairs dialled at a given address instead of the one name lookup gives.
     std::vector<ResolveEntry> resolve;
+    // How host names are looked up; empty: the system's resolver. Tests put a resolver of their
+    // own here; with `cancel`, a lookup that has not answered ends with Cancelled at once.
+    NameResolver lookup;
 };
 
 }  // namespace fotomanta

@@ -8,18 +8,19 @@
 namespace fotomanta {
 namespace {
 
-std::unique_ptr<Connector> SecureConnectorFor(const ClientSettings& settings) {
+std::unique_ptr<Connector> SecureConnectorFor(const ClientSettings& settings, const Dialer& dialer) {
     if (!settings.allowHttps)
         return nullptr;
-    return std::make_unique<TlsConnector>(settings.extraAuthorityFile, settings.cancel);
+    return std::make_unique<TlsConnector>(settings.extraAuthorityFile, dialer);
 }
 
 }  // namespace
 
 struct HttpClient::State {
     explicit State(std::unique_ptr<Connector> connector) : session(std::move(connector)) {}
-    explicit State(const ClientSettings& settings)
-        : session(std::make_unique<SocketConnector>(settings.cancel), SecureConnectorFor(settings),
+    explicit State(const ClientSettings& settings) : State(settings, Dialer(settings)) {}
+    State(const ClientSettings& settings, const Dialer& dialer)
+        : session(std::make_unique<SocketConnector>(dialer), SecureConnectorFor(settings, dialer),
                   settings.userAgent) {}
     HttpSession session;
 };

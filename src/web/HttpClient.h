@@ -20,7 +20,9 @@ public:
     HttpClient();
     // A client whose connections `connector` opens: sockets, or scripted bytes in tests.
     explicit HttpClient(std::unique_ptr<Connector> connector);
-    // A client of the gallery mode over sockets, with TLS for https when `settings` allow it.
+    // A client of the gallery mode over sockets, with TLS for https when `settings` allow it;
+    // raises fotomanta::Error when the extra authority cannot serve or a resolve entry's address
+    // is not numeric.
     explicit HttpClient(const ClientSettings& settings);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;

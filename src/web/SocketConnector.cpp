@@ -1,7 +1,5 @@
 #include "web/SocketConnector.h"
 
-#include "platform/Socket.h"
-
 namespace fotomanta {
 namespace {
 
@@ -20,7 +18,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Connection> SocketConnector::Open(const std::string& host, std::uint16_t port) {
-    return std::make_unique<SocketConnection>(Socket::Connect(host, port, m_cancel));
+    return std::make_unique<SocketConnection>(m_dialer.Connect(host, port));
 }
 
 }  // namespace fotomanta

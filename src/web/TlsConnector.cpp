@@ -420,8 +420,8 @@ void TrustAuthorities(SSL_CTX* context, const std::string& path) {
 
 }  // namespace
 
-TlsConnector::TlsConnector(const std::string& extraAuthorityFile, const CancelSignal* cancel)
-    : m_context(std::make_shared<TlsConnectorState>()), m_cancel(cancel) {
+TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
+    : m_context(std::make_shared<TlsConnectorState>()), m_dialer(std::move(dialer)) {
     m_context->ssl.reset(SSL_CTX_new(TLS_client_method()));
     m_context->socketBio.reset(BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "fotomanta socket"));
     if (!m_context->ssl || !m_context->socketBio)
@@ -447,8 +447,7 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, const CancelSi
 TlsConnector::~TlsConnector() = default;
 
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port) {
-    auto connection =
-        std::make_unique<TlsConnection>(m_context, Socket::Connect(host, port, m_cancel), host, port);
+    auto connection = std::make_unique<TlsConnection>(m_context, m_dialer.Connect(host, port), host, port);
     connection->Handshake();
     return connection;
 }

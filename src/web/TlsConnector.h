@@ -4,10 +4,10 @@
 #include <string>
 
 #include "web/Connector.h"
+#include "web/Dialer.h"
 
 namespace fotomanta {
 
-class CancelSignal;
 struct TlsConnectorState;
 
 // Opens TLS connections (TLS 1.2 or later) over the client's own sockets. The server's
@@ -17,8 +17,9 @@ struct TlsConnectorState;
 class TlsConnector : public Connector {
 public:
     // Raises fotomanta::Error naming `extraAuthorityFile` (a PEM file; empty: none) when it cannot
-    // be read or holds no certificate. Sockets watch `cancel` (may be null).
-    explicit TlsConnector(const std::string& extraAuthorityFile = {}, const CancelSignal* cancel = nullptr);
+    // be read or holds no certificate. Hosts are reached through `dialer`; the handshake, the
+    // certificate check and the kept sessions go by the host asked for, whatever address it dials.
+    explicit TlsConnector(const std::string& extraAuthorityFile = {}, Dialer dialer = {});
     ~TlsConnector() override;
     TlsConnector(const TlsConnector&) = delete;
     TlsConnector& operator=(const TlsConnector&) = delete;
@@ -29,7 +30,7 @@ public:
 
 private:
     std::shared_ptr<TlsConnectorState> m_context;  // shared with the connections it opened
-    const CancelSignal* m_cancel;
+    Dialer m_dialer;
 };
 
 }  // namespace fotomanta

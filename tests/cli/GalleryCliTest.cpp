@@ -34,8 +34,11 @@ using test::Reply;
 using test::ScriptedConnection;
 using test::ScriptedServer;
 
-constexpr const char* kGalleryUsage =
-    "usage: fotomanta-cli --gallery [-q] [--list] [--open] [--variants] [--cacert FILE] PAGE [SAVE_FOLDER]";
+// The gallery mode's usage, three lines.
+const std::vector<std::string> kGalleryUsage = {
+    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]",
+    "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
+    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]"};
 
 class GalleryCliTest : public ::testing::Test {
 protected:
@@ -108,7 +111,6 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         {{page, "--cacert"}, "fotomanta-cli: --cacert needs a FILE"},
         {{"--cacert=", page}, "fotomanta-cli: --cacert needs a FILE"},
         {{page, "-x"}, "fotomanta-cli: unknown option '-x'"},
-        {{page, folder, "more"}, "fotomanta-cli: too many arguments"},
         {{page, ""}, "fotomanta-cli: SAVE_FOLDER is empty (leave it out to save into the current directory)"},
     };
     for (const Case& c : cases) {
@@ -116,9 +118,9 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         const auto result = Cli(c.arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         const auto lines = Lines(result.err);
-        ASSERT_GE(lines.size(), 3u) << result.err;
+        ASSERT_GE(lines.size(), 5u) << result.err;
         EXPECT_EQ(lines.front(), c.firstLine);
-        EXPECT_EQ(lines[lines.size() - 2], kGalleryUsage);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end() - 1), kGalleryUsage);
         EXPECT_EQ(lines.back(), "Try 'fotomanta-cli --help' for more.");
         EXPECT_TRUE(result.out.empty());
     }
@@ -213,8 +215,9 @@ TEST_F(GalleryCliTest, ListOfARealSavedPageWithItsVariants) {
     ASSERT_EQ(all.size(), 11u) << withVariants.out;
     EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 5), pictures)
         << "the gallery first, then the options";
+    // The options in the page's order, 黑色 first, full size.
     EXPECT_EQ(all[5],
-              "https://img.alicdn.com/imgextra/i3/1917047079/O1CN01uqE1Gm22AEJ9snzam_!!2-item_pic.png");
+              "https://img.alicdn.com/imgextra/i1/1917047079/O1CN01aeFudA22AEJ9sojJP_!!2-item_pic.png");
 
     const auto noGallery = Cli({"--list", fixtures + "taobao-2011-search-results.html"});
     EXPECT_EQ(noGallery.exitCode, 1);
@@ -293,7 +296,9 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string big = PictureBytes("png", 3'000'000, 2);
     auto reached = std::make_shared<Latch>();
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
-                  [&](ScriptedConnection& connection) {
+                  // The program may end before the last piece is sent, and the test with it: the
+                  // step keeps its own copy of the picture for the sends that fail after that.
+                  [big, reached](ScriptedConnection& connection) {
                       const std::string head =
                           "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
                       connection.Send(head + big.substr(0, big.size() / 3));

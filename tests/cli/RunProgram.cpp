@@ -43,10 +43,11 @@ int Reap(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment, int outFd, int errFd,
-            const std::string& outFile) {
+            const std::string& outFile, const std::string& inFile) {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 0, inFile.empty() ? "/dev/null" : inFile.c_str(), O_RDONLY,
+                                       0);
     if (!outFile.empty()) {
         ::posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY, 0);
     } else if (outFd >= 0) {
@@ -100,7 +101,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramSetu
     } else if (::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t pid = Spawn(argv, environment, out[1], err[1], setup.outFile);
+    const pid_t pid = Spawn(argv, environment, out[1], err[1], setup.outFile, setup.inFile);
     ::close(out[1]);
     ::close(err[1]);
     ProgramResult result;

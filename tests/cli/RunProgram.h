@@ -23,6 +23,8 @@ struct ProgramSetup {
     std::vector<std::string> environment;
     // stdout goes to this file (e.g. /dev/full) instead of being collected, when not empty.
     std::string outFile;
+    // stdin comes from this file, when not empty; else from /dev/null.
+    std::string inFile;
     // stderr goes to a pseudo-terminal that reports this many columns, when set.
     std::optional<unsigned short> errColumns;
     // Called with the program's process id once it runs, on the calling thread.
@@ -31,7 +33,7 @@ struct ProgramSetup {
     std::chrono::milliseconds limit = std::chrono::seconds(30);
 };
 
-// Runs `argv`, no shell, stdin from /dev/null, and collects its output.
+// Runs `argv`, no shell, stdin from /dev/null (or `setup.inFile`), and collects its output.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramSetup& setup = {});
 // Runs `argv` with `extraEnvironment` ("NAME=value") added, no shell, stdin from /dev/null,
 // and collects its output; a program still running after `limit` is killed.

@@ -188,12 +188,7 @@ TEST_F(GalleryRunTest, CancelSignalEndsTheRunBetweenPictures) {
 }
 
 TEST_F(GalleryRunTest, RunFolderOrFileThatCannotBeWrittenEndsTheRun) {
-    // The run folder exists already, or the save folder is missing: said in words, nothing asked for.
-    const std::string in = "cannot create the run folder in " + dir.Path().string() + ": ";
-    std::filesystem::create_directory(RunFolder());
-    EXPECT_EQ(test::FailureOf([&] { Save(Addresses({"/1"})); }),
-              in + "a run of the same second made it already; try again in a second");
-    std::filesystem::remove(RunFolder());
+    // The save folder is missing: said in words, nothing asked for.
     const std::string missing = (dir.Path() / "missing").string();
     GalleryRunOptions options;
     options.localTime = [] { return TimeOfDay{9, 5, 7}; };
@@ -212,6 +207,19 @@ TEST_F(GalleryRunTest, RunFolderOrFileThatCannotBeWrittenEndsTheRun) {
         << failure;
     EXPECT_EQ(network.Requests().size(), 2u);
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg}}));
+}
+
+TEST_F(GalleryRunTest, RunOfTheSameSecondTakesTheNextNumber) {
+    // Two runs (a window and a script) that start in the same second each get a folder of their own.
+    std::filesystem::create_directory(RunFolder());
+    std::filesystem::create_directory(dir.Path() / "主图09-05-07 (2)");
+    network.AddConnection({{test::Ok(kJpeg).bytes}});
+    const GalleryRunResult result = Save(Addresses({"/1"}));
+    const std::filesystem::path third = dir.Path() / "主图09-05-07 (3)";
+    EXPECT_EQ(Utf16ToUtf8(result.runFolder), third.string());
+    EXPECT_EQ(FilesIn(third), (Files{{"1.jpg", kJpeg}}));
+    EXPECT_TRUE(FilesIn(RunFolder()).empty());
+    EXPECT_EQ(observer.log.at(0), "folder " + third.string());
 }
 
 }  // namespace

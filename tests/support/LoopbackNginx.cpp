@@ -14,7 +14,8 @@ namespace {
 
 // Fields of the log line, in order; the quoted ones may hold spaces.
 constexpr const char* kLogFormat =
-    "'$server_port $connection $ssl_session_reused $status \"$request\" \"$http_user_agent\"'";
+    "'$server_port $connection $ssl_session_reused $status \"$request\" \"$http_user_agent\" "
+    "\"$ssl_server_name\" $host $remote_addr'";
 
 std::uint16_t PortOrFree(std::uint16_t port) {
     return port != 0 ? port : FreeLoopbackPort();
@@ -46,6 +47,12 @@ NginxLogEntry ParseLogLine(const std::string& text) {
     entry.status = std::stoi(NextField(line));
     entry.request = NextField(line);
     entry.userAgent = NextField(line);
+    // nginx writes an empty value as "-".
+    entry.serverName = NextField(line);
+    if (entry.serverName == "-")
+        entry.serverName.clear();
+    entry.host = NextField(line);
+    entry.client = NextField(line);
     return entry;
 }
 
@@ -76,8 +83,12 @@ LoopbackNginx::LoopbackNginx(const NginxSetup& setup) : m_port(PortOrFree(setup.
     for (const NginxTlsListener& listener : setup.tls) {
         const std::uint16_t port = PortOrFree(listener.port);
         m_tlsPorts.push_back(port);
-        config << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n"
-               << "    ssl_certificate " << listener.certificate.string() << ";\n"
+        config << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n";
+        if (listener.alsoIpv6)
+            config << "    listen [::1]:" << port << " ssl;\n";
+        if (!listener.serverName.empty())
+            config << "    server_name " << listener.serverName << ";\n";
+        config << "    ssl_certificate " << listener.certificate.string() << ";\n"
                << "    ssl_certificate_key " << listener.key.string() << ";\n"
                << common << "  }\n";
     }

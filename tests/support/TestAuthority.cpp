@@ -124,6 +124,10 @@ const char* FileName(TestAuthority::Certificate which) {
             return "other-host.pem";
         case TestAuthority::Certificate::SelfSigned:
             return "self-signed.pem";
+        case TestAuthority::Certificate::ShopHost:
+            return "shop-host.pem";
+        case TestAuthority::Certificate::ImageHost:
+            return "image-host.pem";
     }
     return "unknown.pem";
 }
@@ -171,6 +175,12 @@ TestAuthority::TestAuthority() {
           signedBy({"127.0.0.1", -31 * kDay, -kDay, ServerExtensions("IP:127.0.0.1", true)}).get());
     Write(Folder() / FileName(Certificate::OtherHost),
           signedBy({"other.example", -kDay, 365 * kDay, ServerExtensions("DNS:other.example", true)}).get());
+    for (const auto& [which, host] :
+         {std::pair{Certificate::ShopHost, kShopHost}, std::pair{Certificate::ImageHost, kImageHost}}) {
+        const std::string alternativeName = std::string("DNS:") + host;
+        Write(Folder() / FileName(which),
+              signedBy({host, -kDay, 365 * kDay, ServerExtensions(alternativeName.c_str(), true)}).get());
+    }
     Write(Folder() / FileName(Certificate::SelfSigned),
           Make({"127.0.0.1", -kDay, 365 * kDay, ServerExtensions("IP:127.0.0.1", false)}, serverKey.get(),
                nullptr, serverKey.get())

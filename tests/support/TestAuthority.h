@@ -16,7 +16,13 @@ public:
         Expired,     // for 127.0.0.1, valid for a month that ended yesterday
         OtherHost,   // valid, for the name other.example only
         SelfSigned,  // valid, for 127.0.0.1, signed by its own key
+        ShopHost,    // valid, for the name kShopHost only, reached through the client's resolve table
+        ImageHost,   // valid, for the name kImageHost only
     };
+
+    // The host names of ShopHost and ImageHost, in a domain kept for tests (RFC 2606).
+    static constexpr const char* kShopHost = "shop.fotomanta.test";
+    static constexpr const char* kImageHost = "img.fotomanta.test";
 
     // A certificate and its private key, as a server is given them.
     struct Identity {

@@ -1,10 +1,12 @@
-// A raised cancel signal ends the gallery mode client's connect, TLS handshake and wait for an
-// answer at once, over plain TCP and over TLS, against servers on 127.0.0.1 that never answer.
+// A raised cancel signal ends the gallery mode client's name lookup, connect, TLS handshake and
+// wait for an answer at once, over plain TCP and over TLS, against a resolver and servers on
+// 127.0.0.1 that never answer.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "support/LoopbackNginx.h"
 #include "support/Outcome.h"
 #include "support/ScriptedServer.h"
+#include "support/SilentResolver.h"
 #include "support/TestAuthority.h"
 #include "web/HttpClient.h"
 
@@ -80,6 +83,27 @@ TEST(CancelTest, EndsAConnectThatGetsNoAnswer) {
         test::FullBacklogListener listener;
         CancelSignal cancel;
         ExpectCancelledPromptly(Watching(cancel), cancel, listener.Url(scheme, "/1.jpg"));
+    }
+}
+
+TEST(CancelTest, EndsALookupThatNeverAnswers) {
+    for (const char* scheme : {"http", "https"}) {
+        SCOPED_TRACE(scheme);
+        test::SilentResolver resolver;
+        CancelSignal cancel;
+        ClientSettings settings = Watching(cancel);
+        settings.lookup = resolver.Resolver();
+        // Should the signal not end the lookup, the resolver is let go after a while, so that the
+        // fetch ends (with another failure) and the test fails instead of hanging.
+        std::promise<void> done;
+        std::thread watchdog([&resolver, ended = done.get_future()] {
+            if (ended.wait_for(10s) == std::future_status::timeout)
+                resolver.Release();
+        });
+        ExpectCancelledPromptly(settings, cancel, std::string(scheme) + "://shop.fotomanta.test/1.jpg");
+        done.set_value();
+        watchdog.join();
+        EXPECT_EQ(resolver.Asked(), std::vector<std::string>{"shop.fotomanta.test"});
     }
 }
 

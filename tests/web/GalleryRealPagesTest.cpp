@@ -9,6 +9,7 @@
 
 #include "common/Utf.h"
 #include "extract/FindGallery.h"
+#include "extract/ItemPage.h"
 #include "support/Fixture.h"
 #include "web/HtmlPageDecoding.h"
 
@@ -129,6 +130,210 @@ TEST(GalleryRealPages, ThumbnailsAloneGiveTheFullSizePictures) {
 
     const Gallery iphone = FindGallery(withoutLists(SavedPageText("tmall-2020-iphone11-gbk.html")), u"https");
     EXPECT_EQ(iphone.pictures, kIphonePictures);
+}
+
+// The whole item as each real page holds it, read off the pages: the option lists' `dt`, `span`
+// and `background:url(…)`, the pictures of the description's markup (lazy-loaded from
+// data-ks-lazyload), the description's address, itemId and <title>.
+struct RealItem {
+    const char* file;
+    std::u16string item;
+    std::u16string title;
+    std::size_t galleryPictures;
+    std::vector<ItemOption> options;
+    Addresses description;
+    std::u16string descriptionAddress;
+};
+
+// The options as readable lines, "group | name | address", so that a failure shows them.
+std::vector<std::string> Lines(const std::vector<ItemOption>& options) {
+    std::vector<std::string> lines;
+    for (const ItemOption& option : options)
+        lines.push_back(Utf16ToUtf8(option.group) + " | " + Utf16ToUtf8(option.name) + " | " +
+                        Utf16ToUtf8(option.address));
+    return lines;
+}
+
+const std::vector<ItemOption> kIphoneColours = {
+    {u"机身颜色", u"黑色",
+     u"https://img.alicdn.com/imgextra/i1/1917047079/O1CN01aeFudA22AEJ9sojJP_!!2-item_pic.png"},
+    {u"机身颜色", u"白色",
+     u"https://img.alicdn.com/imgextra/i3/1917047079/O1CN01pC06ke22AEJ8IgFIr_!!2-item_pic.png"},
+    {u"机身颜色", u"红色",
+     u"https://img.alicdn.com/imgextra/i2/1917047079/O1CN01KyppMw22AEJAcsczH_!!2-item_pic.png"},
+    {u"机身颜色", u"黄色",
+     u"https://img.alicdn.com/imgextra/i3/1917047079/O1CN019UAAq022AEJ9AY42h_!!2-item_pic.png"},
+    {u"机身颜色", u"绿色",
+     u"https://img.alicdn.com/imgextra/i3/1917047079/O1CN01uqE1Gm22AEJ9snzam_!!2-item_pic.png"},
+    {u"机身颜色", u"紫色",
+     u"https://img.alicdn.com/imgextra/i2/1917047079/O1CN01PP4wv322AEJ9gGIkc_!!2-item_pic.png"},
+};
+
+// The description of the iPhone page: lazy-loaded pictures behind a placeholder in src; the two
+// links before them, to other items, hold none.
+const Addresses kIphoneDescription = {
+    u"https://img.alicdn.com/imgextra/i3/2616970884/O1CN01Zp75Vq1IOugGap1ID_!!2616970884.jpg",
+    u"https://img.alicdn.com/imgextra/i2/2616970884/O1CN01Dxk5ZI1IOugbTsKSS_!!2616970884.jpg",
+    u"https://img.alicdn.com/imgextra/i3/2616970884/O1CN01V1xlL71IOugOAH051_!!2616970884.jpg",
+};
+
+const std::u16string kIphoneDescriptionAddress =
+    u"https://descnew.taobao.com/i4/600/251/605258110430/TB1iwlabnM11u4jSZPx8quhcXla.desc"
+    u"%7Cvar%5Edesc%3Bsign%5Ec128cfc683a27360464f3b943a484bd4%3Blang%5Egbk%3Bt%5E1594189090";
+
+const std::u16string kIphoneTitle =
+    u"【官网价直降】Apple/苹果 iPhone 11 4G全网通智能手机正品苏宁易购官方旗舰店苹果11";
+
+TEST(GalleryRealPages, EachItemPageGivesItsWholeItem) {
+    const RealItem pages[] = {
+        // 6 colours of 6; the description's 21 pictures less the linked ones (other items, the
+        // shop's banners) and the counting pixels behind a query, each once: 10.
+        {"taobao-2017-amz-goggles.html",
+         u"45383717461",
+         u"AMZ小贝同款头盔镜片哈雷三扣式带框架复古风镜飞行盔多色泡泡镜",
+         5,
+         {{u"颜色分类", u"红色",
+           u"https://gd2.alicdn.com/imgextra/i2/2300470837/TB2OE_obV_AQeBjSZFtXXbFBVXa_!!2300470837.jpg"},
+          {u"颜色分类", u"黄色",
+           u"https://gd4.alicdn.com/imgextra/i2/2300470837/TB2rzvqbVHzQeBjSZFuXXanUpXa_!!2300470837.jpg"},
+          {u"颜色分类", u"透明",
+           u"https://gd3.alicdn.com/imgextra/i1/2300470837/TB2NpvpbV_AQeBjSZFtXXbFBVXa_!!2300470837.jpg"},
+          {u"颜色分类", u"镀银",
+           u"https://gd2.alicdn.com/imgextra/i2/2300470837/TB2jhrnbV6AQeBjSZFIXXctXpXa_!!2300470837.jpg"},
+          {u"颜色分类", u"橙色",
+           u"https://gd3.alicdn.com/imgextra/i4/2300470837/TB2xh_ebVHzQeBjSZFOXXcM9FXa_!!2300470837.jpg"},
+          {u"颜色分类", u"茶色",
+           u"https://gd1.alicdn.com/imgextra/i4/2300470837/TB2bgcwcmKI.eBjy1zcXXXIOpXa_!!2300470837.jpg"}},
+         {
+             u"https://img.alicdn.com/imgextra/i2/TB24voxdXXXXXbCXpXXXXXXXXXX-350475995.png",
+             u"https://img.alicdn.com/imgextra/i1/2300470837/TB2ml_ebVHzQeBjSZFOXXcM9FXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i4/2300470837/TB2dzW9aFPcZ1BjSZFlXXb3PVXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i4/2300470837/TB2lwDsoVXXXXctXXXXXXXXXXXX_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i1/2300470837/TB2E1ftb8LzQeBjSZFoXXc5gFXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i4/2300470837/TB2BKM7avbA11Bjy0FgXXXYEFXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i1/2300470837/TB2vVc4aBjC11BjSszdXXbGFpXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i1/2300470837/TB2jSjqb1nAQeBjSZFkXXaC5FXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i1/2300470837/TB2La32axvC11Bjy1zdXXXPcVXa_!!2300470837.jpg",
+             u"https://img.alicdn.com/imgextra/i4/2300470837/TB2JrE3aCPA11Bjy0FaXXbucXXa_!!2300470837.jpg",
+         },
+         u"https://desc.alicdn.com/i2/450/830/45383717461/TB1LlFFRpXXXXc8XFXX8qtpFXlX.desc"
+         u"%7Cvar%5Edesc%3Bsign%5Ee4872e325efb714501d3ad0ef9b2d42c%3Blang%5Egbk%3Bt%5E1495512189"},
+        // Two colours with a picture; the package type has none. Its description had not loaded
+        // ("描述加载中"), so only the address names it.
+        {"taobao-2020-keyboard-case.html",
+         u"562283240178",
+         u"乳白亚克力外壳 60%键盘外壳 poker外壳无加强筋底壳透光外壳",
+         5,
+         {{u"颜色分类", u"glow in the dark",
+           u"https://gd2.alicdn.com/imgextra/i3/134583372/TB2i3ONgJbJ8KJjy1zjXXaqapXa_!!134583372.jpg"},
+          {u"颜色分类", u"clear",
+           u"https://gd1.alicdn.com/imgextra/i3/134583372/TB2wxOqc2jM8KJjSZFsXXXdZpXa_!!134583372.jpg"}},
+         {},
+         u"https://descnew.taobao.com/i1/560/280/562283240178/TB1anp2zSf2gK0jSZFP8qtsopla.desc"
+         u"%7Cvar%5Edesc%3Bsign%5E7c3a3b929433f6889231d494897cc7af%3Blang%5Egbk%3Bt%5E1592531667"},
+        // The colours in the page's order (the script lists 黑/队红 first); the sizes have no
+        // picture. httpsDescUrl, not descUrl.
+        {"tmall-2017-nike-kobe.html",
+         u"543520169712",
+         u"Nike Kobe Mentality 3 科比曼巴精神3代男低帮篮球鞋 884445-500",
+         5,
+         {{u"颜色分类", u"庭蓝/紫蓝/铝蓝/海岸蓝",
+           u"https://img.alicdn.com/bao/uploaded/i1/TB1nm08OVXXXXcGaXXXnxaS.XXX_100446.jpg"},
+          {u"颜色分类", u"黑/队红/队红/白",
+           u"https://img.alicdn.com/bao/uploaded/i4/TB1rRK9OVXXXXXPXFXX1DXrFFXX_093047.jpg"},
+          {u"颜色分类", u"煤黑/黑/大学红/亮深红",
+           u"https://img.alicdn.com/bao/uploaded/i6/TB1dBvTOVXXXXX.XFXXul1g.XXX_100146.jpg"},
+          {u"颜色分类", u"深灰/黑/狼灰",
+           u"https://img.alicdn.com/bao/uploaded/i1/TB1qbgoPpXXXXciXFXXJx_n_XXX_053256.jpg"},
+          {u"颜色分类", u"激烈紫/黑/旅行黄/城市紫",
+           u"https://img.alicdn.com/bao/uploaded/i2/TB14jsNPpXXXXX2XXXXHTYL_XXX_053453.jpg"},
+          {u"颜色分类", u"队红/黑/大学红/白",
+           u"https://img.alicdn.com/bao/uploaded/i1/TB1ncL9QXXXXXaJaXXX7zw78FXX_031117.jpg"}},
+         {
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2E6n9pVXXXXc_XXXXXXXXXXXX_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2VfNTe9JjpuFjy0FdXXXmoFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2uIXeiblmpuFjSZFlXXbdQXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2W8dfihhmpuFjSZFyXXcLdFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2oKZ3hZtnpuFjSZFKXXalFFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i4/725704393/TB22cxeihxmpuFjSZFNXXXrRXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2rllfihhmpuFjSZFyXXcLdFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2c73_h00opuFjSZFxXXaDNVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2DLk4h.lnpuFjSZFjXXXTaVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2gihvihlmpuFjSZPfXXc9iXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2SOHtgKJ8puFjy1XbXXagqVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2gSheihxmpuFjSZFNXXXrRXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2qBPOgH8kpuFjy0FcXXaUhpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2IyJsib4npuFjSZFmXXXl4FXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB29_nHgMFkpuFjSspnXXb4qFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2VtBeictnpuFjSZFvXXbcTpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2g7hkimFmpuFjSZFrXXayOXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i4/725704393/TB2MS8mibxmpuFjSZJiXXXauVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB25e8nibBmpuFjSZFuXXaG_XXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2eNjIgHVkpuFjSspcXXbSMVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2ErDQgG8lpuFjy0FpXXaGrpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB25BjBgMRkpuFjy1zeXXc.6FXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2Mmr6gSJjpuFjy0FdXXXmoFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2pPYFgHXlpuFjy1zbXXb_qpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2liNWbrJmpuFjSZFBXXXaZXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB2Nb0VbypnpuFjSZFkXXc4ZpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2QFUka3xlpuFjSszgXXcJdpXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2T5FSbEhnpuFjSZFpXXcpuXXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i4/725704393/TB2jc9WbNBmpuFjSZFDXXXD8pXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2WQiVbUhnpuFjSZFEXXX0PFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB29hOTbOlnpuFjSZFgXXbi7FXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i3/725704393/TB20LuRbUlnpuFjSZFjXXXTaVXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB2ryeRbItnpuFjSZFKXXalFFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i2/725704393/TB22U9WbNhmpuFjSZFyXXcLdFXa_!!725704393.jpg",
+             u"https://img.alicdn.com/imgextra/i1/725704393/TB2XieKbJBopuFjSZPcXXc9EpXa_!!725704393.jpg",
+         },
+         u"https://desc.alicdn.com/i6/540/520/543520169712/TB1ypyZPVXXXXcDapXX8qtpFXlX.desc"
+         u"%7Cvar%5Edesc%3Bsign%5E8d32d26394db7179072241d8ab50b1f4%3Blang%5Egbk%3Bt%5E1493255460"},
+        {"tmall-2020-iphone11-utf8.html", u"605258110430", kIphoneTitle, 5, kIphoneColours,
+         kIphoneDescription, kIphoneDescriptionAddress},
+        {"tmall-2020-iphone11-gbk.html", u"605258110430", kIphoneTitle, 5, kIphoneColours, kIphoneDescription,
+         kIphoneDescriptionAddress},
+        // A search-results page: no item, and no sign-in page either.
+        {"taobao-2011-search-results.html", u"", u"撞色连衣裙 冬_淘宝搜索", 0, {}, {}, u""},
+    };
+    for (const RealItem& page : pages) {
+        SCOPED_TRACE(page.file);
+        const std::u16string text = SavedPageText(page.file);
+        const ItemPage item = ReadItemPage(text, u"https");
+        EXPECT_EQ(Utf16ToUtf8(item.item), Utf16ToUtf8(page.item));
+        EXPECT_EQ(Utf16ToUtf8(item.title), Utf16ToUtf8(page.title));
+        EXPECT_EQ(item.gallery, FindGallery(text, u"https").pictures);
+        EXPECT_EQ(item.gallery.size(), page.galleryPictures);
+        EXPECT_EQ(Lines(item.options), Lines(page.options));
+        EXPECT_EQ(item.description, page.description);
+        EXPECT_EQ(Utf16ToUtf8(item.descriptionAddress), Utf16ToUtf8(page.descriptionAddress));
+        EXPECT_FALSE(item.signInPage);
+    }
+}
+
+// Fetched over http, the page's protocol-relative pictures keep that scheme; the description's
+// address is https whatever the page came over.
+TEST(GalleryRealPages, ItemOverHttpKeepsItsSchemeButNotTheDescriptionAddress) {
+    const ItemPage item = ReadItemPage(SavedPageText("taobao-2017-amz-goggles.html"), u"http");
+    ASSERT_EQ(item.options.size(), 6u);
+    EXPECT_EQ(item.options[0].address,
+              u"http://gd2.alicdn.com/imgextra/i2/2300470837/TB2OE_obV_AQeBjSZFtXXbFBVXa_!!2300470837.jpg");
+    EXPECT_TRUE(item.descriptionAddress.starts_with(u"https://desc.alicdn.com/"));
+}
+
+// Without its option lists, the mall page falls back to the script's options, in the script's
+// order and without names.
+TEST(GalleryRealPages, OptionsWithoutTheirListsComeFromTheScript) {
+    std::u16string text = SavedPageText("tmall-2020-iphone11-gbk.html");
+    for (std::size_t at = text.find(u"tm-sale-prop"); at != std::u16string::npos;
+         at = text.find(u"tm-sale-prop", at))
+        text[at] = u'X';
+    for (std::size_t at = text.find(u"tb-prop"); at != std::u16string::npos; at = text.find(u"tb-prop", at))
+        text[at] = u'X';
+    const ItemPage item = ReadItemPage(text, u"https");
+    std::vector<ItemOption> expected;
+    for (const std::u16string& address : kIphoneOptions)
+        expected.push_back({u"", u"", address});
+    EXPECT_EQ(Lines(item.options), Lines(expected));
 }
 
 }  // namespace

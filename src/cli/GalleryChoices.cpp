@@ -1,0 +1,37 @@
+#include "cli/GalleryChoices.h"
+
+#include "common/Utf.h"
+
+namespace fotomanta {
+
+ItemParts PartsFor(const CommandLineArguments& parsed) {
+    if (parsed.json)
+        return {true, true};
+    return {parsed.variants, parsed.details};
+}
+
+TerminalShow GalleryShowFor(const CommandLineArguments& parsed, const CommandLineConsole& console) {
+    TerminalShow show;
+    show.quiet = parsed.quiet;
+    if (console.errColumns != nullptr) {
+        show.progress = TerminalShow::Progress::StatusLine;
+        show.columns = console.errColumns;
+    }
+    // A list or --json is printed as it is read, and the pages' fetches are all there is.
+    if (parsed.quiet || parsed.list || parsed.json)
+        show.progress = TerminalShow::Progress::None;
+    return show;
+}
+
+std::string AddressLines(const std::vector<PlannedPicture>& plan) {
+    std::string lines;
+    for (const PlannedPicture& picture : plan)
+        lines += Utf16ToUtf8(picture.address) + "\n";
+    return lines;
+}
+
+std::string NoOptionPicturesLine(const std::string& page) {
+    return "no option pictures on " + page;
+}
+
+}  // namespace fotomanta

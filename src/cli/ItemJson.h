@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "extract/ItemPage.h"
+
+namespace fotomanta {
+
+// One line of --json (JSON Lines) for an item page, with its line end: the keys page (as given),
+// item, title, gallery, options (group, name, address) and description, in that order; text
+// as UTF-8, not \u escapes.
+std::string ItemJsonLine(const std::string& page, const ItemPage& item);
+
+}  // namespace fotomanta

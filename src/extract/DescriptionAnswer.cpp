@@ -1,0 +1,98 @@
+#include "extract/DescriptionAnswer.h"
+
+#include "common/DecimalText.h"
+#include "common/Error.h"
+#include "extract/GalleryText.h"
+#include "extract/ScriptLiteralReader.h"
+#include "platform/CodePageDecoder.h"
+
+namespace fotomanta {
+namespace {
+
+constexpr unsigned kGbk = 936;
+constexpr unsigned kUtf8 = 65001;
+// A description is HTML of some kilobytes; an answer past this is no description.
+constexpr std::size_t kMostAnswerBytes = 32u << 20;
+// How much of a wrong answer its message quotes.
+constexpr std::size_t kQuotedUnits = 40;
+
+// The charset that the address names as `lang^NAME` (written lang%5ENAME inside the path): UTF-8
+// for utf-8 or utf8, else GBK, the shop's own, as where it names none.
+unsigned CharsetOf(std::u16string_view address) {
+    for (const std::u16string_view marker : {u"lang%5e", u"lang^"}) {
+        for (std::size_t at = 0; at + marker.size() <= address.size(); ++at) {
+            if (!EqualsIgnoringAsciiCase(address.substr(at, marker.size()), marker))
+                continue;
+            const std::u16string_view name = address.substr(at + marker.size());
+            for (const std::u16string_view utf8 : {u"utf-8", u"utf8"}) {
+                if (StartsWithIgnoringAsciiCase(name, utf8) &&
+                    (name.size() == utf8.size() || !IsAsciiAlphanumeric(name[utf8.size()])))
+                    return kUtf8;
+            }
+            return kGbk;
+        }
+    }
+    return kGbk;
+}
+
+// The first characters of `text` for a message, control characters shown as spaces.
+std::u16string Quote(std::u16string_view text) {
+    std::u16string quoted = u"\u201C";
+    for (std::size_t i = 0; i < text.size() && i < kQuotedUnits; ++i)
+        quoted.push_back(IsControl(text[i]) ? u' ' : text[i]);
+    if (text.size() > kQuotedUnits)
+        quoted += u"\u2026";
+    quoted += u"\u201D";
+    return quoted;
+}
+
+// Takes `word` at the reader's position (after white space); false when something else stands there.
+bool TakeWord(ScriptLiteralReader& reader, std::u16string_view text, std::u16string_view word) {
+    reader.SkipSpace();
+    const std::size_t at = reader.Position();
+    if (text.substr(at, word.size()) != word)
+        return false;
+    const std::size_t after = at + word.size();
+    if (after < text.size() && IsNameCharacter(text[after]))
+        return false;
+    reader = ScriptLiteralReader(text, after);
+    return true;
+}
+
+std::u16string ReadDescriptionStatement(std::u16string_view text) {
+    ScriptLiteralReader reader(text, 0);
+    reader.SkipSpace();
+    if (reader.Position() == text.size())
+        throw Error(u"the answer is empty");
+    const std::u16string_view start = text.substr(reader.Position());
+    if (!TakeWord(reader, text, u"var") || !TakeWord(reader, text, u"desc") || !reader.Take(u'=') ||
+        !(reader.Peek(u'\'') || reader.Peek(u'"')))
+        throw Error(u"the answer is not a description script (it starts with " + Quote(start) + u")");
+    auto html = reader.ReadString();
+    if (!html) {
+        if (reader.Position() >= text.size())
+            throw Error(u"the description string is not closed");
+        throw Error(u"the description string breaks off at a line end");
+    }
+    reader.Take(u';');
+    reader.SkipSpace();
+    if (reader.Position() < text.size())
+        throw Error(u"the answer goes on after the description string (with " +
+                    Quote(text.substr(reader.Position())) + u")");
+    return std::move(*html);
+}
+
+}  // namespace
+
+std::u16string ReadDescriptionAnswer(std::span<const std::uint8_t> answer, std::u16string_view address) {
+    if (answer.size() > kMostAnswerBytes)
+        throw Error(u"the answer is " + DecimalText(static_cast<std::int64_t>(answer.size())) +
+                    u" bytes, more than a description's " + DecimalText(kMostAnswerBytes >> 20) + u" MiB");
+    const CodePageDecoder decoder(CharsetOf(address));
+    if (!decoder.Available())
+        throw Error(u"this system cannot decode the description's charset");
+    std::u16string text = decoder.Decode(answer);
+    return ReadDescriptionStatement(text);
+}
+
+}  // namespace fotomanta

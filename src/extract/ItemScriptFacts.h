@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fotomanta {
+
+// The item's id as the page's scripts name it: the first `itemId` whose value is a number or a
+// string of digits (g_config, TShop.Setup, today's embedded data); empty when none does.
+std::u16string FindItemId(std::u16string_view pageText);
+
+// The https address of the item's description as the page's scripts name it: TShop.Setup's
+// `httpsDescUrl`, else `descUrl`, of which g_config's form `location.protocol==='http:' ? A : B`
+// gives its https branch. A protocol-relative address becomes https; the rest stays exactly as
+// written. Empty when the page names none.
+std::u16string FindDescriptionAddress(std::u16string_view pageText);
+
+}  // namespace fotomanta

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "extract/ElementSpans.h"
+
+namespace fotomanta {
+
+// The text of the title element `title` (as FindItemMarkup finds it), as PlainText gives it.
+std::u16string TitleText(std::u16string_view pageText, const ElementSpan& title);
+
+// `title` without the shop's name behind it ("…-淘宝网", "…-tmall.com天猫", "… - 天猫Tmall.com",
+// "…_淘宝网"); the title as it is when no such name ends it, or when nothing else is left.
+std::u16string WithoutShopName(std::u16string_view title);
+
+}  // namespace fotomanta

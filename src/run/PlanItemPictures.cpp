@@ -1,0 +1,68 @@
+#include <map>
+
+#include "common/DecimalText.h"
+#include "run/FileNameRule.h"
+#include "run/ItemRun.h"
+#include "run/UniqueNames.h"
+
+namespace fotomanta {
+namespace {
+
+// The folder a group's options go to; a group name that the rule empties is "选项".
+constexpr std::u16string_view kUnnamedGroup = u"选项";
+
+// One group's folder and the names handed out in it.
+struct GroupFolder {
+    std::u16string folder;
+    UniqueNames stems;
+    std::int64_t options = 0;
+};
+
+}  // namespace
+
+std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts) {
+    std::vector<PlannedPicture> plan;
+    std::int64_t number = 0;
+    for (const std::u16string& address : page.gallery)
+        plan.push_back({address, {}, DecimalText(++number)});
+
+    // The description's folder is named first, so that a group of the same name steps aside.
+    UniqueNames folders;
+    const bool description = parts.description && !page.description.empty();
+    if (description)
+        folders.Take(kDescriptionFolder);
+
+    if (parts.options) {
+        std::map<std::u16string, GroupFolder> groups;  // by the group's name as the page gives it
+        for (const ItemOption& option : page.options) {
+            if (option.group.empty()) {
+                // A page that names its option pictures only in its script: numbered on.
+                plan.push_back({option.address, {}, DecimalText(++number)});
+                continue;
+            }
+            auto [at, added] = groups.try_emplace(option.group);
+            GroupFolder& group = at->second;
+            if (added)
+                group.folder = folders.Take(NameByRule(option.group, kUnnamedGroup));
+            const std::u16string stem = NameByRule(option.name, DecimalText(++group.options));
+            plan.push_back({option.address, group.folder, group.stems.Take(stem)});
+        }
+    }
+
+    if (description) {
+        std::int64_t place = 0;
+        for (const std::u16string& address : page.description)
+            plan.push_back({address, std::u16string(kDescriptionFolder), DecimalText(++place)});
+    }
+    return plan;
+}
+
+std::u16string ItemFolderName(const ItemPage& page, std::u16string_view fallback) {
+    std::u16string name = page.item;
+    if (!page.item.empty() && !page.title.empty())
+        name += u' ';
+    name += page.title;
+    return NameByRule(name, fallback);
+}
+
+}  // namespace fotomanta

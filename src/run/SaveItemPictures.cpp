@@ -1,0 +1,86 @@
+#include <optional>
+#include <set>
+
+#include "common/ByteBuffer.h"
+#include "common/Error.h"
+#include "platform/CancelSignal.h"
+#include "platform/CreateDirectory.h"
+#include "platform/InOutError.h"
+#include "platform/SaveToFile.h"
+#include "run/ItemRun.h"
+#include "run/PictureKind.h"
+#include "run/RunFolder.h"
+
+namespace fotomanta {
+namespace {
+
+// Empties the buffer, so that an answer without a body leaves nothing of the picture before.
+void Empty(ByteBuffer& buffer) {
+    buffer.SetPosition(0);
+    buffer.SetSize(0);
+}
+
+// Makes `folder` once; a folder that is there already (a list's earlier run of the same name)
+// is used as it is.
+void MakeFolder(const std::u16string& folder, std::set<std::u16string>& made) {
+    if (made.count(folder) != 0)
+        return;
+    if (const std::uint32_t refusal = CreateDirectory(folder); refusal != 0 && refusal != 183)
+        throw Error(u"cannot create the folder " + folder + u": " + InOutError(refusal, folder).Message());
+    made.insert(folder);
+}
+
+}  // namespace
+
+SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPicture>& pictures,
+                               const std::u16string& itemFolder, const GalleryRunOptions& options) {
+    GalleryObserver* observer = options.observer;
+    SavedPictures result;
+    std::set<std::u16string> made;
+    ByteBuffer buffer;
+    const auto count = static_cast<std::int32_t>(pictures.size());
+    for (std::int32_t index = 0; index < count; ++index) {
+        if (options.cancel != nullptr)
+            options.cancel->ThrowIfRaised();
+        if (observer != nullptr)
+            observer->PictureStarted(index);
+        const PlannedPicture& picture = pictures[static_cast<std::size_t>(index)];
+        // Only the picture's own failures are caught: a cancel, a full disk or no memory end the run.
+        std::optional<std::u16string> failure;
+        try {
+            Empty(buffer);
+            if (options.fetch)
+                options.fetch(index, picture.address, buffer);
+            else
+                http.FetchIntoBuffer(picture.address, buffer);
+            if (const std::u16string_view reason = NotAPictureReason(buffer.Bytes()); !reason.empty())
+                failure = u"the answer is not a picture (" + std::u16string(reason) + u")";
+        } catch (const Error& error) {
+            failure = error.Message();
+        }
+        if (failure) {
+            ++result.failed;
+            if (observer != nullptr)
+                observer->PictureFailed(index, *failure);
+            continue;
+        }
+        // A group's folder is made with its first picture, so a group whose pictures all failed
+        // leaves no empty folder behind.
+        std::u16string folder = itemFolder;
+        if (!picture.folder.empty()) {
+            folder = PathInFolder(itemFolder, picture.folder);
+            MakeFolder(folder, made);
+        }
+        const std::u16string path =
+            PathInFolder(folder, picture.stem + PictureExtension(buffer.Bytes(), picture.address));
+        if (observer != nullptr)
+            observer->PictureFetched(index, path, buffer.Bytes());
+        SaveToFile(buffer, path);
+        ++result.saved;
+        if (observer != nullptr)
+            observer->PictureSaved(index, path, buffer.Bytes());
+    }
+    return result;
+}
+
+}  // namespace fotomanta

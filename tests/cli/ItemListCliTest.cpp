@@ -1,0 +1,348 @@
+// fotomanta-cli --gallery over many pages and whole items, against the scripted shop on 127.0.0.1:
+// item folders, option pictures by name, pages that fail and the list that goes on, repeats,
+// the error file read back by -i, stdin lists, --json read back by a JSON parser, --wait, --resolve
+// mistakes and Ctrl-C in the middle of a list.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "RunProgram.h"
+#include "support/FolderFiles.h"
+#include "support/GalleryPages.h"
+#include "support/ItemPages.h"
+#include "support/Latch.h"
+#include "support/RunSite.h"
+#include "support/TempDir.h"
+
+namespace fotomanta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Files;
+using test::LastLine;
+using test::Latch;
+using test::Lines;
+using test::NotFound;
+using test::Ok;
+using test::PictureBytes;
+using test::ScriptedConnection;
+
+// The files under `folder`, each by its path inside it ("颜色分类/红色.jpg").
+Files TreeOf(const fs::path& folder) {
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = test::ReadFile(entry.path());
+    }
+    return files;
+}
+
+// A saved sign-in page of the shop: its form posts to the login host and asks for a password.
+constexpr const char* kSignInPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>淘宝网 - 淘！我喜欢</title></head><body>"
+    "<form id=\"J_Form\" action=\"https://login.taobao.com/member/login.jhtml\" method=\"post\">"
+    "<input type=\"text\" name=\"TPL_username\"><input type=\"password\" name=\"TPL_password\">"
+    "</form></body></html>";
+
+class ItemListCliTest : public ::testing::Test {
+protected:
+    test::ProgramResult Cli(std::vector<std::string> arguments, test::ProgramSetup setup = {}) {
+        arguments.insert(arguments.begin(), {FOTOMANTA_CLI, "--gallery"});
+        return test::RunProgram(arguments, setup);
+    }
+    // A page saved as `name` in the pages' folder; gives its path.
+    std::string Page(const std::string& name, const test::ItemPageParts& parts) {
+        const fs::path path = m_pages.Path() / name;
+        test::WriteFile(path, test::ItemPageText(parts));
+        return path.string();
+    }
+    std::string Missing(const std::string& name) const { return (m_pages.Path() / name).string(); }
+    std::string File(const std::string& name, const std::string& text) {
+        test::WriteFile(m_pages.Path() / name, text);
+        return (m_pages.Path() / name).string();
+    }
+    std::string Picture(const std::string& path) const { return site.Picture(path); }
+    fs::path OnlyRunFolder() const {
+        std::vector<fs::path> folders(fs::directory_iterator(save.Path()), {});
+        return folders.size() == 1 ? folders[0] : fs::path();
+    }
+
+    test::TempDir save;
+    test::RunSite site;
+
+private:
+    test::TempDir m_pages;
+};
+
+TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) {
+    const std::string jpg = PictureBytes("jpg", 300, 1), png = PictureBytes("png", 300, 2),
+                      red = PictureBytes("jpg", 300, 3), blue = PictureBytes("gif", 300, 4),
+                      other = PictureBytes("jpg", 300, 5);
+    const std::string first = Page(
+        "a.html", {"101",
+                   "黑/白 T恤",
+                   {Picture("/g1.jpg"), Picture("/g2.jpg")},
+                   {{"颜色分类", {{"红色", Picture("/red.jpg_30x30.jpg")}, {"蓝/绿", Picture("/blue.jpg")}}}},
+                   {},
+                   {}});
+    const std::string missing = Missing("missing.html");
+    const std::string repeat = Page("b.html", {"101", "黑/白 T恤", {Picture("/g1.jpg")}, {}, {}, {}});
+    const std::string empty = File("nothing.html", "<html><body>nothing here</body></html>");
+    const std::string signIn = File("login.html", kSignInPage);
+    const std::string gone = Picture("/item.htm?id=103");
+    const std::string last = Page("c.html", {"102", "CON", {Picture("/c.jpg")}, {}, {}, {}});
+    site.Answer({Ok(jpg), Ok(png), Ok(red), Ok(blue), NotFound(), Ok(other)});
+    const std::string errors =
+        (save.Path() / ".." / (save.Path().filename().string() + "-errors.txt")).string();
+
+    const auto result = Cli({"--variants", "--error-file", errors, first, missing, repeat, empty, signIn,
+                             gone, last, save.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const fs::path run = OnlyRunFolder();
+    ASSERT_FALSE(run.empty()) << result.err;
+    EXPECT_EQ(TreeOf(run), (Files{{"101 黑_白 T恤/1.jpg", jpg},
+                                  {"101 黑_白 T恤/2.png", png},
+                                  {"101 黑_白 T恤/颜色分类/红色.jpg", red},
+                                  {"101 黑_白 T恤/颜色分类/蓝_绿.gif", blue},
+                                  {"102 CON/1.jpg", other}}));
+    EXPECT_EQ(LastLine(result.out), run.string());
+    // The shop gave the option's picture at full size: its size suffix is gone.
+    EXPECT_EQ(site.Requests().at(2).head.rfind("GET /red.jpg HTTP/1.1", 0), 0u) << site.Requests().at(2).head;
+
+    const auto lines = Lines(result.err);
+    const auto has = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(
+        has("fotomanta-cli: " + repeat + " is item 101 again, saved from " + first + "; not saved twice"), 1)
+        << result.err;
+    EXPECT_EQ(has("fotomanta-cli: no option pictures on " + last), 1) << result.err;
+    const std::string missingLine = "fotomanta-cli: PAGE " + missing + " does not exist.";
+    EXPECT_EQ(has(missingLine), 2) << "told as it comes and again at the end\n" << result.err;
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[lines.size() - 5],
+              "fotomanta-cli: 3 of 7 pages saved in " + run.string() + " (5 pictures); 4 failed");
+    EXPECT_EQ(lines[lines.size() - 4], missingLine);
+    EXPECT_EQ(lines[lines.size() - 3].rfind(
+                  "fotomanta-cli: " + empty + ": no item gallery found on the page (looked for ", 0),
+              0u)
+        << lines[lines.size() - 3];
+    EXPECT_EQ(lines[lines.size() - 2],
+              "fotomanta-cli: " + signIn +
+                  " is the shop's sign-in page, not an item page: sign in in the browser, "
+                  "open the item and save it again.");
+    EXPECT_EQ(lines.back(), "fotomanta-cli: " + gone + ": HTTP/1.1 404 Not Found.");
+    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
+
+    // The error file is a list for -i: the same pages fail again, and no run folder is made.
+    site.Answer({NotFound()});
+    // The list is read whole before the error file is begun, so one file can be both.
+    const auto again = Cli({"-q", "-i", errors, "--error-file", errors, save.Path().string()});
+    EXPECT_EQ(again.exitCode, 1) << again.err;
+    EXPECT_EQ(Lines(again.err).at(Lines(again.err).size() - 5),
+              "fotomanta-cli: 0 of 4 pages saved, no run folder created; 4 failed");
+    EXPECT_EQ(OnlyRunFolder(), run) << "no second run folder";
+    EXPECT_TRUE(again.out.empty());
+    EXPECT_EQ(test::ReadFile(errors), missing + "\n" + empty + "\n" + signIn + "\n" + gone + "\n");
+    fs::remove(errors);
+}
+
+TEST_F(ItemListCliTest, InputFilesAndStdinListPagesSkippingBlankAndCommentLines) {
+    const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg"), Picture("/a2.jpg")}, {}, {}, {}});
+    const std::string b = Page("b.html", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
+    const std::string list = File("list.txt", "# my items\n\n  " + a + "  \r\n#" + b + "\n\t\n");
+    const std::string stdinList = File("stdin.txt", b + "\n");
+    test::ProgramSetup setup;
+    setup.inFile = stdinList;
+    const auto result = Cli({"--list", "-i", list, "--input-file", "-"}, setup);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{Picture("/a1.jpg"), Picture("/a2.jpg"), Picture("/b1.jpg")}));
+    EXPECT_TRUE(site.Requests().empty()) << "--list of saved pages sends nothing";
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    };
+    const Case mistakes[] = {
+        {{"-i", Missing("none.txt")},
+         "fotomanta-cli: the --input-file " + Missing("none.txt") + " does not exist"},
+        {{"-i", File("blank.txt", "\n# nothing\n")}, "fotomanta-cli: no PAGE in the --input-file"},
+        {{"-i"}, "fotomanta-cli: --input-file needs a FILE"},
+        {{"-i", File("bad.txt", "\xFF\xFE.html\n")},
+         "fotomanta-cli: line 1 of " + Missing("bad.txt") + " is not UTF-8"},
+        {{"--wait", "soon", a}, "fotomanta-cli: --wait takes SECONDS from 0 to 86400, not 'soon'"},
+        {{"--list", "--json", a}, "fotomanta-cli: --list and --json cannot go together"},
+        {{"--error-file", (save.Path() / "no" / "such.txt").string(), a},
+         "fotomanta-cli: the --error-file " + (save.Path() / "no" / "such.txt").string() +
+             " cannot be written"},
+    };
+    for (const Case& c : mistakes) {
+        SCOPED_TRACE(c.firstLine);
+        const auto refused = Cli(c.arguments);
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_EQ(Lines(refused.err).front(), c.firstLine);
+    }
+    EXPECT_TRUE(fs::is_empty(save.Path()));
+}
+
+TEST_F(ItemListCliTest, ResolveThatIsNoHostPortAddressIsAMistakeBeforeAnythingIsSent) {
+    const std::string page = Page("a.html", {"1", "a", {Picture("/a1.jpg")}, {}, {}, {}});
+    const std::string bad[] = {
+        "shop.test",          "shop.test:443",        "shop.test:0:127.0.0.1", "shop.test:99999:127.0.0.1",
+        ":443:127.0.0.1",     "shop.test:443:",       "shop.test:443:::1",     "shop.test:443:shop.example",
+        "shop.test:443:[::1", "shop.test:x:127.0.0.1"};
+    for (const std::string& entry : bad) {
+        SCOPED_TRACE(entry);
+        const auto result = Cli({"--resolve", entry, page, save.Path().string()});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(Lines(result.err).front().rfind("fotomanta-cli: --resolve " + entry, 0), 0u) << result.err;
+    }
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(fs::is_empty(save.Path()));
+
+    // Well-formed entries, for hosts the run never meets, leave the run as it is.
+    site.Answer({Ok(PictureBytes("jpg", 100, 1))});
+    const auto result = Cli(
+        {"--resolve", "shop.test:443:127.0.0.1", "--resolve=[::1]:8443:[::1]", page, save.Path().string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
+    const std::string a =
+        Page("a.html", {"605258110430",
+                        "Apple/苹果 \"iPhone\" 11",
+                        {Picture("/g1.jpg")},
+                        {{"机身颜色", {{"黑色", Picture("/black.jpg")}, {"白色", Picture("/white.jpg")}}}},
+                        {Picture("/d1.jpg"), Picture("/d2.jpg")},
+                        {}});
+    const std::string b = Page("b.html", {"", "", {Picture("/b.jpg")}, {}, {}, {}});
+    const auto result = Cli({"--json", a, b});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find("\\u"), std::string::npos) << "text as UTF-8: " << result.out;
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    const nlohmann::json first = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(first, (nlohmann::json{
+                         {"page", a},
+                         {"item", "605258110430"},
+                         {"title", "Apple/苹果 \"iPhone\" 11"},
+                         {"gallery", {Picture("/g1.jpg")}},
+                         {"options",
+                          {{{"group", "机身颜色"}, {"name", "黑色"}, {"address", Picture("/black.jpg")}},
+                           {{"group", "机身颜色"}, {"name", "白色"}, {"address", Picture("/white.jpg")}}}},
+                         {"description", {Picture("/d1.jpg"), Picture("/d2.jpg")}}}));
+    EXPECT_EQ(lines[0].rfind("{\"page\":", 0), 0u) << "the page comes first";
+    const nlohmann::json second = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(second["item"], "");
+    EXPECT_EQ(second["options"], nlohmann::json::array());
+    EXPECT_EQ(second["description"], nlohmann::json::array());
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(fs::is_empty(save.Path()));
+
+    // jq, the reader people pipe it into, reads it too.
+    if (::access("/usr/bin/jq", X_OK) == 0) {
+        const std::string json = File("out.jsonl", result.out);
+        test::ProgramSetup fromFile;
+        fromFile.inFile = json;
+        const auto jq = test::RunProgram({"/usr/bin/jq", "-r", ".title"}, fromFile);
+        EXPECT_EQ(jq.exitCode, 0) << jq.err;
+        EXPECT_EQ(jq.out, "Apple/苹果 \"iPhone\" 11\n\n");
+    }
+}
+
+// The texts drawn between a carriage return and the erase to the line's end.
+std::vector<std::string> StatusLines(const std::string& terminal) {
+    std::vector<std::string> drawn;
+    for (std::size_t at = terminal.find('\r'); at != std::string::npos; at = terminal.find('\r', at + 1)) {
+        const std::size_t end = terminal.find("\x1b[K", at);
+        if (end != std::string::npos && terminal.find('\n', at) > end)
+            drawn.push_back(terminal.substr(at + 1, end - at - 1));
+    }
+    return drawn;
+}
+
+TEST_F(ItemListCliTest, StatusLineCountsPagesAndPictures) {
+    const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg"), Picture("/a2.jpg")}, {}, {}, {}});
+    const std::string b = Page("b.html", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
+    site.Answer({Ok(PictureBytes("jpg", 2000, 1)), Ok(PictureBytes("jpg", 2000, 2)), NotFound()});
+    test::ProgramSetup onTerminal;
+    onTerminal.errColumns = 60;
+    const auto result = Cli({a, b, save.Path().string()}, onTerminal);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.find("progress "), std::string::npos);
+    const auto drawn = StatusLines(result.err);
+    ASSERT_FALSE(drawn.empty()) << result.err;
+    EXPECT_EQ(drawn.front(), "page 1/2  reading the page...");
+    EXPECT_NE(std::find_if(drawn.begin(), drawn.end(),
+                           [](const std::string& line) {
+                               return line.rfind("page 1/2 [", 0) == 0 &&
+                                      line.find("2/2 pictures") != std::string::npos;
+                           }),
+              drawn.end())
+        << result.err;
+    for (const std::string& line : drawn)
+        EXPECT_LT(line.size(), 60u) << line;
+    // A failure stands on a line of its own, the status line ended before it.
+    EXPECT_NE(result.err.find("\x1b[K\r\nfotomanta-cli: " + b + ": picture 1 of 1 ("), std::string::npos)
+        << result.err;
+}
+
+TEST_F(ItemListCliTest, WaitPausesBetweenFetchedPagesOnly) {
+    const std::string first = test::ItemPageText({"11", "x", {Picture("/x.jpg")}, {}, {}, {}});
+    const std::string second = test::ItemPageText({"12", "y", {Picture("/y.jpg")}, {}, {}, {}});
+    site.Answer({Ok(first, "text/html"), Ok(second, "text/html")});
+    const auto start = std::chrono::steady_clock::now();
+    const auto result =
+        Cli({"--list", "--wait", "0.6", Picture("/item.htm?id=11"), Picture("/item.htm?id=12")});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{Picture("/x.jpg"), Picture("/y.jpg")}));
+    EXPECT_GE(took, std::chrono::milliseconds(600)) << "one pause, between the two fetched pages";
+}
+
+TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
+    const std::string firstPicture = PictureBytes("jpg", 1000, 1);
+    const std::string big = PictureBytes("png", 3'000'000, 2);
+    auto reached = std::make_shared<Latch>();
+    site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
+                  // The program may end before the last piece is sent, and the test with it: the
+                  // step keeps its own copy of the picture for the sends that fail after that.
+                  [big, reached](ScriptedConnection& connection) {
+                      const std::string head =
+                          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n";
+                      connection.Send(head + big.substr(0, big.size() / 3));
+                      reached->Set();
+                      connection.SendInPieces(std::string_view(big).substr(big.size() / 3), 4096,
+                                              std::chrono::milliseconds(20));
+                  }});
+    const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
+    const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
+    const std::string c = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
+    std::thread sender;
+    test::ProgramSetup setup;
+    setup.started = [&](pid_t pid) {
+        sender = std::thread([pid, reached] {
+            if (reached->Wait())
+                ::kill(pid, SIGINT);
+        });
+    };
+    const auto result = Cli({a, b, c, save.Path().string()}, setup);
+    reached->Set();
+    if (sender.joinable())
+        sender.join();
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const fs::path run = OnlyRunFolder();
+    EXPECT_EQ(TreeOf(run), (Files{{"1 first/1.jpg", firstPicture}})) << "no cut file of the second item";
+    EXPECT_TRUE(fs::is_empty(run / "2 second"));
+    EXPECT_FALSE(fs::exists(run / "3 third"));
+    EXPECT_EQ(LastLine(result.err),
+              "fotomanta-cli: interrupted; 1 of 3 pages saved in " + run.string() + " (1 picture)");
+}
+
+}  // namespace
+}  // namespace fotomanta

@@ -1,0 +1,198 @@
+// The name rule over hostile names, unique names in one folder, the plan of an item's files, the
+// item folder's name and the item id of an address.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Utf.h"
+#include "run/FileNameRule.h"
+#include "run/ItemRun.h"
+#include "run/UniqueNames.h"
+
+namespace fotomanta {
+namespace {
+
+std::u16string Repeat(std::u16string_view piece, int count) {
+    std::u16string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::size_t CodePointsIn(std::u16string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsLowSurrogate(text[i]))
+            ++count;
+    }
+    return count;
+}
+
+TEST(NameByRuleTest, HostileNamesBecomeNamesEveryDiskKeeps) {
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::u16string expected;
+    };
+    const std::u16string emoji = u"\U0001F534";  // 🔴, a surrogate pair
+    const Case cases[] = {
+        {"plain", u"红色", u"红色"},
+        {"a slash", u"黑/白", u"黑_白"},
+        {"every refused sign", u"a/b\\c:d*e?f\"g<h>i|j", u"a_b_c_d_e_f_g_h_i_j"},
+        {"a path upwards", u"../../etc/passwd", u"_.._etc_passwd"},
+        {"dots only", u"..", u"7"},
+        {"one dot", u".", u"7"},
+        {"spaces and dots at the ends", u"  . 红色 .. ", u"红色"},
+        {"inner spaces and dots stay", u"L 码.加大", u"L 码.加大"},
+        {"control characters", u"a\tb\nc\rd\x01\x7F\u0085e", u"a_b_c_d___e"},
+        {"a NUL", std::u16string(u"a\0b", 3), u"a_b"},
+        {"an unpaired surrogate", std::u16string(u"a") + char16_t(0xD800) + u"b", u"a_b"},
+        {"empty", u"", u"7"},
+        {"spaces only", u"   ", u"7"},
+        {"a device name", u"CON", u"CON_"},
+        {"a device name in lower case with an extension", u"nul.txt", u"nul_.txt"},
+        {"COM1 and LPT9", u"com1", u"com1_"},
+        {"a longer name that begins like one", u"CONSOLE", u"CONSOLE"},
+        {"an emoji kept whole", u"红" + emoji, u"红" + emoji},
+        {"a cut that would end in a space", Repeat(u"a", 79) + u" b", Repeat(u"a", 79)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf16ToUtf8(NameByRule(c.name, u"7")), Utf16ToUtf8(c.expected));
+    }
+}
+
+TEST(NameByRuleTest, LongNamesAreCutBetweenCharacters) {
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::size_t codePoints;
+    };
+    const Case cases[] = {
+        {"300 ASCII letters", Repeat(u"a", 300), kLongestName},
+        {"300 CJK characters", Repeat(u"颜", 300), 66},  // 200 UTF-8 bytes hold 66 of three bytes
+        {"emoji at the cut", Repeat(u"a", 79) + Repeat(u"\U0001F534", 5), kLongestName},
+        {"emoji only", Repeat(u"\U0001F534", 100), 50},  // four bytes each
+        {"79 letters and one CJK", Repeat(u"a", 79) + u"颜色", kLongestName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string cut = NameByRule(c.name, u"1");
+        EXPECT_EQ(CodePointsIn(cut), c.codePoints);
+        EXPECT_LE(Utf16ToUtf8(cut).size(), 200u);
+        ASSERT_FALSE(cut.empty());
+        EXPECT_FALSE(IsHighSurrogate(cut.back())) << "a surrogate pair split";
+        EXPECT_EQ(Utf16ToUtf8(cut), Utf16ToUtf8(std::u16string_view(c.name).substr(0, cut.size())));
+    }
+}
+
+TEST(UniqueNamesTest, SecondOfANameGetsANumberWhateverItsCase) {
+    UniqueNames names;
+    const std::vector<std::pair<std::u16string, std::u16string>> takes = {
+        {u"红色", u"红色"},     {u"红色", u"红色 (2)"}, {u"Red", u"Red"},
+        {u"RED", u"RED (2)"},   {u"red", u"red (3)"},   {u"红色 (2)", u"红色 (2) (2)"},
+        {u"红色", u"红色 (3)"}, {u"Ä", u"Ä"},           {u"ä", u"ä (2)"},
+    };
+    for (const auto& [name, expected] : takes) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        EXPECT_EQ(Utf16ToUtf8(names.Take(name)), Utf16ToUtf8(expected));
+    }
+}
+
+std::vector<std::string> PlanLines(const std::vector<PlannedPicture>& plan) {
+    std::vector<std::string> lines;
+    for (const PlannedPicture& picture : plan)
+        lines.push_back(Utf16ToUtf8((picture.folder.empty() ? u"" : picture.folder + u"/") + picture.stem +
+                                    u" " + picture.address));
+    return lines;
+}
+
+ItemPage PageWithEverything() {
+    ItemPage page;
+    page.gallery = {u"g1", u"g2"};
+    page.options = {{u"颜色分类", u"红色", u"o1"}, {u"颜色分类", u"黑/白", u"o2"},
+                    {u"颜色分类", u"红色", u"o3"}, {u"颜色分类", u"", u"o4"},
+                    {u"尺码", u"..", u"o5"},       {u"颜色分类", u"RED", u"o6"},
+                    {u"颜色分类", u"red", u"o7"},  {u"", u"", u"s1"},
+                    {u"详情", u"x", u"o8"}};
+    page.description = {u"d1", u"d2", u"d3"};
+    return page;
+}
+
+TEST(PlanItemPicturesTest, GalleryOptionsAndDescriptionEachInTheirPlace) {
+    struct Case {
+        const char* what;
+        ItemParts parts;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the gallery alone", {}, {"1 g1", "2 g2"}},
+        {"with the options",
+         {true, false},
+         {"1 g1", "2 g2", "颜色分类/红色 o1", "颜色分类/黑_白 o2", "颜色分类/红色 (2) o3", "颜色分类/4 o4",
+          "尺码/1 o5", "颜色分类/RED o6", "颜色分类/red (2) o7", "3 s1", "详情/x o8"}},
+        {"with the description", {false, true}, {"1 g1", "2 g2", "详情/1 d1", "详情/2 d2", "详情/3 d3"}},
+        {"everything: a group named 详情 steps aside for the description",
+         {true, true},
+         {"1 g1", "2 g2", "颜色分类/红色 o1", "颜色分类/黑_白 o2", "颜色分类/红色 (2) o3", "颜色分类/4 o4",
+          "尺码/1 o5", "颜色分类/RED o6", "颜色分类/red (2) o7", "3 s1", "详情 (2)/x o8", "详情/1 d1",
+          "详情/2 d2", "详情/3 d3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlanLines(PlanItemPictures(PageWithEverything(), c.parts)), c.expected);
+    }
+}
+
+TEST(PlanItemPicturesTest, GroupNamesGoThroughTheRule) {
+    ItemPage page;
+    page.gallery = {u"g1"};
+    page.options = {{u"颜色/尺码", u"红", u"o1"},
+                    {u"...", u"蓝", u"o2"},
+                    {u"Colour", u"a", u"o3"},
+                    {u"colour", u"b", u"o4"}};
+    EXPECT_EQ(PlanLines(PlanItemPictures(page, {true, false})),
+              (std::vector<std::string>{"1 g1", "颜色_尺码/红 o1", "选项/蓝 o2", "Colour/a o3",
+                                        "colour (2)/b o4"}));
+}
+
+TEST(ItemFolderNameTest, IdAndTitleByTheRule) {
+    struct Case {
+        std::u16string item;
+        std::u16string title;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"605258110430", u"Apple/苹果 iPhone 11", u"605258110430 Apple_苹果 iPhone 11"},
+        {u"45383717461", u"", u"45383717461"},
+        {u"", u"泡泡镜", u"泡泡镜"},
+        {u"", u"", u"page 3"},
+        {u"", u"...", u"page 3"},
+    };
+    for (const Case& c : cases) {
+        ItemPage page;
+        page.item = c.item;
+        page.title = c.title;
+        SCOPED_TRACE(Utf16ToUtf8(c.item + u"|" + c.title));
+        EXPECT_EQ(Utf16ToUtf8(ItemFolderName(page, u"page 3")), Utf16ToUtf8(c.expected));
+    }
+}
+
+TEST(ItemIdOfAddressTest, TheIdParameterOfTheQuery) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"https://item.taobao.com/item.htm?id=45383717461", u"45383717461"},
+        {u"https://detail.tmall.com/item.htm?spm=a1z10&id=605258110430&skuId=4", u"605258110430"},
+        {u"https://item.taobao.com/item.htm?itemId=1&xid=2", u""},
+        {u"https://item.taobao.com/item.htm#id=3", u""},
+        {u"https://item.taobao.com/item.htm?a=1#id=3", u""},
+        {u"https://item.taobao.com/item.htm", u""},
+    };
+    for (const auto& [address, expected] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(address));
+        EXPECT_EQ(Utf16ToUtf8(ItemIdOfAddress(address)), Utf16ToUtf8(expected));
+    }
+}
+
+}  // namespace
+}  // namespace fotomanta
