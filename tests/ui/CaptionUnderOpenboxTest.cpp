@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "CaptionLabel.h"
 #include "Openbox.h"
@@ -24,6 +25,8 @@ using Image = PrivateXServer::Image;
 constexpr auto kPatience = std::chrono::seconds(60);
 // How long a title bar must stay as it is to count as drawn.
 constexpr auto kSettleTime = std::chrono::milliseconds(300);
+// How long a request to activate a window is given before it is made again.
+constexpr auto kAskAgain = std::chrono::milliseconds(500);
 
 // A caption as openbox drew it in a title bar.
 struct DrawnCaption {
@@ -59,17 +62,26 @@ std::optional<xcb_window_t> WaitForActive(PrivateXServer& server, const std::str
     return found;
 }
 
-// The caption of `window` once openbox has drawn it: not nothing, and the same for a while.
+// The caption of `window` once openbox has drawn it: not nothing, and the same for a while, the
+// window active all the while; `whileInactive` is called while it is not.
 // openbox names the active window before it redraws its frame in the active colours, so a caption
 // read at once may still be the inactive one. The label is looked up each time, as openbox lays
 // the frame out anew when the window changes. `seen` tells what was last read.
-std::optional<DrawnCaption> ReadCaption(PrivateXServer& server, xcb_window_t window,
-                                        const std::string& caption, std::string& seen) {
+std::optional<DrawnCaption> ReadCaption(
+    PrivateXServer& server, xcb_window_t window, const std::string& caption, std::string& seen,
+    const std::function<void()>& whileInactive = [] {}) {
     std::optional<DrawnCaption> last;
     std::chrono::steady_clock::time_point lastSince;
     std::optional<DrawnCaption> settled;
     server.WaitFor(
         [&] {
+            // Only a caption drawn active counts.
+            if (!IsActive(server, window)) {
+                seen = "the window is not active";
+                last.reset();
+                whileInactive();
+                return false;
+            }
             const std::optional<xcb_window_t> label = CaptionLabel(server, window);
             seen = "no label";
             if (!label)
@@ -104,15 +116,18 @@ std::optional<DrawnCaption> ReadCaption(PrivateXServer& server, xcb_window_t win
 std::optional<DrawnCaption> ReadWholeCaption(PrivateXServer& server, const std::string& caption,
                                              std::string& seen) {
     const xcb_window_t window = server.CreateNamedWindow(caption, 800, 100);
-    std::optional<DrawnCaption> drawn;
-    seen = "the window never became active";
     // Active, as the boxes were when read: openbox draws an inactive caption in other colours. A
     // new window of no program's may not take the focus of its own, so it is asked for as a pager
-    // asks.
-    server.WaitFor([&] { return server.Viewable(window); }, kPatience);
-    server.Activate(window);
-    if (server.WaitFor([&] { return IsActive(server, window); }, kPatience))
-        drawn = ReadCaption(server, window, caption, seen);
+    // asks, and asked for again while it is not active: the program may still be taking the focus
+    // back to its own window after its last box.
+    auto asked = std::chrono::steady_clock::time_point();
+    const auto askAgain = [&] {
+        if (server.Viewable(window) && std::chrono::steady_clock::now() - asked >= kAskAgain) {
+            server.Activate(window);
+            asked = std::chrono::steady_clock::now();
+        }
+    };
+    const std::optional<DrawnCaption> drawn = ReadCaption(server, window, caption, seen, askAgain);
     server.DestroyWindow(window);
     return drawn;
 }
