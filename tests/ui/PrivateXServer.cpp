@@ -200,7 +200,9 @@ void PrivateXServer::SendDeleteWindow(xcb_window_t window) {
 std::vector<std::uint32_t> PrivateXServer::Cardinals(xcb_window_t window, const std::string& name) {
     const std::string bytes = Property(window, name);
     std::vector<std::uint32_t> values(bytes.size() / sizeof(std::uint32_t));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    // An empty vector may hold no storage at all, which memcpy must not be given.
+    if (!values.empty())
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
     return values;
 }
 
@@ -237,7 +239,7 @@ PrivateXServer::Image PrivateXServer::Capture(xcb_window_t window) {
     const std::size_t count =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
     // The screen is 24 bits deep: a pixel takes 32 bits, the top byte unused.
-    if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < count * 4)
+    if (!reply || count == 0 || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < count * 4)
         return image;
     image.width = geometry.width;
     image.height = geometry.height;
