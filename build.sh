@@ -23,11 +23,12 @@ build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev q
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
 # The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
-# the private X server of the window tests, its client library and xdotool, which types into the
-# window there, the install validators, and jq, which reads the gallery mode's --json.
+# the private X server of the window tests, its client library, xdotool, which types into the
+# window there, and openbox, the window manager under which the boxes' captions are read; the
+# install validators, and jq, which reads the gallery mode's --json.
 # The suite builds the benchmarks as well, so that they keep compiling.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
-               desktop-file-utils appstream jq)
+               openbox desktop-file-utils appstream jq)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
 # time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
 # benchmark.
@@ -84,7 +85,8 @@ case "${1:-}" in
         ;;
     bench)
         install_missing "${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}"
-        configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
+        # Optimised code warns of more than the debug build does: warnings stop this build too.
+        FOTOMANTA_WERROR=ON configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF
         quick=()
         [ "${2:-}" = quick ] && quick=(--quick)
         for b in build-release/bench/*; do

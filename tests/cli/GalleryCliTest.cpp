@@ -184,7 +184,8 @@ TEST_F(GalleryCliTest, AddressPageRunSavesEveryPictureAndOpensTheRunFolder) {
     EXPECT_EQ(LastLine(result.out), runFolder.string());
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.png", one}, {"2.jpg", two}}));
     EXPECT_EQ(result.err, "progress 0/2\nprogress 1/2\nprogress 2/2\n");
-    EXPECT_EQ(Opened(), "[" + runFolder.string() + "]\n");
+    // Appended piece by piece: GCC 12 takes "[" + a temporary string for an overlapping copy.
+    EXPECT_EQ(Opened(), std::string("[").append(runFolder.string()).append("]\n"));
 }
 
 TEST_F(GalleryCliTest, ListPrintsTheFullAddressesAndSendsNothingForASavedPage) {

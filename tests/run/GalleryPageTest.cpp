@@ -197,7 +197,10 @@ TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
 
     std::string many = "[";
     for (int i = 0; i < 10000; ++i)
-        many += (i == 0 ? "\"" : ",\"") + std::string("//img.example/") + std::to_string(i) + ".jpg\"";
+        many.append(i == 0 ? "\"" : ",\"")
+            .append("//img.example/")
+            .append(std::to_string(i))
+            .append(".jpg\"");
     many += "]";
     const FoundGallery found = LoadSaved(Write("many.html", page(many)));
     ASSERT_EQ(found.pictures.size(), 10000u);

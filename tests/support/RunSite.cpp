@@ -29,8 +29,12 @@ std::string RunSite::Picture(std::string_view path) const {
 
 std::vector<std::string> RunSite::PictureLinks(int count) const {
     std::vector<std::string> links;
-    for (int n = 1; n <= count; ++n)
-        links.push_back(Picture("/" + std::to_string(n) + ".jpg"));
+    for (int n = 1; n <= count; ++n) {
+        // Appended piece by piece: GCC 12 takes "/" + a temporary string for an overlapping copy.
+        std::string path = "/";
+        path.append(std::to_string(n)).append(".jpg");
+        links.push_back(Picture(path));
+    }
     return links;
 }
 

@@ -65,10 +65,14 @@ std::optional<std::string> ReadDisplayNumber(int fd) {
 }  // namespace
 
 std::optional<std::string> PrivateXServer::FindXvfb() {
+    return FindProgram("Xvfb");
+}
+
+std::optional<std::string> PrivateXServer::FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path != nullptr ? path : "/usr/bin");
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / "Xvfb";
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
     }
@@ -113,8 +117,9 @@ PrivateXServer::PrivateXServer(const std::string& xvfb, const std::string& scree
         return;
     }
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    // Map notices of every top-level window, as a window manager gets them.
-    const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Map notices of every top-level window, as a window manager gets them, and the root's
+    // property changes, by which a window manager says what it manages and which window is active.
+    const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     Owned(xcb_request_check(m_connection, xcb_change_window_attributes_checked(m_connection, m_root,
                                                                                XCB_CW_EVENT_MASK, &events)));
 }
@@ -190,6 +195,106 @@ void PrivateXServer::SendDeleteWindow(xcb_window_t window) {
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(m_connection);
+}
+
+std::vector<std::uint32_t> PrivateXServer::Cardinals(xcb_window_t window, const std::string& name) {
+    const std::string bytes = Property(window, name);
+    std::vector<std::uint32_t> values(bytes.size() / sizeof(std::uint32_t));
+    // An empty vector may hold no storage at all, which memcpy must not be given.
+    if (!values.empty())
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(std::uint32_t));
+    return values;
+}
+
+xcb_window_t PrivateXServer::Parent(xcb_window_t window) {
+    const auto reply =
+        Owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    return reply ? reply->parent : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+std::vector<xcb_window_t> PrivateXServer::Children(xcb_window_t window) {
+    const auto reply =
+        Owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    if (!reply)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return {children, children + xcb_query_tree_children_length(reply.get())};
+}
+
+bool PrivateXServer::Viewable(xcb_window_t window) {
+    const auto reply = Owned(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+PrivateXServer::Image PrivateXServer::Capture(xcb_window_t window) {
+    const Geometry geometry = WindowGeometry(window);
+    const auto reply =
+        Owned(xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                static_cast<std::uint16_t>(geometry.width),
+                                                static_cast<std::uint16_t>(geometry.height), ~0u),
+                                  nullptr));
+    Image image;
+    const std::size_t count =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    // The screen is 24 bits deep: a pixel takes 32 bits, the top byte unused.
+    if (!reply || count == 0 || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < count * 4)
+        return image;
+    image.width = geometry.width;
+    image.height = geometry.height;
+    image.pixels.resize(count);
+    std::memcpy(image.pixels.data(), xcb_get_image_data(reply.get()), count * 4);
+    for (std::uint32_t& pixel : image.pixels)
+        pixel &= 0xFFFFFF;
+    return image;
+}
+
+xcb_window_t PrivateXServer::CreateNamedWindow(const std::string& name, int width, int height) {
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const std::uint32_t background = screen->white_pixel;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"),
+                        Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()), name.data());
+    xcb_map_window(m_connection, window);
+    xcb_flush(m_connection);
+    return window;
+}
+
+void PrivateXServer::DestroyWindow(xcb_window_t window) {
+    xcb_destroy_window(m_connection, window);
+    xcb_flush(m_connection);
+}
+
+void PrivateXServer::Activate(xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom("_NET_ACTIVE_WINDOW");
+    // The request comes from a pager, which a window manager grants whatever window has the focus.
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
+bool PrivateXServer::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pollfd ready{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&ready, 1, 20);
+        while (Owned(xcb_poll_for_event(m_connection))) {
+        }
+    }
+    return true;
 }
 
 xcb_atom_t PrivateXServer::Atom(const std::string& name) {

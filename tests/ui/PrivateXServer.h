@@ -24,6 +24,8 @@ class PrivateXServer {
 public:
     // The Xvfb program found on the PATH, or nothing when it is not installed.
     static std::optional<std::string> FindXvfb();
+    // The program `name` found on the PATH, or nothing.
+    static std::optional<std::string> FindProgram(const std::string& name);
 
     // Starts `xvfb` with one screen of `screen` (WIDTHxHEIGHTxDEPTH) and connects to it; Failure()
     // says what went wrong when it did not come up.
@@ -56,6 +58,35 @@ public:
     std::vector<std::string> AtomNames(xcb_window_t window, const std::string& property);
     // Asks the window's client to close it, as a window manager's close button does.
     void SendDeleteWindow(xcb_window_t window);
+
+    // The root window of the one screen.
+    xcb_window_t Root() const { return m_root; }
+    // The 32-bit values of a CARDINAL, WINDOW or ATOM property (_NET_FRAME_EXTENTS, ...).
+    std::vector<std::uint32_t> Cardinals(xcb_window_t window, const std::string& name);
+    // The window that `window` lies in, and the windows that lie in it, bottom first.
+    xcb_window_t Parent(xcb_window_t window);
+    std::vector<xcb_window_t> Children(xcb_window_t window);
+    // True when the window and all that it lies in are mapped.
+    bool Viewable(xcb_window_t window);
+
+    // The pixels of a window as they stand on the screen, 0x00RRGGBB, row by row.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+        bool operator==(const Image&) const = default;
+    };
+    Image Capture(xcb_window_t window);
+
+    // A plain top-level window of the test's own, named `name`, mapped.
+    xcb_window_t CreateNamedWindow(const std::string& name, int width, int height);
+    void DestroyWindow(xcb_window_t window);
+    // Asks the window manager to activate `window`, as a pager or task bar asks for it
+    // (_NET_ACTIVE_WINDOW).
+    void Activate(xcb_window_t window);
+
+    // Waits until `condition` holds, trying it again whenever the server reports something and
+    // at least every few milliseconds, at most `patience`; gives the last answer.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience);
 
 private:
     xcb_atom_t Atom(const std::string& name);

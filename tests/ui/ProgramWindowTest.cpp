@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "PrivateXServer.h"
+#include "ProgramUnderX.h"
 #include "support/ChildProcess.h"
 #include "support/FolderFiles.h"
 #include "support/ScriptedServer.h"
@@ -20,106 +21,7 @@
 namespace fotomanta::test {
 namespace {
 
-// Generous bounds for a program that normally takes well under a second, also under sanitizers.
-constexpr auto kShowPatience = std::chrono::seconds(60);
-constexpr auto kEndPatience = std::chrono::seconds(30);
-
 using Geometry = PrivateXServer::Geometry;
-
-// The test's environment for the program, pointed at `server`, with `extra` added: the window
-// goes to X, and Qt gets a runtime folder of its own in `dir` instead of remarking on a missing
-// one. Under the leak checker, the D-Bus library's one allocation that it keeps until the process
-// ends is not counted; the program's own memory still is.
-std::vector<std::string> ProgramEnvironment(const PrivateXServer& server, const std::filesystem::path& dir,
-                                            const std::vector<std::string>& extra) {
-    const std::filesystem::path runtime = dir / "runtime";
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const std::filesystem::path suppressions = dir / "leaks.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    std::string leakOptions = "print_suppressions=0:suppressions=" + suppressions.string();
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('='));
-        if (name == "LSAN_OPTIONS")
-            leakOptions = variable.substr(name.size() + 1) + ":" + leakOptions;
-        else if (!name.starts_with("QT_") && name != "DISPLAY" && name != "XAUTHORITY" &&
-                 name != "WAYLAND_DISPLAY" && name != "XDG_RUNTIME_DIR")
-            environment.push_back(variable);
-    }
-    for (const std::string& variable : server.ClientEnvironment())
-        environment.push_back(variable);
-    environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    environment.push_back("QT_QPA_PLATFORM=xcb");
-    environment.push_back("LSAN_OPTIONS=" + leakOptions);
-    for (const std::string& variable : extra)
-        environment.push_back(variable);
-    return environment;
-}
-
-// The program started with `arguments` on a private X server with one screen of `screen`.
-class ProgramUnderX {
-public:
-    ProgramUnderX(const std::string& xvfb, const std::string& screen, std::vector<std::string> arguments,
-                  const std::vector<std::string>& environment)
-        : m_server(xvfb, screen) {
-        if (!m_server.Failure().empty())
-            return;
-        ChildProcess::Options options;
-        options.environment = ProgramEnvironment(m_server, m_dir.Path(), environment);
-        options.errors = m_dir.Path() / "stderr";
-        arguments.insert(arguments.begin(), FOTOMANTA_PROGRAM);
-        m_program = std::make_unique<ChildProcess>(std::move(arguments), options);
-    }
-
-    PrivateXServer& Server() { return m_server; }
-    // A folder of the test's own, for files that the arguments name.
-    const std::filesystem::path& Dir() const { return m_dir.Path(); }
-    // What the program wrote to its standard error so far.
-    std::string Errors() const { return ReadFile(m_dir.Path() / "stderr"); }
-
-    // The window named `name` once the program has mapped it.
-    std::optional<xcb_window_t> WaitForWindow(const std::string& name) {
-        if (m_program == nullptr)
-            return std::nullopt;
-        return m_server.WaitForMappedWindow(name, kShowPatience, [this] { return m_program->Running(); });
-    }
-
-    // Closes `window` as a window manager's close button does and gives the program's wait status.
-    std::optional<int> CloseAndWait(xcb_window_t window) {
-        m_server.SendDeleteWindow(window);
-        return m_program->WaitForExit(kEndPatience);
-    }
-
-    // Runs the program `xdotool` with `arguments` against the server; true when it succeeded.
-    bool Xdotool(const std::string& xdotool, std::vector<std::string> arguments) {
-        ChildProcess::Options options;
-        options.environment = m_server.ClientEnvironment();
-        arguments.insert(arguments.begin(), xdotool);
-        ChildProcess run(std::move(arguments), options);
-        const std::optional<int> status = run.WaitForExit(kEndPatience);
-        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-    }
-
-private:
-    TempDir m_dir;
-    PrivateXServer m_server;
-    std::unique_ptr<ChildProcess> m_program;
-};
-
-// The program `name` found on the PATH.
-std::optional<std::string> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return std::nullopt;
-}
 
 struct Start {
     const char* name;
@@ -208,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProgramWindowTest, ::testing::ValuesIn(kStarts)
 
 TEST(ProgramFailureBoxTest, AFailingRunStartedByKeyboardShowsItsBoxUnderTheProgramsTitle) {
     const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
-    const std::optional<std::string> xdotool = FindProgram("xdotool");
+    const std::optional<std::string> xdotool = PrivateXServer::FindProgram("xdotool");
     if (!xvfb || !xdotool)
         GTEST_SKIP() << "Xvfb or xdotool is not installed (Debian packages xvfb, xdotool)";
     ScriptedServer shop(ScriptedServer::Replies({{"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"}}));

@@ -62,7 +62,9 @@ TEST_F(TlsStreamTest, ASessionTicketOnAnIdleKeptConnectionLeavesItInUse) {
         // Time for the ticket behind the answer to reach the idle connection.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         buffer.SetPosition(0);
-        client.FetchIntoBuffer(Utf8ToUtf16(server->Url("/" + std::to_string(i) + ".jpg")), buffer);
+        // Appended piece by piece: GCC 12 takes "/" + a temporary string for an overlapping copy.
+        const std::string path = std::string("/").append(std::to_string(i)).append(".jpg");
+        client.FetchIntoBuffer(Utf8ToUtf16(server->Url(path)), buffer);
         EXPECT_EQ(Contents(buffer), "picture " + std::to_string(i));
     }
     EXPECT_EQ(server->Connections(), 1);
