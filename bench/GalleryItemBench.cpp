@@ -39,6 +39,7 @@
 #include "ListedPages.h"
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
+#include "gallery/AllocatorSetting.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
 #include "gallery/PageListView.h"
@@ -344,6 +345,8 @@ int Memory(const std::string& what, const fs::path& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the window program starts.
+    fotomanta::FixAllocatorThreshold();
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("previews"))

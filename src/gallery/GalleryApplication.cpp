@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "gallery/AllocatorSetting.h"
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryWindow.h"
 #include "gallery/PageInput.h"
@@ -60,6 +61,7 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
 }
 
 int RunGalleryApplication(int argc, char** argv) {
+    FixAllocatorThreshold();
     GalleryApplication application(argc, argv);
     const GalleryArguments arguments = ParseGalleryArguments(QCoreApplication::arguments());
     const Translations translations{QLocale()};

@@ -63,6 +63,7 @@ void GalleryModel::SetItem(const ItemPage& item) {
             i + 1 < m_sections.size() ? m_sections[i + 1].first : static_cast<int>(m_tiles.size());
         m_sections[i].count = end - m_sections[i].first;
     }
+    m_tickedOf = {GalleryCount(), OptionCount(), DescriptionCount()};
     m_running = false;
     endResetModel();
 }
@@ -133,7 +134,7 @@ void GalleryModel::SetSectionTicked(int section, bool ticked) {
     if (at.count == 0)
         return;
     for (int row = at.first; row < at.first + at.count; ++row)
-        MutableTile(row).ticked = ticked;
+        SetTicked(MutableTile(row), ticked);
     emit dataChanged(index(at.first), index(at.first + at.count - 1),
                      {Qt::CheckStateRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
@@ -145,6 +146,20 @@ std::vector<int> GalleryModel::TickedRows() const {
             rows.push_back(row);
     }
     return rows;
+}
+
+int GalleryModel::TickedCount() const {
+    using Part = GalleryTile::Part;
+    return m_tickedOf[static_cast<std::size_t>(Part::Gallery)] +
+           (m_showOptions ? m_tickedOf[static_cast<std::size_t>(Part::Option)] : 0) +
+           (m_showDescription ? m_tickedOf[static_cast<std::size_t>(Part::Description)] : 0);
+}
+
+void GalleryModel::SetTicked(GalleryTile& tile, bool ticked) {
+    if (tile.ticked == ticked)
+        return;
+    tile.ticked = ticked;
+    m_tickedOf[static_cast<std::size_t>(tile.part)] += ticked ? 1 : -1;
 }
 
 QString GalleryModel::Address(int row) const {
@@ -332,7 +347,7 @@ bool GalleryModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!index.isValid() || role != Qt::CheckStateRole || m_running)
         return false;
     GalleryTile& tile = MutableTile(index.row());
-    tile.ticked = value.value<Qt::CheckState>() == Qt::Checked;
+    SetTicked(tile, value.value<Qt::CheckState>() == Qt::Checked);
     Changed(index.row(), {Qt::CheckStateRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
     return true;
 }

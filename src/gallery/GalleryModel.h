@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 #include "extract/ItemPage.h"
@@ -12,6 +13,11 @@
 #include "gallery/GalleryTile.h"
 
 namespace fotomanta {
+
+// Whether a change of a model's `roles` (all of them when empty) may have moved a tick.
+inline bool TicksIn(const QList<int>& roles) {
+    return roles.isEmpty() || roles.contains(Qt::CheckStateRole);
+}
 
 // The pictures of one item as a list of tiles, in sections: the gallery, one section per option
 // group, the description. Every picture has its row, shown or not; the views show the sections
@@ -52,6 +58,8 @@ public:
 
     // The shown rows whose pictures are ticked, in grid order.
     std::vector<int> TickedRows() const;
+    // How many shown rows are ticked; kept as ticks change, so that asking costs nothing.
+    int TickedCount() const;
     // The address of the picture in `row`.
     QString Address(int row) const;
     // The tile in `row`.
@@ -99,10 +107,13 @@ private:
     int PictureCount() const { return static_cast<int>(m_tiles.size()); }
     int CountOf(GalleryTile::Part part) const;
     void Changed(int row, const QList<int>& roles);
+    void SetTicked(GalleryTile& tile, bool ticked);
 
     QSize m_previewSize;
     std::vector<GalleryTile> m_tiles;
     std::vector<GallerySection> m_sections;
+    // How many tiles of each part are ticked, by GalleryTile::Part.
+    std::array<int, 3> m_tickedOf{};
     bool m_showOptions = false;
     bool m_showDescription = false;
     bool m_running = false;

@@ -379,7 +379,12 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
         const quint64 job = ++m_job;
         const ListedPage& listed =
             m_pages->Add(job, text, OptionPicturesBox()->isChecked(), DescriptionPicturesBox()->isChecked());
-        connect(listed.model, &QAbstractItemModel::dataChanged, this, [this] { Update(); });
+        // Only a tick changes what the buttons offer; the other changes of a tile leave them.
+        connect(listed.model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (TicksIn(roles))
+                        Update();
+                });
         m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
                         previews = m_options.previews,
                         cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });

@@ -238,9 +238,15 @@ void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& add
                             std::span<const std::uint8_t> bytes) {
     if (!m_previewed.insert(address).second)
         return;
-    m_pool->Decode(bytes, QString(), [this, pageJob, item](const QImage& preview, QSize pixels) {
+    PreviewPool::Done done = [this, pageJob, item](const QImage& preview, QSize pixels) {
         Post([&] { emit PreviewReady(pageJob, item, preview, pixels); });
-    });
+    };
+    // A picture the store holds in memory is decoded from its bytes there, not from a copy of its
+    // own; only one the store could not hold is copied for the decoders.
+    if (std::shared_ptr<const std::vector<std::uint8_t>> held = m_store.Held(address))
+        m_pool->Decode(std::move(held), std::move(done));
+    else
+        m_pool->Decode(bytes, QString(), std::move(done));
 }
 
 void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages,

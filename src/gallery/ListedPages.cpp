@@ -124,7 +124,7 @@ int ListedPages::Ticked() const {
     int ticked = 0;
     for (const std::unique_ptr<ListedPage>& page : m_pages) {
         if (Read(*page))
-            ticked += static_cast<int>(page->model->TickedRows().size());
+            ticked += page->model->TickedCount();
     }
     return ticked;
 }

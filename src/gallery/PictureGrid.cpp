@@ -77,7 +77,11 @@ void PictureGrid::Connect() {
                                  emit ShownChanged();
                              }),
                      connect(m_model, &QAbstractItemModel::modelReset, this, [this] { MakeSections(); }),
-                     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { UpdateCounts(); })};
+                     connect(m_model, &QAbstractItemModel::dataChanged, this,
+                             [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                                 if (TicksIn(roles))
+                                     UpdateCounts();
+                             })};
 }
 
 void PictureGrid::SetModel(GalleryModel* model) {

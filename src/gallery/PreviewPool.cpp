@@ -38,6 +38,18 @@ void PreviewPool::Decode(std::span<const std::uint8_t> bytes, const QString& pat
     m_changed.notify_one();
 }
 
+void PreviewPool::Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, Done done) {
+    Task task;
+    task.held = std::move(held);
+    task.done = std::move(done);
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_unfinished;
+        m_tasks.push_back(std::move(task));
+    }
+    m_changed.notify_one();
+}
+
 void PreviewPool::Wait() {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_unfinished == 0; });
@@ -59,12 +71,17 @@ void PreviewPool::Work() {
             m_tasks.pop_front();
         }
         QSize pixels;
-        const QImage preview = task.bytes.empty()
-                                   ? PreviewImage(QString::fromStdU16String(task.path), m_box, &pixels)
-                                   : PreviewImage(task.bytes, m_box, &pixels);
+        QImage preview;
+        if (task.held)
+            preview = PreviewImage(*task.held, m_box, &pixels);
+        else if (task.bytes.empty())
+            preview = PreviewImage(QString::fromStdU16String(task.path), m_box, &pixels);
+        else
+            preview = PreviewImage(task.bytes, m_box, &pixels);
         // The bytes go before their room is given back, so that no more than the limit are held.
         const std::size_t size = task.bytes.size();
         task.bytes = {};
+        task.held.reset();
         {
             const std::lock_guard lock(m_mutex);
             m_heldBytes -= size;

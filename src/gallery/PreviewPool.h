@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ public:
     // Decodes the picture `bytes`, saved as `path` (empty: not saved; the call then waits for room
     // to copy them), on a pool thread, which then calls `done`.
     void Decode(std::span<const std::uint8_t> bytes, const QString& path, Done done);
+    // Decodes the picture `held`, whose bytes someone else keeps and counts, on a pool thread,
+    // which then calls `done`; they are read where they lie, without a copy.
+    void Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, Done done);
     // Waits until every preview handed in so far has been handed on.
     void Wait();
 
@@ -43,6 +47,8 @@ private:
     struct Task {
         // The picture's bytes, or none when it is to be read from `path`.
         std::vector<std::uint8_t> bytes;
+        // Or the bytes kept elsewhere, shared.
+        std::shared_ptr<const std::vector<std::uint8_t>> held;
         std::u16string path;
         Done done;
     };

@@ -29,7 +29,7 @@ void PictureStore::Put(const std::u16string& address, std::span<const std::uint8
     Kept kept;
     kept.size = bytes.size();
     if (m_memoryBytes + bytes.size() <= m_memoryBudget) {
-        kept.bytes.assign(bytes.begin(), bytes.end());
+        kept.bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
         m_memoryBytes += bytes.size();
     } else {
         if (!OpenSpill())
@@ -51,7 +51,7 @@ bool PictureStore::CopyInto(const std::u16string& address, ByteBuffer& into) con
         return false;
     const Kept& kept = found->second;
     if (kept.offset < 0) {
-        into.Write(kept.bytes);
+        into.Write(*kept.bytes);
         return true;
     }
     const std::span<std::uint8_t> room = into.PrepareWrite(static_cast<std::int32_t>(kept.size));
@@ -59,6 +59,13 @@ bool PictureStore::CopyInto(const std::u16string& address, ByteBuffer& into) con
         return false;
     into.CommitWrite(static_cast<std::int32_t>(kept.size));
     return true;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> PictureStore::Held(const std::u16string& address) const {
+    const auto found = m_pictures.find(address);
+    if (found == m_pictures.end())
+        return nullptr;
+    return found->second.bytes;
 }
 
 void PictureStore::Clear() {

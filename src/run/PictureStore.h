@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ namespace fotomanta {
 // The pictures fetched for an item's previews, kept so that its download writes them without
 // fetching them again. The first `memoryBudget` bytes are held in memory; the pictures beyond go
 // to a temporary file in the spill folder, which leaves nothing behind once it closes. Each
-// picture is known by its address. Used by one thread.
+// picture is known by its address. Used by one thread; the bytes it holds in memory never change,
+// so that it may share them with a reader on another thread.
 class PictureStore {
 public:
     // Bytes held in memory before the pictures go to the temporary file.
@@ -33,6 +35,9 @@ public:
     // Writes the kept picture at `address` into `into` from its position; false when it is not
     // kept (or its temporary file can no longer be read).
     bool CopyInto(const std::u16string& address, ByteBuffer& into) const;
+    // The kept picture at `address` when it is held in memory, shared without a copy; null when it
+    // is not kept or lies in the temporary file.
+    std::shared_ptr<const std::vector<std::uint8_t>> Held(const std::u16string& address) const;
     // Forgets every picture and closes the temporary file.
     void Clear();
     // Forgets the pictures of the temporary file and closes it; those in memory stay.
@@ -46,7 +51,7 @@ public:
 private:
     struct Kept {
         // The bytes, when held in memory.
-        std::vector<std::uint8_t> bytes;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         // Else where they lie in the temporary file.
         std::int64_t offset = -1;
         std::size_t size = 0;

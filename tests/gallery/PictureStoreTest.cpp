@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ TEST(PictureStoreTest, ACopyLandsAtTheBuffersPositionAndAPictureIsKeptOnce) {
     EXPECT_EQ(std::vector<std::uint8_t>(buffer.Bytes().begin(), buffer.Bytes().end()), expected);
     EXPECT_FALSE(store.CopyInto(u"b", buffer));
     EXPECT_EQ(buffer.Size(), 12) << "nothing written for a picture not kept";
+}
+
+TEST(PictureStoreTest, OnlyAPictureHeldInMemoryIsSharedAndItOutlivesTheStoresForgetting) {
+    TempDir spill;
+    // Room in memory for the first of the two pictures.
+    PictureStore store(1500);
+    store.SetSpillFolder(spill.Path().u16string());
+    const std::vector<std::uint8_t> first = Bytes(1000, 3);
+    store.Put(u"a", first);
+    store.Put(u"b", Bytes(1000, 4));
+    const std::shared_ptr<const std::vector<std::uint8_t>> held = store.Held(u"a");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, first);
+    EXPECT_EQ(store.Held(u"b"), nullptr) << "a picture in the temporary file is not in memory";
+    EXPECT_EQ(store.Held(u"c"), nullptr) << "a picture never kept";
+    store.Clear();
+    EXPECT_EQ(*held, first) << "a reader keeps what it was given";
 }
 
 TEST(PictureStoreTest, ASpillFolderThatCannotTakeAFileFallsBackToTheSystemsOwn) {
