@@ -28,6 +28,7 @@
 #include "ListedPages.h"
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
+#include "TakeTurns.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
 #include "support/ChildProcess.h"
@@ -41,6 +42,7 @@ using fotomanta::GalleryWindow;
 using fotomanta::bench::PhotoJpeg;
 using fotomanta::bench::ProbeTimer;
 using fotomanta::bench::RemovePages;
+using fotomanta::bench::TakeTurns;
 using fotomanta::test::LoopbackNginx;
 using fotomanta::test::TempDir;
 
@@ -130,13 +132,7 @@ int Run(const std::string& cli, int rounds) {
             if (round > 0)
                 cliSeconds.push_back(seconds);
         };
-        if (round % 2 == 0) {
-            throughWindow();
-            throughCli();
-        } else {
-            throughCli();
-            throughWindow();
-        }
+        TakeTurns(round, throughWindow, throughCli);
         fs::remove_all(folder);
 
         // Cancel while pictures trickle in at 1 MB/s, a quarter of a second each.

@@ -39,6 +39,7 @@
 #include "ListedPages.h"
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
+#include "TakeTurns.h"
 #include "gallery/AllocatorSetting.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
@@ -55,6 +56,7 @@ using fotomanta::GalleryWindow;
 using fotomanta::bench::ItemShop;
 using fotomanta::bench::ProbeTimer;
 using fotomanta::bench::RemovePages;
+using fotomanta::bench::TakeTurns;
 using fotomanta::test::TempDir;
 
 constexpr int kPatienceMs = 600'000;
@@ -242,13 +244,7 @@ int Previews(const std::string& cli, int rounds) {
                 Fail("the window saved too few files");
         };
         const auto throughCli = [&] { cliRun = CliSeconds(cli, shop, page, folder / "cli"); };
-        if (round % 2 == 0) {
-            throughWindow();
-            throughCli();
-        } else {
-            throughCli();
-            throughWindow();
-        }
+        TakeTurns(round, throughWindow, throughCli);
         fs::remove_all(folder);
         if (round == 0)
             continue;  // the first round warms the caches

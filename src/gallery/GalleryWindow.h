@@ -26,6 +26,7 @@ class GalleryModel;
 class MessageArea;
 class PageBar;
 class PageDrops;
+struct ListedPage;
 class ListedPages;
 class PageListView;
 class PictureGrid;
@@ -134,6 +135,10 @@ private:
     std::shared_ptr<CancelSignal> FreshCancel();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
     void Guarded(const std::function<void()>& handler) noexcept;
+    // The row, or the pictures, of the page read as `page` while `job` is the download that
+    // runs; null for a report of an earlier download or of a page no longer listed.
+    ListedPage* DownloadPageOf(quint64 job, quint64 page) const;
+    GalleryModel* DownloadModelOf(quint64 job, quint64 page) const;
 
     void OnPageLoaded(quint64 job, const LoadedItem& loaded);
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);

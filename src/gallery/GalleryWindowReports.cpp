@@ -133,8 +133,8 @@ void GalleryWindow::OnRunFolderCreated(quint64 job, const std::u16string& runFol
 
 void GalleryWindow::OnItemStarted(quint64 job, quint64 page) {
     ThreadHandoff::Receive();
-    ListedPage* listed = m_pages->Find(page);
-    if (job != m_job || listed == nullptr)
+    ListedPage* listed = DownloadPageOf(job, page);
+    if (listed == nullptr)
         return;
     Guarded([&] {
         listed->state = ListedPage::State::Saving;
@@ -144,8 +144,8 @@ void GalleryWindow::OnItemStarted(quint64 job, quint64 page) {
 
 void GalleryWindow::OnItemEnded(quint64 job, quint64 page, int saved, int failed) {
     ThreadHandoff::Receive();
-    ListedPage* listed = m_pages->Find(page);
-    if (job != m_job || listed == nullptr)
+    ListedPage* listed = DownloadPageOf(job, page);
+    if (listed == nullptr)
         return;
     Guarded([&] {
         listed->state = ListedPage::State::Saved;
@@ -155,18 +155,26 @@ void GalleryWindow::OnItemEnded(quint64 job, quint64 page, int saved, int failed
     });
 }
 
+ListedPage* GalleryWindow::DownloadPageOf(quint64 job, quint64 page) const {
+    return job == m_job ? m_pages->Find(page) : nullptr;
+}
+
+GalleryModel* GalleryWindow::DownloadModelOf(quint64 job, quint64 page) const {
+    return job == m_job ? ModelOf(page) : nullptr;
+}
+
 void GalleryWindow::OnPictureStarted(quint64 job, quint64 page, int item) {
     ThreadHandoff::Receive();
-    GalleryModel* model = ModelOf(page);
-    if (job != m_job || model == nullptr)
+    GalleryModel* model = DownloadModelOf(job, page);
+    if (model == nullptr)
         return;
     m_batch->Later([model, item] { model->SetFetching(item); });
 }
 
 void GalleryWindow::OnPictureSaved(quint64 job, quint64 page, int item, const std::u16string& fileName) {
     ThreadHandoff::Receive();
-    GalleryModel* model = ModelOf(page);
-    if (job != m_job || model == nullptr)
+    GalleryModel* model = DownloadModelOf(job, page);
+    if (model == nullptr)
         return;
     Guarded([&] {
         ++m_done;
@@ -176,8 +184,8 @@ void GalleryWindow::OnPictureSaved(quint64 job, quint64 page, int item, const st
 
 void GalleryWindow::OnPictureFailed(quint64 job, quint64 page, int item, const std::u16string& failure) {
     ThreadHandoff::Receive();
-    GalleryModel* model = ModelOf(page);
-    if (job != m_job || model == nullptr)
+    GalleryModel* model = DownloadModelOf(job, page);
+    if (model == nullptr)
         return;
     Guarded([&] {
         ++m_done;

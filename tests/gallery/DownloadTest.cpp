@@ -17,7 +17,7 @@
 #include <fstream>
 #include <memory>
 
-#include "GalleryFixture.h"
+#include "GalleryNginxTest.h"
 #include "TestPictures.h"
 #include "gallery/FolderOpener.h"
 #include "gallery/GalleryModel.h"
@@ -26,7 +26,6 @@
 #include "support/LoopbackNginx.h"
 #include "support/RunSite.h"
 #include "support/ScriptedServer.h"
-#include "support/TestAuthority.h"
 
 namespace fotomanta::test {
 namespace {
@@ -48,21 +47,12 @@ std::vector<ServedPicture> FivePictures() {
             {"5.jpg", PictureBytes("JPEG", 800, 800, Qt::magenta), {128, 128}}};
 }
 
-class HttpsDownloadTest : public GalleryWindowTest {
+class HttpsDownloadTest : public GalleryNginxTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        GalleryWindowTest::SetUp();
-        if (!fs::exists(LoopbackNginx::kProgram))
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
-        NginxSetup setup;
-        const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
-        setup.tls.push_back({identity.certificate, identity.key, 0});
-        m_nginx = std::make_unique<LoopbackNginx>(setup);
-        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
-        options.extraAuthorityFile = s_authority->AuthorityFile().string();
+        GalleryNginxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::vector<std::string> addresses;
         for (const ServedPicture& picture : m_pictures) {
             addresses.push_back(m_nginx->HttpsUrl("/p/" + picture.name));
@@ -82,12 +72,8 @@ protected:
     }
     QString PageAddress() const { return QString::fromStdString(m_nginx->HttpsUrl("/item.html")); }
 
-    static std::unique_ptr<TestAuthority> s_authority;
-    std::unique_ptr<LoopbackNginx> m_nginx;
     std::vector<ServedPicture> m_pictures = FivePictures();
 };
-
-std::unique_ptr<TestAuthority> HttpsDownloadTest::s_authority;
 
 TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
     ASSERT_TRUE(OpenAndWait(PageAddress()));

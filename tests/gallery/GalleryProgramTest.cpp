@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -107,67 +108,101 @@ std::optional<fs::path> WaitForRunFolder(const fs::path& folder, std::size_t cou
     return found;
 }
 
-TEST(GalleryProgramTest, ItOpensThePageOfItsCommandLineSavesItsPicturesAndEndsWithZeroOnClose) {
-    const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
-    if (!xvfb)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    if (!fs::exists("/usr/bin/xdotool") || !fs::exists(LoopbackNginx::kProgram))
-        GTEST_SKIP() << "xdotool or nginx is not installed";
-    PrivateXServer server(*xvfb);
-    ASSERT_EQ(server.Failure(), "");
+// The program's world: a private X server, nginx on 127.0.0.1 for the pictures, and a folder of
+// the test's own whose settings save into `saveFolder`. Skipped where Xvfb, xdotool or nginx is
+// not installed.
+class GalleryProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
+        if (!xvfb)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        if (!fs::exists("/usr/bin/xdotool") || !fs::exists(LoopbackNginx::kProgram))
+            GTEST_SKIP() << "xdotool or nginx is not installed";
+        m_server = std::make_unique<PrivateXServer>(*xvfb);
+        ASSERT_EQ(m_server->Failure(), "");
+        m_nginx = std::make_unique<LoopbackNginx>();
+        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
+        fs::create_directories(saveFolder);
+        fs::create_directories(dir.Path() / "home");
+        fs::create_directories(dir.Path() / "config" / "Fotomanta");
+        std::ofstream(Settings()) << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
+    }
 
-    LoopbackNginx nginx;
-    ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
-    const std::string first = PictureBytes("JPEG", 900, 700, Qt::red);
-    const std::string second = PictureBytes("PNG", 300, 200, Qt::blue);
-    std::ofstream(nginx.Root() / "1.jpg", std::ios::binary) << first;
-    std::ofstream(nginx.Root() / "2.png", std::ios::binary) << second;
+    // Serves `bytes` as `name` and gives its address.
+    std::string Serve(const std::string& name, const std::string& bytes) {
+        std::ofstream(m_nginx->Root() / name, std::ios::binary) << bytes;
+        return m_nginx->HttpUrl("/" + name);
+    }
+    fs::path Settings() const { return dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf"; }
+    std::string Errors() const { return ReadFile(dir.Path() / "stderr"); }
+
+    // Starts the program with `arguments` and gives its window once mapped, with the focus that
+    // no window manager gives it here.
+    std::optional<xcb_window_t> Start(std::vector<std::string> arguments) {
+        ChildProcess::Options options;
+        options.environment = ProgramEnvironment(*m_server, dir.Path());
+        options.errors = dir.Path() / "stderr";
+        arguments.insert(arguments.begin(), FOTOMANTA_GALLERY);
+        m_program = std::make_unique<ChildProcess>(std::move(arguments), options);
+        const std::optional<xcb_window_t> window = m_server->WaitForMappedWindow(
+            "Fotomanta Gallery", kShowPatience, [&] { return m_program->Running(); });
+        if (window && !XdoTool(*m_server, {"windowfocus", "--sync", std::to_string(*window)}))
+            return std::nullopt;
+        return window;
+    }
+
+    // Closes `window` as a window manager's close button does; success when the program then ends
+    // with 0 and has written nothing to its standard error.
+    ::testing::AssertionResult EndsWithZeroOnClose(xcb_window_t window) {
+        m_server->SendDeleteWindow(window);
+        const std::optional<int> status = m_program->WaitForExit(kEndPatience);
+        if (!status)
+            return ::testing::AssertionFailure() << "the program did not end after its window was closed";
+        if (!WIFEXITED(*status))
+            return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(*status);
+        if (WEXITSTATUS(*status) != 0)
+            return ::testing::AssertionFailure() << "ended with " << WEXITSTATUS(*status);
+        if (const std::string errors = Errors(); !errors.empty())
+            return ::testing::AssertionFailure() << "it said: " << errors;
+        return ::testing::AssertionSuccess();
+    }
 
     TempDir dir;
     const fs::path saveFolder = dir.Path() / "save";
-    fs::create_directories(saveFolder);
-    fs::create_directories(dir.Path() / "home");
-    fs::create_directories(dir.Path() / "config" / "Fotomanta");
-    std::ofstream(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf")
-        << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
+    std::unique_ptr<PrivateXServer> m_server;
+    std::unique_ptr<LoopbackNginx> m_nginx;
+    std::unique_ptr<ChildProcess> m_program;
+};
+
+TEST_F(GalleryProgramTest, ItOpensThePageOfItsCommandLineSavesItsPicturesAndEndsWithZeroOnClose) {
+    const std::string first = PictureBytes("JPEG", 900, 700, Qt::red);
+    const std::string second = PictureBytes("PNG", 300, 200, Qt::blue);
     const fs::path page = dir.Path() / "item.html";
-    std::ofstream(page) << "<html><script>var g_config = { auctionImages : [\"" << nginx.HttpUrl("/1.jpg")
-                        << "\",\"" << nginx.HttpUrl("/2.png") << "\"] };</script></html>\n";
+    std::ofstream(page) << "<html><script>var g_config = { auctionImages : [\"" << Serve("1.jpg", first)
+                        << "\",\"" << Serve("2.png", second) << "\"] };</script></html>\n";
 
-    ChildProcess::Options options;
-    options.environment = ProgramEnvironment(server, dir.Path());
-    options.errors = dir.Path() / "stderr";
-    ChildProcess program({FOTOMANTA_GALLERY, page.string()}, options);
-
-    const std::optional<xcb_window_t> window =
-        server.WaitForMappedWindow("Fotomanta Gallery", kShowPatience, [&] { return program.Running(); });
-    ASSERT_TRUE(window) << "no window \"Fotomanta Gallery\" was mapped; the program said: "
-                        << ReadFile(dir.Path() / "stderr");
-    EXPECT_EQ(server.Property(*window, "WM_CLASS"),
+    // Without a window manager nobody gives the window the focus: the test does.
+    const std::optional<xcb_window_t> window = Start({page.string()});
+    ASSERT_TRUE(window) << "no window \"Fotomanta Gallery\" was mapped and focused; the program said: "
+                        << Errors();
+    EXPECT_EQ(m_server->Property(*window, "WM_CLASS"),
               std::string("fotomanta-gallery\0fotomanta-gallery\0", 36));
-    EXPECT_FALSE(server.Property(*window, "_NET_WM_ICON").empty());
+    EXPECT_FALSE(m_server->Property(*window, "_NET_WM_ICON").empty());
 
-    // Without a window manager nobody gives the window the focus: the test does. Download answers
-    // once the page has been read, so Alt+D is typed until a run folder fills.
-    const std::string id = std::to_string(*window);
-    ASSERT_TRUE(XdoTool(server, {"windowfocus", "--sync", id}));
+    // Download answers once the page has been read, so Alt+D is typed until a run folder fills.
     std::optional<fs::path> runFolder;
-    for (int attempt = 0; attempt < 60 && !runFolder && program.Running(); ++attempt) {
-        ASSERT_TRUE(XdoTool(server, {"key", "alt+d"}));
+    for (int attempt = 0; attempt < 60 && !runFolder && m_program->Running(); ++attempt) {
+        ASSERT_TRUE(XdoTool(*m_server, {"key", "alt+d"}));
         runFolder = WaitForRunFolder(saveFolder, 2, std::chrono::seconds(1));
     }
-    ASSERT_TRUE(runFolder) << ReadFile(dir.Path() / "stderr");
+    ASSERT_TRUE(runFolder) << Errors();
     EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1);
     EXPECT_EQ(FilesIn(*runFolder), (Files{{"1.jpg", first}, {"2.png", second}}));
 
-    server.SendDeleteWindow(*window);
-    const std::optional<int> status = program.WaitForExit(kEndPatience);
-    ASSERT_TRUE(status) << "the program did not end after its window was closed";
-    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(ReadFile(dir.Path() / "stderr"), "");
+    EXPECT_TRUE(EndsWithZeroOnClose(*window));
     // It kept where it was and where it saved.
-    const std::string settings = ReadFile(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf");
+    const std::string settings = ReadFile(Settings());
     EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
 }
 
@@ -182,57 +217,28 @@ Files TreeIn(const fs::path& folder) {
     return files;
 }
 
-TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderOfItsOwn) {
-    const std::optional<std::string> xvfb = PrivateXServer::FindXvfb();
-    if (!xvfb)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    if (!fs::exists("/usr/bin/xdotool") || !fs::exists(LoopbackNginx::kProgram))
-        GTEST_SKIP() << "xdotool or nginx is not installed";
-    PrivateXServer server(*xvfb);
-    ASSERT_EQ(server.Failure(), "");
-
-    LoopbackNginx nginx;
-    ASSERT_TRUE(nginx.Ready()) << nginx.ErrorLog();
+TEST_F(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderOfItsOwn) {
     const std::string first = PictureBytes("JPEG", 900, 700, Qt::red);
     const std::string second = PictureBytes("PNG", 300, 200, Qt::blue);
     const std::string third = PictureBytes("JPEG", 400, 400, Qt::green);
-    std::ofstream(nginx.Root() / "1.jpg", std::ios::binary) << first;
-    std::ofstream(nginx.Root() / "2.png", std::ios::binary) << second;
-    std::ofstream(nginx.Root() / "3.jpg", std::ios::binary) << third;
-
-    TempDir dir;
-    const fs::path saveFolder = dir.Path() / "save";
-    fs::create_directories(saveFolder);
-    fs::create_directories(dir.Path() / "home");
-    fs::create_directories(dir.Path() / "config" / "Fotomanta");
-    std::ofstream(dir.Path() / "config" / "Fotomanta" / "fotomanta-gallery.conf")
-        << "[run]\nsaveFolder=" << saveFolder.string() << "\n";
     const fs::path kettle = dir.Path() / "kettle.html";
     std::ofstream(kettle)
         << "<html><head><title>kettle</title></head><script>var g_config = { itemId : '101', "
-        << "auctionImages : [\"" << nginx.HttpUrl("/1.jpg") << "\",\"" << nginx.HttpUrl("/2.png")
+        << "auctionImages : [\"" << Serve("1.jpg", first) << "\",\"" << Serve("2.png", second)
         << "\"] };</script></html>\n";
     const fs::path lamp = dir.Path() / "lamp.html";
     std::ofstream(lamp) << "<html><head><title>lamp</title></head><script>var g_config = { itemId : '202', "
-                        << "auctionImages : [\"" << nginx.HttpUrl("/3.jpg") << "\"] };</script></html>\n";
+                        << "auctionImages : [\"" << Serve("3.jpg", third) << "\"] };</script></html>\n";
     const fs::path signIn = FOTOMANTA_SOURCE_DIR "/tests/fixtures/sign-in/taobao-sign-in.html";
 
-    ChildProcess::Options options;
-    options.environment = ProgramEnvironment(server, dir.Path());
-    options.errors = dir.Path() / "stderr";
-    ChildProcess program({FOTOMANTA_GALLERY, kettle.string(), signIn.string(), lamp.string()}, options);
-
-    const std::optional<xcb_window_t> window =
-        server.WaitForMappedWindow("Fotomanta Gallery", kShowPatience, [&] { return program.Running(); });
-    ASSERT_TRUE(window) << ReadFile(dir.Path() / "stderr");
-    const std::string id = std::to_string(*window);
-    ASSERT_TRUE(XdoTool(server, {"windowfocus", "--sync", id}));
+    const std::optional<xcb_window_t> window = Start({kettle.string(), signIn.string(), lamp.string()});
+    ASSERT_TRUE(window) << Errors();
     // Download answers once every page of the list has been read.
     const Files expected = {
         {"101 kettle/1.jpg", first}, {"101 kettle/2.png", second}, {"202 lamp/1.jpg", third}};
     std::optional<fs::path> runFolder;
-    for (int attempt = 0; attempt < 120 && !runFolder && program.Running(); ++attempt) {
-        ASSERT_TRUE(XdoTool(server, {"key", "alt+d"}));
+    for (int attempt = 0; attempt < 120 && !runFolder && m_program->Running(); ++attempt) {
+        ASSERT_TRUE(XdoTool(*m_server, {"key", "alt+d"}));
         for (int look = 0; look < 10 && !runFolder; ++look) {
             for (const auto& entry : fs::directory_iterator(saveFolder)) {
                 if (TreeIn(entry.path()).size() == expected.size())
@@ -242,24 +248,19 @@ TEST(GalleryProgramTest, ItListsThePagesOfItsArgumentsAndSavesEachItemInAFolderO
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ASSERT_TRUE(runFolder) << ReadFile(dir.Path() / "stderr");
+    ASSERT_TRUE(runFolder) << Errors();
     EXPECT_EQ(std::distance(fs::directory_iterator(saveFolder), fs::directory_iterator()), 1)
         << "one run folder";
     EXPECT_EQ(TreeIn(*runFolder), expected);
     // Each picture was fetched once, for its preview; Download wrote what it had.
     std::map<std::string, int> fetched;
-    for (const NginxLogEntry& entry : nginx.Log(3))
+    for (const NginxLogEntry& entry : m_nginx->Log(3))
         ++fetched[entry.request];
     EXPECT_EQ(fetched.size(), 3U);
     for (const auto& [request, count] : fetched)
         EXPECT_EQ(count, 1) << request;
 
-    server.SendDeleteWindow(*window);
-    const std::optional<int> status = program.WaitForExit(kEndPatience);
-    ASSERT_TRUE(status) << "the program did not end after its window was closed";
-    EXPECT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(ReadFile(dir.Path() / "stderr"), "");
+    EXPECT_TRUE(EndsWithZeroOnClose(*window));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // field, the saved-page dialog, a drop anywhere on the window, and the command line.
 #include <gtest/gtest.h>
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +12,7 @@
 #include <QUrl>
 #include <fstream>
 
+#include "DropOn.h"
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryApplication.h"
@@ -29,21 +28,6 @@ namespace {
 
 const std::vector<std::string> kPictures = {"http://127.0.0.1:9/a/1.jpg", "http://127.0.0.1:9/b/2.jpg",
                                             "http://127.0.0.1:9/c/3.png"};
-
-// Sends a drag over `target` and then drops `data` there, as the desktop's drag does; gives
-// whether the drag was accepted.
-bool Drop(QWidget* target, const QMimeData& data) {
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
 
 class PageInTest : public GalleryWindowTest {
 protected:

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +19,8 @@
 #include <fstream>
 #include <map>
 
-#include "GalleryFixture.h"
+#include "DropOn.h"
+#include "GalleryNginxTest.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/PageFileDialog.h"
@@ -29,25 +29,11 @@
 #include "support/LoopbackNginx.h"
 #include "support/RunSite.h"
 #include "support/ScriptedServer.h"
-#include "support/TestAuthority.h"
 
 namespace fotomanta::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Drop(QWidget* target, const QMimeData& data) {
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
 
 // Sends the head and half the body of `bytes`, then nothing until the client goes or the test ends.
 void SendHalf(ScriptedConnection& c, const std::string& bytes, std::atomic<bool>& halfSent) {
@@ -113,21 +99,12 @@ Files TreeIn(const fs::path& folder) {
     return ::testing::AssertionSuccess();
 }
 
-class PageListTest : public GalleryWindowTest {
+class PageListTest : public GalleryNginxTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        GalleryWindowTest::SetUp();
-        if (!fs::exists(LoopbackNginx::kProgram))
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
-        NginxSetup setup;
-        const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
-        setup.tls.push_back({identity.certificate, identity.key, 0});
-        m_nginx = std::make_unique<LoopbackNginx>(setup);
-        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
-        options.extraAuthorityFile = s_authority->AuthorityFile().string();
+        GalleryNginxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         fs::create_directories(m_nginx->Root() / "p");
         for (int i = 1; i <= 5; ++i) {
             m_pictures.push_back(
@@ -155,13 +132,9 @@ protected:
         ASSERT_TRUE(Settled(settled, 3));
     }
 
-    static std::unique_ptr<TestAuthority> s_authority;
-    std::unique_ptr<LoopbackNginx> m_nginx;
     std::vector<std::string> m_pictures;
     QString m_kettle, m_lamp, m_signIn;
 };
-
-std::unique_ptr<TestAuthority> PageListTest::s_authority;
 
 TEST_F(PageListTest, ADropOfThreeFilesOneASignInPageGivesThreeRowsAndOneRunFolderWithAFolderPerItem) {
     DropThree();

@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 
-#include "GalleryFixture.h"
+#include "GalleryNginxTest.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GallerySettings.h"
@@ -26,7 +26,6 @@
 #include "gallery/SectionView.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
-#include "support/TestAuthority.h"
 
 namespace fotomanta::test {
 namespace {
@@ -43,21 +42,12 @@ Files FilesUnder(const fs::path& folder) {
     return files;
 }
 
-class SectionTest : public GalleryWindowTest {
+class SectionTest : public GalleryNginxTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        GalleryWindowTest::SetUp();
-        if (!fs::exists(LoopbackNginx::kProgram))
-            GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
-        NginxSetup setup;
-        const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
-        setup.tls.push_back({identity.certificate, identity.key, 0});
-        m_nginx = std::make_unique<LoopbackNginx>(setup);
-        ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
-        options.extraAuthorityFile = s_authority->AuthorityFile().string();
+        GalleryNginxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         fs::create_directories(m_nginx->Root() / "p");
         for (const auto& [name, bytes] : m_served)
             std::ofstream(m_nginx->Root() / "p" / name, std::ios::binary) << bytes;
@@ -85,8 +75,6 @@ protected:
         return *Window().Pictures()->Headers()[static_cast<std::size_t>(section)];
     }
 
-    static std::unique_ptr<TestAuthority> s_authority;
-    std::unique_ptr<LoopbackNginx> m_nginx;
     std::map<std::string, std::string> m_served = {
         {"g1.jpg", PictureBytes("JPEG", 640, 480, Qt::red)},
         {"g2.png", PictureBytes("PNG", 300, 600, Qt::green)},
@@ -97,8 +85,6 @@ protected:
         {"d3.jpg", PictureBytes("JPEG", 750, 300, Qt::yellow)},
     };
 };
-
-std::unique_ptr<TestAuthority> SectionTest::s_authority;
 
 TEST_F(SectionTest, EachPartHasASectionWithItsHeaderTickAndCount) {
     ASSERT_TRUE(OpenAndWait(PageAddress()));
