@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "common/Cancelled.h"
@@ -241,10 +242,13 @@ void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& add
     PreviewPool::Done done = [this, pageJob, item](const QImage& preview, QSize pixels) {
         Post([&] { emit PreviewReady(pageJob, item, preview, pixels); });
     };
-    // A picture the store holds in memory is decoded from its bytes there, not from a copy of its
-    // own; only one the store could not hold is copied for the decoders.
+    // A picture the store keeps is decoded from its bytes there, in memory or in place in its
+    // temporary file, not from a copy of its own; only one the store could not keep is copied for
+    // the decoders.
     if (std::shared_ptr<const std::vector<std::uint8_t>> held = m_store.Held(address))
         m_pool->Decode(std::move(held), std::move(done));
+    else if (std::optional<SpilledPicture> spilled = m_store.Spilled(address))
+        m_pool->Decode(std::move(*spilled), std::move(done));
     else
         m_pool->Decode(bytes, QString(), std::move(done));
 }

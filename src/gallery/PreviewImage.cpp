@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <limits>
 
+#include "gallery/SpilledPictureDevice.h"
+
 namespace fotomanta {
 
 namespace {
@@ -33,6 +35,12 @@ QImage ReadPreview(QImageReader& reader, QSize box, QSize* pixels) {
 
 QImage PreviewImage(const QString& path, QSize box, QSize* pixels) {
     QImageReader reader(path);
+    return ReadPreview(reader, box, pixels);
+}
+
+QImage PreviewImage(const SpilledPicture& picture, QSize box, QSize* pixels) {
+    SpilledPictureDevice device(picture);
+    QImageReader reader(&device);
     return ReadPreview(reader, box, pixels);
 }
 

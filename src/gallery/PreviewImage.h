@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "run/SpilledPicture.h"
+
 namespace fotomanta {
 
 // A picture's preview, at most `box` in size with its own proportions, decoded straight at that
@@ -15,5 +17,8 @@ QImage PreviewImage(std::span<const std::uint8_t> bytes, QSize box, QSize* pixel
 
 // The same preview read from the picture's file, in the reader's own small pieces.
 QImage PreviewImage(const QString& path, QSize box, QSize* pixels = nullptr);
+
+// The same preview read in place from the store's temporary file, in the reader's own small pieces.
+QImage PreviewImage(const SpilledPicture& picture, QSize box, QSize* pixels = nullptr);
 
 }  // namespace fotomanta

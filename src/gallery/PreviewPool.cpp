@@ -42,6 +42,17 @@ void PreviewPool::Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, 
     Task task;
     task.held = std::move(held);
     task.done = std::move(done);
+    Queue(std::move(task));
+}
+
+void PreviewPool::Decode(SpilledPicture spilled, Done done) {
+    Task task;
+    task.spilled = std::move(spilled);
+    task.done = std::move(done);
+    Queue(std::move(task));
+}
+
+void PreviewPool::Queue(Task task) {
     {
         const std::lock_guard lock(m_mutex);
         ++m_unfinished;
@@ -74,6 +85,8 @@ void PreviewPool::Work() {
         QImage preview;
         if (task.held)
             preview = PreviewImage(*task.held, m_box, &pixels);
+        else if (task.spilled)
+            preview = PreviewImage(*task.spilled, m_box, &pixels);
         else if (task.bytes.empty())
             preview = PreviewImage(QString::fromStdU16String(task.path), m_box, &pixels);
         else
@@ -82,6 +95,7 @@ void PreviewPool::Work() {
         const std::size_t size = task.bytes.size();
         task.bytes = {};
         task.held.reset();
+        task.spilled.reset();
         {
             const std::lock_guard lock(m_mutex);
             m_heldBytes -= size;

@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "run/SpilledPicture.h"
 
 namespace fotomanta {
 
@@ -21,7 +24,8 @@ namespace fotomanta {
 // copies of pictures waiting or being decoded hold at most `limitBytes`; a picture that finds no
 // room is read back from its saved file instead, in the reader's small pieces, so the run never
 // waits for previews and memory stays bounded however fast the pictures come. A picture that has
-// no file yet waits for room instead.
+// no file yet waits for room instead. Pictures the store keeps are read where they lie, in memory
+// or in its temporary file, and cost no copy.
 class PreviewPool {
 public:
     // `threads` decoding threads; previews at most `box` in size.
@@ -40,6 +44,9 @@ public:
     // Decodes the picture `held`, whose bytes someone else keeps and counts, on a pool thread,
     // which then calls `done`; they are read where they lie, without a copy.
     void Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, Done done);
+    // Decodes the picture `spilled`, which lies in the store's temporary file, on a pool thread,
+    // which then calls `done`; it is read in place, and keeps the file open until then.
+    void Decode(SpilledPicture spilled, Done done);
     // Waits until every preview handed in so far has been handed on.
     void Wait();
 
@@ -49,10 +56,13 @@ private:
         std::vector<std::uint8_t> bytes;
         // Or the bytes kept elsewhere, shared.
         std::shared_ptr<const std::vector<std::uint8_t>> held;
+        // Or the bytes in the store's temporary file.
+        std::optional<SpilledPicture> spilled;
         std::u16string path;
         Done done;
     };
 
+    void Queue(Task task);
     void Work();
 
     QSize m_box;

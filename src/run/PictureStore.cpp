@@ -68,6 +68,13 @@ std::shared_ptr<const std::vector<std::uint8_t>> PictureStore::Held(const std::u
     return found->second.bytes;
 }
 
+std::optional<SpilledPicture> PictureStore::Spilled(const std::u16string& address) const {
+    const auto found = m_pictures.find(address);
+    if (found == m_pictures.end() || found->second.offset < 0)
+        return std::nullopt;
+    return m_spill.Picture(found->second.offset, found->second.size);
+}
+
 void PictureStore::Clear() {
     m_pictures.clear();
     m_memoryBytes = 0;

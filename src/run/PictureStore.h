@@ -4,20 +4,22 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/ByteBuffer.h"
 #include "run/SpillFile.h"
+#include "run/SpilledPicture.h"
 
 namespace fotomanta {
 
 // The pictures fetched for an item's previews, kept so that its download writes them without
 // fetching them again. The first `memoryBudget` bytes are held in memory; the pictures beyond go
 // to a temporary file in the spill folder, which leaves nothing behind once it closes. Each
-// picture is known by its address. Used by one thread; the bytes it holds in memory never change,
-// so that it may share them with a reader on another thread.
+// picture is known by its address. Used by one thread; the bytes it holds never change, so that
+// it may share them, in memory or in place in the file, with a reader on another thread.
 class PictureStore {
 public:
     // Bytes held in memory before the pictures go to the temporary file.
@@ -38,9 +40,13 @@ public:
     // The kept picture at `address` when it is held in memory, shared without a copy; null when it
     // is not kept or lies in the temporary file.
     std::shared_ptr<const std::vector<std::uint8_t>> Held(const std::u16string& address) const;
-    // Forgets every picture and closes the temporary file.
+    // The kept picture at `address` when it lies in the temporary file, to be read in place without
+    // a copy; it keeps the file open while it lasts. None when it is not kept or held in memory.
+    std::optional<SpilledPicture> Spilled(const std::u16string& address) const;
+    // Forgets every picture and closes the temporary file (once the last spilled picture handed
+    // out is gone).
     void Clear();
-    // Forgets the pictures of the temporary file and closes it; those in memory stay.
+    // Forgets the pictures of the temporary file and closes it likewise; those in memory stay.
     void ForgetSpilled();
 
     // The bytes held in memory.

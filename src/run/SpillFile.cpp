@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "common/Utf.h"
@@ -19,7 +20,7 @@ bool SpillFile::Open(const std::u16string& folder) {
     if (fd < 0)
         return false;
     ::unlink(path.c_str());
-    m_file = FileDescriptor(fd);
+    m_file = std::make_shared<const FileDescriptor>(fd);
     m_size = 0;
     return true;
 }
@@ -31,7 +32,7 @@ std::int64_t SpillFile::Append(std::span<const std::uint8_t> bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count = RetryOnInterrupt([&] {
-            return ::pwrite(m_file.Get(), bytes.data() + written, bytes.size() - written,
+            return ::pwrite(m_file->Get(), bytes.data() + written, bytes.size() - written,
                             static_cast<off_t>(offset + static_cast<std::int64_t>(written)));
         });
         if (count <= 0)
@@ -43,21 +44,15 @@ std::int64_t SpillFile::Append(std::span<const std::uint8_t> bytes) {
 }
 
 bool SpillFile::Read(std::int64_t offset, std::span<std::uint8_t> into) const {
-    std::size_t read = 0;
-    while (read < into.size()) {
-        const ssize_t count = RetryOnInterrupt([&] {
-            return ::pread(m_file.Get(), into.data() + read, into.size() - read,
-                           static_cast<off_t>(offset + static_cast<std::int64_t>(read)));
-        });
-        if (count <= 0)
-            return false;
-        read += static_cast<std::size_t>(count);
-    }
-    return true;
+    return Picture(offset, into.size()).ReadAt(0, into) == static_cast<std::int64_t>(into.size());
+}
+
+SpilledPicture SpillFile::Picture(std::int64_t offset, std::size_t size) const {
+    return SpilledPicture(m_file, offset, size);
 }
 
 void SpillFile::Close() {
-    m_file.Close();
+    m_file.reset();
     m_size = 0;
 }
 

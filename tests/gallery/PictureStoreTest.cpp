@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/ByteBuffer.h"
 #include "run/PictureStore.h"
+#include "run/SpilledPicture.h"
 #include "support/TempDir.h"
 
 namespace fotomanta::test {
@@ -32,6 +35,19 @@ std::vector<std::uint8_t> Copied(const PictureStore& store, const std::u16string
 
 std::size_t EntriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// The whole of `picture` read in place, `piece` bytes at a time, as a decoder reads it.
+std::vector<std::uint8_t> ReadInPieces(const SpilledPicture& picture, std::size_t piece) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> room(piece);
+    for (;;) {
+        const std::int64_t read = picture.ReadAt(bytes.size(), room);
+        if (read <= 0)
+            break;
+        bytes.insert(bytes.end(), room.begin(), room.begin() + read);
+    }
+    return bytes;
 }
 
 TEST(PictureStoreTest, PicturesBeyondTheBudgetGoToAFileThatLeavesNothingBehind) {
@@ -92,6 +108,64 @@ TEST(PictureStoreTest, OnlyAPictureHeldInMemoryIsSharedAndItOutlivesTheStoresFor
     EXPECT_EQ(store.Held(u"c"), nullptr) << "a picture never kept";
     store.Clear();
     EXPECT_EQ(*held, first) << "a reader keeps what it was given";
+}
+
+TEST(PictureStoreTest, ASpilledPictureReadInPlaceGivesItsBytesAlsoAfterMorePicturesWereAdded) {
+    TempDir spill;
+    // Room in memory for the first of the pictures; the rest lie one after another in the file.
+    PictureStore store(1500);
+    store.SetSpillFolder(spill.Path().u16string());
+    store.Put(u"a", Bytes(1000, 1));
+    const std::vector<std::uint8_t> second = Bytes(1000, 2);
+    const std::vector<std::uint8_t> third = Bytes(5000, 3);
+    store.Put(u"b", second);
+    const std::optional<SpilledPicture> early = store.Spilled(u"b");
+    ASSERT_TRUE(early.has_value());
+    store.Put(u"c", third);
+    store.Put(u"d", Bytes(700, 4));
+    EXPECT_FALSE(store.Spilled(u"a").has_value()) << "a picture held in memory";
+    EXPECT_FALSE(store.Spilled(u"e").has_value()) << "a picture never kept";
+    const struct {
+        const char* address;
+        const std::vector<std::uint8_t>* bytes;
+    } pictures[] = {{"b", &second}, {"c", &third}};
+    for (const auto& picture : pictures) {
+        const std::optional<SpilledPicture> spilled =
+            store.Spilled(std::u16string(picture.address, picture.address + 1));
+        ASSERT_TRUE(spilled.has_value());
+        EXPECT_EQ(spilled->Size(), picture.bytes->size());
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
+            SCOPED_TRACE(testing::Message() << picture.address << " in pieces of " << piece);
+            EXPECT_EQ(ReadInPieces(*spilled, piece), *picture.bytes);
+        }
+    }
+    EXPECT_EQ(ReadInPieces(*early, 4096), second) << "the pictures added after it leave it as it was";
+    std::vector<std::uint8_t> room(10, 0);
+    EXPECT_EQ(early->ReadAt(995, room), 5) << "a read stops at the picture's end";
+    EXPECT_EQ(std::vector<std::uint8_t>(room.begin(), room.begin() + 5),
+              std::vector<std::uint8_t>(second.end() - 5, second.end()));
+    EXPECT_EQ(early->ReadAt(1000, room), 0);
+    EXPECT_EQ(early->ReadAt(1001, room), -1);
+}
+
+TEST(PictureStoreTest, ASpilledPictureKeepsTheFileOpenUntilItGoes) {
+    TempDir spill;
+    const fs::path descriptors = "/proc/self/fd";
+    const std::size_t open = EntriesIn(descriptors);
+    PictureStore store(0);
+    store.SetSpillFolder(spill.Path().u16string());
+    const std::vector<std::uint8_t> bytes = Bytes(2000, 5);
+    store.Put(u"a", bytes);
+    std::optional<SpilledPicture> spilled = store.Spilled(u"a");
+    ASSERT_TRUE(spilled.has_value());
+    store.ForgetSpilled();
+    EXPECT_FALSE(store.Has(u"a"));
+    EXPECT_EQ(store.SpilledBytes(), 0);
+    EXPECT_EQ(ReadInPieces(*spilled, 4096), bytes) << "a decoder still reading it";
+    EXPECT_EQ(EntriesIn(descriptors), open + 1);
+    spilled.reset();
+    EXPECT_EQ(EntriesIn(descriptors), open) << "the file goes with the last picture read from it";
+    EXPECT_EQ(EntriesIn(spill.Path()), 0U);
 }
 
 TEST(PictureStoreTest, ASpillFolderThatCannotTakeAFileFallsBackToTheSystemsOwn) {
