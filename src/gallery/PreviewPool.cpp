@@ -46,10 +46,10 @@ void PreviewPool::Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, 
 }
 
 void PreviewPool::Decode(SpilledPicture spilled, Done done) {
-    Task task;
-    task.spilled = std::move(spilled);
-    task.done = std::move(done);
-    Queue(std::move(task));
+    // Made whole at once: GCC 12 takes an assignment to the empty optional for a read of a view
+    // not yet made.
+    Queue(Task{
+        .bytes = {}, .held = nullptr, .spilled = std::move(spilled), .path = {}, .done = std::move(done)});
 }
 
 void PreviewPool::Queue(Task task) {
