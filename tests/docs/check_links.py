@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the relative links of README.md and docs/: each file they name exists inside the
+"""Checks the relative links of README.md, docs/ and bench/README.md: each file they name exists inside the
 repository, and each #anchor names a heading of its Markdown file by GitHub's anchor rules."""
 
 import re
@@ -114,7 +114,8 @@ def main(arguments):
     if not readme.is_file():
         print(f"{readme} does not exist", file=sys.stderr)
         return 1
-    files = [readme] + sorted((root / "docs").rglob("*.md"))
+    files = [readme, root / "bench" / "README.md"] + sorted((root / "docs").rglob("*.md"))
+    files = [path for path in files if path.is_file()]
     cache = {}
     problems = [problem for path in files for problem in check_file(path, root, cache)]
     for problem in problems:
