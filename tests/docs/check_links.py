@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the relative links of README.md, docs/ and bench/README.md: each file they name exists inside the
-repository, and each #anchor names a heading of its Markdown file by GitHub's anchor rules."""
+"""Checks the relative links of README.md, docs/ and bench/README.md: each file they name exists
+inside the repository, and each #anchor names a heading of its Markdown file by GitHub's anchor
+rules."""
 
 import re
 import sys

@@ -71,7 +71,8 @@ class BrokenLinkTest(unittest.TestCase):
     def test_the_whole_check_fails_on_a_broken_link_in_docs(self):
         (self.root / "README.md").write_text("[a](docs/guide.md)\n", encoding="utf-8")
         self.assertEqual(check_links.main([str(self.root)]), 0)
-        (self.root / "docs" / "guide.md").write_text("# Guide\n[back](../README.md#nothing)\n", encoding="utf-8")
+        guide = self.root / "docs" / "guide.md"
+        guide.write_text("# Guide\n[back](../README.md#nothing)\n", encoding="utf-8")
         self.assertEqual(check_links.main([str(self.root)]), 1)
 
 
