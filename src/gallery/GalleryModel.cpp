@@ -85,8 +85,9 @@ bool GalleryModel::Shown(int row) const {
 }
 
 int GalleryModel::CountOf(GalleryTile::Part part) const {
-    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(),
-                                          [part](const GalleryTile& tile) { return tile.planned.part == part; }));
+    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [part](const GalleryTile& tile) {
+        return tile.planned.part == part;
+    }));
 }
 
 int GalleryModel::Count() const {

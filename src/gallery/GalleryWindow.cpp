@@ -87,9 +87,8 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
-    m_thread = std::make_unique<WorkerThread>(
-        new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime,
-                          m_options.storeMemory));
+    m_thread = std::make_unique<WorkerThread>(new GalleryWorker(
+        GalleryClientSettings(m_options), kPreviewSize, m_options.localTime, m_options.storeMemory));
     ConnectWorker();
     // The connections are made on this thread and go with the worker on its own: a first job
     // through the hand-off orders them for ThreadSanitizer too, even when no page ever comes.

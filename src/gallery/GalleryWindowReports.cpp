@@ -16,7 +16,8 @@
 
 namespace fotomanta {
 
-void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded, const std::vector<PlannedPicture>& plan) {
+void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
+                                 const std::vector<PlannedPicture>& plan) {
     ThreadHandoff::Receive();
     ListedPage* page = m_pages->Find(job);
     if (page == nullptr)

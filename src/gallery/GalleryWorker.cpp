@@ -43,7 +43,6 @@ std::u16string HostOf(const std::u16string& address) {
     return AsciiLowerCase(parts.scheme + u"://" + parts.host + u":" + parts.port);
 }
 
-
 // A few decoders, leaving a core to the window and one to the run: more finish the previews of a
 // fast server's pictures sooner but take the cores the run and the server need, so that the run
 // itself ends later (measured in bench/gallery-window-bench.py).

@@ -40,7 +40,8 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
             if (option.group.empty()) {
                 // A page that names its option pictures only in its script: numbered on.
                 ++number;
-                plan.push_back({option.address, {}, DecimalText(number), PicturePart::Option, {}, {}, number});
+                plan.push_back(
+                    {option.address, {}, DecimalText(number), PicturePart::Option, {}, {}, number});
                 continue;
             }
             auto [at, added] = groups.try_emplace(option.group);
@@ -48,8 +49,8 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
             if (added)
                 group.folder = folders.Take(NameByRule(option.group, kUnnamedGroup));
             const std::u16string stem = NameByRule(option.name, DecimalText(++group.options));
-            plan.push_back({option.address, group.folder, group.stems.Take(stem), PicturePart::Option, option.group,
-                            option.name, group.options});
+            plan.push_back({option.address, group.folder, group.stems.Take(stem), PicturePart::Option,
+                            option.group, option.name, group.options});
         }
     }
 
@@ -57,8 +58,13 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
         std::int64_t place = 0;
         for (const std::u16string& address : page.description) {
             ++place;
-            plan.push_back({address, std::u16string(kDescriptionFolder), DecimalText(place),
-                            PicturePart::Description, {}, {}, place});
+            plan.push_back({address,
+                            std::u16string(kDescriptionFolder),
+                            DecimalText(place),
+                            PicturePart::Description,
+                            {},
+                            {},
+                            place});
         }
     }
     return plan;

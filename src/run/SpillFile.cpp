@@ -58,8 +58,8 @@ void SpillFile::Release(std::int64_t offset, std::size_t size) {
     // A reader still holding the picture reads zeros from now on; the store hands out no picture
     // it has forgotten. A file system without holes (EOPNOTSUPP) keeps the bytes until the close.
     RetryOnInterrupt([&] {
-        return ::fallocate(m_file->Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
-                           static_cast<off_t>(size));
+        return ::fallocate(m_file->Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                           static_cast<off_t>(offset), static_cast<off_t>(size));
     });
 }
 
