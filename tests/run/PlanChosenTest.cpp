@@ -14,7 +14,7 @@ namespace {
 ItemPage Item() {
     ItemPage page;
     page.gallery = {u"g1", u"g2", u"g3"};
-    page.options = {{u"颜色分类", u"红色", u"o1"}, {u"颜色分类", u"", u"o2"}, {u"", u"", u"s1"},
+    page.options = {{u"颜色分类", u"红色", u"o1"}, {u"颜色分类", u"", u"o2"},     {u"", u"", u"s1"},
                     {u"尺码", u"L", u"o3"},        {u"颜色分类", u"蓝色", u"o4"}, {u"", u"", u"s2"}};
     page.description = {u"d1", u"d2", u"d3"};
     return page;
@@ -26,8 +26,8 @@ std::vector<std::string> Described(const std::vector<PlannedPicture>& plan) {
     std::vector<std::string> lines;
     for (const PlannedPicture& picture : plan)
         lines.push_back(std::string(kParts[static_cast<int>(picture.part)]) + " " +
-                        Utf16ToUtf8(picture.group + u"/" + picture.name) + " " + std::to_string(picture.number) +
-                        " " + Utf16ToUtf8(picture.address));
+                        Utf16ToUtf8(picture.group + u"/" + picture.name) + " " +
+                        std::to_string(picture.number) + " " + Utf16ToUtf8(picture.address));
     return lines;
 }
 
@@ -35,17 +35,17 @@ std::vector<std::string> Described(const std::vector<PlannedPicture>& plan) {
 std::vector<std::string> Files(const std::vector<PlannedPicture>& plan) {
     std::vector<std::string> lines;
     for (const PlannedPicture& picture : plan)
-        lines.push_back(Utf16ToUtf8((picture.folder.empty() ? u"" : picture.folder + u"/") + picture.stem + u" " +
-                                    picture.address));
+        lines.push_back(Utf16ToUtf8((picture.folder.empty() ? u"" : picture.folder + u"/") + picture.stem +
+                                    u" " + picture.address));
     return lines;
 }
 
 TEST(PlanChosenPicturesTest, EachPlannedPictureKnowsItsPartItsOptionAndItsNumber) {
     EXPECT_EQ(Described(PlanItemPictures(Item(), {true, true})),
-              (std::vector<std::string>{
-                  "gallery / 1 g1", "gallery / 2 g2", "gallery / 3 g3", "option 颜色分类/红色 1 o1",
-                  "option 颜色分类/ 2 o2", "option / 4 s1", "option 尺码/L 1 o3", "option 颜色分类/蓝色 3 o4",
-                  "option / 5 s2", "description / 1 d1", "description / 2 d2", "description / 3 d3"}));
+              (std::vector<std::string>{"gallery / 1 g1", "gallery / 2 g2", "gallery / 3 g3",
+                                        "option 颜色分类/红色 1 o1", "option 颜色分类/ 2 o2", "option / 4 s1",
+                                        "option 尺码/L 1 o3", "option 颜色分类/蓝色 3 o4", "option / 5 s2",
+                                        "description / 1 d1", "description / 2 d2", "description / 3 d3"}));
 }
 
 TEST(PlanChosenPicturesTest, AChosenPartIsNumberedAgainInTheOrderOfThePlan) {
