@@ -151,6 +151,9 @@ bool GalleryWindow::RunThreadRunning() const {
 }
 
 PictureStoreUse GalleryWindow::StoreUse() const {
+    // A closed window's thread runs no more jobs.
+    if (!RunThreadRunning())
+        return {};
     std::promise<PictureStoreUse> use;
     std::future<PictureStoreUse> answer = use.get_future();
     m_thread->Post([&use](GalleryWorker& worker) {

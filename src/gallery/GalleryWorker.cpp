@@ -36,7 +36,7 @@ std::u16string PathInside(const std::u16string& folder, const std::u16string& pa
 }
 
 // The key of an address's client: its scheme, host and port, in lower case; empty for a path.
-std::u16string HostOf(const std::u16string& address) {
+std::u16string ClientKeyOf(const std::u16string& address) {
     const Address parts = ParseAddress(address);
     if (parts.scheme.empty())
         return {};
@@ -129,7 +129,7 @@ HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel
         m_clients.clear();
         m_clientCancel = cancel;
     }
-    std::unique_ptr<HttpClient>& client = m_clients[HostOf(address)];
+    std::unique_ptr<HttpClient>& client = m_clients[ClientKeyOf(address)];
     if (!client) {
         ClientSettings settings = m_settings;
         settings.cancel = cancel.get();
