@@ -108,9 +108,10 @@ TEST_F(HostileNamesCliTest, EveryPictureIsSavedUnderItsOwnNameAndTheListGoesToIt
     const Files saved = test::FilesUnder(run);
     for (const auto& [file, bytes] : expected) {
         SCOPED_TRACE(file);
-        const auto found = saved.find(file);
-        ASSERT_NE(found, saved.end()) << "not saved";
-        EXPECT_EQ(found->second, bytes) << "another picture's bytes";
+        if (const auto found = saved.find(file); found == saved.end())
+            ADD_FAILURE() << "not saved";
+        else
+            EXPECT_EQ(found->second, bytes) << "another picture's bytes";
     }
     EXPECT_EQ(saved.size(), expected.size()) << "files saved besides";
 }
