@@ -1,0 +1,73 @@
+#include "platform/ReplaceFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/Error.h"
+#include "common/Utf.h"
+#include "support/FolderFiles.h"
+#include "support/TempDir.h"
+
+namespace fotomanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReplaceFile, PutsTheNewTextInPlaceAndKeepsTheFilesMode) {
+    test::TempDir folder;
+    const fs::path file = folder.Path() / "failed.txt";
+    ReplaceFile(Utf8ToUtf16(file.string()), "a\nb\n");
+    EXPECT_EQ(test::ReadFile(file), "a\nb\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u) << "a new file is readable by all, as a list is";
+
+    ::chmod(file.c_str(), 0600);
+    ReplaceFile(Utf8ToUtf16(file.string()), "b\n");
+    EXPECT_EQ(test::ReadFile(file), "b\n");
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"failed.txt"}) << "no temporary file is left";
+}
+
+TEST(ReplaceFile, FailureLeavesWhatWasThereAndNoTemporaryFile) {
+    test::TempDir folder;
+    fs::create_directory(folder.Path() / "taken");
+    test::WriteFile(folder.Path() / "taken" / "inside", "kept");
+    struct Case {
+        const char* what;
+        fs::path target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder in the way", folder.Path() / "taken",
+         "cannot write " + (folder.Path() / "taken").string() + ": Is a directory"},
+        {"no such folder", folder.Path() / "none" / "failed.txt",
+         "cannot write " + (folder.Path() / "none" / "failed.txt").string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReplaceFile(Utf8ToUtf16(c.target.string()), "a\n");
+            ADD_FAILURE() << "no failure raised";
+        } catch (const Error& error) {
+            EXPECT_EQ(Utf16ToUtf8(error.Message()), c.message);
+        }
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"taken"});
+        EXPECT_EQ(test::ReadFile(folder.Path() / "taken" / "inside"), "kept");
+    }
+}
+
+}  // namespace
+}  // namespace fotomanta
