@@ -54,6 +54,11 @@ bool WriteAll(int fd, std::string_view text) {
 
 void ReplaceFile(std::u16string_view path, std::string_view text) {
     const std::string target = Utf16ToUtf8(path);
+    // A device or a pipe cannot be renamed over, and /dev/null must never become a file.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        throw Error(u"cannot write " + Utf8ToUtf16(target) + u": it is not a regular file");
     const std::size_t slash = target.rfind('/');
     // A hidden name in the same folder, so that the rename never crosses file systems.
     std::string temporary = target.substr(0, slash + 1) + "." +
@@ -66,8 +71,7 @@ void ReplaceFile(std::u16string_view path, std::string_view text) {
     if (!WriteAll(file.Get(), text))
         failure = errno != 0 ? errno : EIO;
     // mkstemp makes a file for its owner alone; the new file keeps the old one's mode.
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
     if (failure == 0 && ::fchmod(file.Get(), mode) != 0)
         failure = errno;
     file.Close();

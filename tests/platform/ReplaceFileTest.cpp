@@ -1,9 +1,12 @@
 #include "platform/ReplaceFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "common/Error.h"
@@ -52,10 +55,20 @@ TEST(ReplaceFile, FailureLeavesWhatWasThereAndNoTemporaryFile) {
     };
     const Case cases[] = {
         {"a folder in the way", folder.Path() / "taken",
-         "cannot write " + (folder.Path() / "taken").string() + ": Is a directory"},
+         "cannot write " + (folder.Path() / "taken").string() + ": it is not a regular file"},
         {"no such folder", folder.Path() / "none" / "failed.txt",
          "cannot write " + (folder.Path() / "none" / "failed.txt").string() + ": No such file or directory"},
     };
+    // A device stays one, though root may write into /dev.
+    try {
+        ReplaceFile(u"/dev/null", "a\n");
+        ADD_FAILURE() << "no failure raised for /dev/null";
+    } catch (const Error& error) {
+        EXPECT_EQ(Utf16ToUtf8(error.Message()), "cannot write /dev/null: it is not a regular file");
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
@@ -67,6 +80,29 @@ TEST(ReplaceFile, FailureLeavesWhatWasThereAndNoTemporaryFile) {
         EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"taken"});
         EXPECT_EQ(test::ReadFile(folder.Path() / "taken" / "inside"), "kept");
     }
+}
+
+// A real full disk: a 64 KiB tmpfs, where mounting is allowed.
+TEST(ReplaceFile, FullDiskKeepsTheOldFileAndLeavesNoTemporaryOne) {
+    test::TempDir folder;
+    const fs::path small = folder.Path() / "small";
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const fs::path file = small / "failed.txt";
+    test::WriteFile(file, "old\n");
+    std::string message;
+    try {
+        ReplaceFile(Utf8ToUtf16(file.string()), std::string(256 * 1024, 'p'));
+    } catch (const Error& error) {
+        message = Utf16ToUtf8(error.Message());
+    }
+    const std::string kept = test::ReadFile(file);
+    const std::vector<std::string> names = Names(small);
+    ::umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(message, "cannot write " + file.string() + ": No space left on device");
+    EXPECT_EQ(kept, "old\n");
+    EXPECT_EQ(names, std::vector<std::string>{"failed.txt"});
 }
 
 }  // namespace
