@@ -336,34 +336,19 @@ TEST_F(ItemListCliTest, WaitComesBeforeAFetchedPageThatFollowsAnotherAndNowhereE
     EXPECT_EQ(waits, std::vector<std::string>{"page 4/4  waiting 0.05 s..."}) << result.err;
 }
 
-TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
-    const std::string firstPicture = PictureBytes("jpg", 1000, 1);
-    const std::string big = PictureBytes("png", 3'000'000, 2);
-    auto reached = std::make_shared<Latch>();
-    site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
-                  test::SlowPicture(big, big.size() / 3, reached)});
-    const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
-    const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
-    const std::string c = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
-    const auto result = test::RunSignalled(
-        [&](const test::ProgramSetup& setup) {
-            return Cli({a, b, c, save.Path().string()}, setup);
-        },
-        SIGINT, reached);
-    EXPECT_EQ(result.exitCode, 130) << result.err;
-    const fs::path run = OnlyRunFolder();
-    EXPECT_EQ(test::FilesUnder(run), (Files{{"1 first/1.jpg", firstPicture}}))
-        << "no cut file of the second item";
-    EXPECT_TRUE(fs::is_empty(run / "2 second"));
-    EXPECT_FALSE(fs::exists(run / "3 third"));
-    EXPECT_EQ(LastLine(result.err),
-              "fotomanta-cli: interrupted; 1 of 3 pages saved in " + run.string() + " (1 picture)");
-}
-
-TEST_F(ItemListCliTest, ErrorFileKeepsThePageUnderWayAndThoseNotReachedWhenASignalEndsTheList) {
-    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-    for (const auto& [signal, status] : signals) {
-        SCOPED_TRACE(signal);
+// The error file keeps the page under way and those not reached, also when it is the list read:
+// the retry of the README.
+TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileSumsUpAndKeepsWhatIsLeft) {
+    struct Case {
+        int signal;
+        int status;
+        bool retry;  // -i FILE --error-file FILE, else the pages as arguments
+    };
+    const Case cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        fs::remove_all(save.Path());
+        fs::create_directory(save.Path());
         const std::string firstPicture = PictureBytes("jpg", 1000, 1);
         const std::string big = PictureBytes("png", 3'000'000, 2);
         auto reached = std::make_shared<Latch>();
@@ -371,17 +356,22 @@ TEST_F(ItemListCliTest, ErrorFileKeepsThePageUnderWayAndThoseNotReachedWhenASign
                       test::SlowPicture(big, big.size() / 3, reached)});
         const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
         const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
-        const std::string c = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
-        // The retry of the README: the list read is the file written.
-        const std::string list = File("failed.txt", a + "\n" + b + "\n" + c + "\n");
-        test::TempDir into;
+        const std::string c3 = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
+        const std::string list = File("failed.txt", a + "\n" + b + "\n" + c3 + "\n");
+        const std::vector<std::string> arguments =
+            c.retry ? std::vector<std::string>{"-i", list, "--error-file", list, "-d", save.Path().string()}
+                    : std::vector<std::string>{"--error-file", list, a, b, c3, save.Path().string()};
         const auto result = test::RunSignalled(
-            [&](const test::ProgramSetup& setup) {
-                return Cli({"-i", list, "--error-file", list, "-d", into.Path().string()}, setup);
-            },
-            signal, reached);
-        EXPECT_EQ(result.exitCode, status) << result.err;
-        EXPECT_EQ(test::ReadFile(list), b + "\n" + c + "\n")
+            [&](const test::ProgramSetup& setup) { return Cli(arguments, setup); }, c.signal, reached);
+        EXPECT_EQ(result.exitCode, c.status) << result.err;
+        const fs::path run = OnlyRunFolder();
+        EXPECT_EQ(test::FilesUnder(run), (Files{{"1 first/1.jpg", firstPicture}}))
+            << "no cut file of the second item";
+        EXPECT_TRUE(fs::is_empty(run / "2 second"));
+        EXPECT_FALSE(fs::exists(run / "3 third"));
+        EXPECT_EQ(LastLine(result.err),
+                  "fotomanta-cli: interrupted; 1 of 3 pages saved in " + run.string() + " (1 picture)");
+        EXPECT_EQ(test::ReadFile(list), b + "\n" + c3 + "\n")
             << "the interrupted page and the one not reached";
         std::vector<fs::path> left(fs::directory_iterator(PagesFolder()), {});
         EXPECT_EQ(left.size(), 4u) << "no temporary file is left beside the error file";
