@@ -12,28 +12,27 @@ ErrorFile::ErrorFile(std::string path, std::vector<std::string> pages)
 std::string ErrorFile::Begin() {
     if (m_path.empty())
         return {};
-    try {
-        Write();
-    } catch (const Error&) {
-        return "the --error-file " + m_path + " cannot be written";
-    }
-    return {};
+    return Utf16ToUtf8(Write());
 }
 
 void ErrorFile::Done(std::size_t index) {
     if (m_path.empty() || m_done.at(index))
         return;
     m_done[index] = true;
-    Write();
+    if (const std::u16string problem = Write(); !problem.empty())
+        throw Error(problem);
 }
 
-void ErrorFile::Write() const {
+std::u16string ErrorFile::Write() const {
     std::string text;
     for (std::size_t index = 0; index < m_pages.size(); ++index) {
         if (!m_done[index])
             text += m_pages[index] + "\n";
     }
-    ReplaceFile(Utf8ToUtf16(m_path), text);
+    const std::u16string problem = ReplaceFile(Utf8ToUtf16(m_path), text);
+    if (problem.empty())
+        return {};
+    return u"the --error-file " + Utf8ToUtf16(m_path) + u" cannot be written: " + problem;
 }
 
 }  // namespace fotomanta

@@ -18,11 +18,12 @@ public:
     // "fotomanta-cli: ", or empty.
     std::string Begin();
     // Page `index` (from 0) is done whole: it leaves the file. Raises Error when the file cannot be
-    // replaced; it then still holds the page.
+    // replaced; it then still lists the page.
     void Done(std::size_t index);
 
 private:
-    void Write() const;
+    // Gives what stands in the way, in words, or empty.
+    std::u16string Write() const;
 
     std::string m_path;
     std::vector<std::string> m_pages;

@@ -44,7 +44,8 @@ std::string TakeSaveFolder(std::vector<std::string>& positional, std::string& sa
         return {};
     }
     if (problem == u"does not exist")
-        return "the last argument " + last + " is neither a page nor an existing folder";
+        return "the last argument " + last +
+               " is neither a page nor an existing folder (-d FOLDER names the save folder)";
     // A file that exists, readable or not, is a page; reading it tells what is wrong with it.
     return {};
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RetryOnInterrupt.h"
@@ -46,19 +45,15 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-[[noreturn]] void Refuse(const std::string& path, int errnoValue) {
-    throw Error(u"cannot write " + Utf8ToUtf16(path) + u": " + SystemErrorText(errnoValue));
-}
-
 }  // namespace
 
-void ReplaceFile(std::u16string_view path, std::string_view text) {
+std::u16string ReplaceFile(std::u16string_view path, std::string_view text) {
     const std::string target = Utf16ToUtf8(path);
     // A device or a pipe cannot be renamed over, and /dev/null must never become a file.
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
-        throw Error(u"cannot write " + Utf8ToUtf16(target) + u": it is not a regular file");
+        return u"it is not a regular file";
     const std::size_t slash = target.rfind('/');
     // A hidden name in the same folder, so that the rename never crosses file systems.
     std::string temporary = target.substr(0, slash + 1) + "." +
@@ -66,8 +61,9 @@ void ReplaceFile(std::u16string_view path, std::string_view text) {
     const HeldSignals held;
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
-        Refuse(target, errno);
+        return SystemErrorText(errno);
     int failure = 0;
+    errno = 0;
     if (!WriteAll(file.Get(), text))
         failure = errno != 0 ? errno : EIO;
     // mkstemp makes a file for its owner alone; the new file keeps the old one's mode.
@@ -77,10 +73,10 @@ void ReplaceFile(std::u16string_view path, std::string_view text) {
     file.Close();
     if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         failure = errno;
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        Refuse(target, failure);
-    }
+    if (failure == 0)
+        return {};
+    ::unlink(temporary.c_str());
+    return SystemErrorText(failure);
 }
 
 }  // namespace fotomanta

@@ -95,7 +95,8 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         {{}, "fotomanta-cli: missing PAGE"},
         {{"--list"}, "fotomanta-cli: missing PAGE"},
         {{page, folder + "/missing"},
-         "fotomanta-cli: the last argument " + folder + "/missing is neither a page nor an existing folder"},
+         "fotomanta-cli: the last argument " + folder +
+             "/missing is neither a page nor an existing folder (-d FOLDER names the save folder)"},
         {{page, "-d"}, "fotomanta-cli: --directory needs a FOLDER"},
         {{"--cacert", missing, page, folder},
          "fotomanta-cli: the --cacert file " + missing + " does not exist"},

@@ -197,7 +197,7 @@ TEST_F(ItemListCliTest, InputFilesAndStdinListPagesSkippingBlankAndCommentLines)
         {{"--list", "--json", a}, "fotomanta-cli: --list and --json cannot go together"},
         {{"--error-file", (save.Path() / "no" / "such.txt").string(), a},
          "fotomanta-cli: the --error-file " + (save.Path() / "no" / "such.txt").string() +
-             " cannot be written"},
+             " cannot be written: No such file or directory"},
     };
     for (const Case& c : mistakes) {
         SCOPED_TRACE(c.firstLine);
@@ -455,11 +455,13 @@ TEST_F(ItemListCliTest, SaveFolderIsNamedByDirectoryOrIsAnExistingFolderAndNever
         {"neither",
          {a, Missing("gone")},
          2,
-         "fotomanta-cli: the last argument " + Missing("gone") + " is neither a page nor an existing folder"},
+         "fotomanta-cli: the last argument " + Missing("gone") +
+             " is neither a page nor an existing folder (-d FOLDER names the save folder)"},
         {"beside -i too",
          {"-i", File("list.txt", a + "\n"), Missing("gone")},
          2,
-         "fotomanta-cli: the last argument " + Missing("gone") + " is neither a page nor an existing folder"},
+         "fotomanta-cli: the last argument " + Missing("gone") +
+             " is neither a page nor an existing folder (-d FOLDER names the save folder)"},
         {"with -d every argument is a page",
          {"-d", folder, a, folder},
          1,

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/Error.h"
 #include "common/Utf.h"
 #include "support/FolderFiles.h"
 #include "support/TempDir.h"
@@ -30,14 +29,14 @@ std::vector<std::string> Names(const fs::path& folder) {
 TEST(ReplaceFile, PutsTheNewTextInPlaceAndKeepsTheFilesMode) {
     test::TempDir folder;
     const fs::path file = folder.Path() / "failed.txt";
-    ReplaceFile(Utf8ToUtf16(file.string()), "a\nb\n");
+    EXPECT_EQ(ReplaceFile(Utf8ToUtf16(file.string()), "a\nb\n"), u"");
     EXPECT_EQ(test::ReadFile(file), "a\nb\n");
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u) << "a new file is readable by all, as a list is";
 
     ::chmod(file.c_str(), 0600);
-    ReplaceFile(Utf8ToUtf16(file.string()), "b\n");
+    EXPECT_EQ(ReplaceFile(Utf8ToUtf16(file.string()), "b\n"), u"");
     EXPECT_EQ(test::ReadFile(file), "b\n");
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -54,29 +53,17 @@ TEST(ReplaceFile, FailureLeavesWhatWasThereAndNoTemporaryFile) {
         std::string message;
     };
     const Case cases[] = {
-        {"a folder in the way", folder.Path() / "taken",
-         "cannot write " + (folder.Path() / "taken").string() + ": it is not a regular file"},
-        {"no such folder", folder.Path() / "none" / "failed.txt",
-         "cannot write " + (folder.Path() / "none" / "failed.txt").string() + ": No such file or directory"},
+        {"a folder in the way", folder.Path() / "taken", "it is not a regular file"},
+        {"no such folder", folder.Path() / "none" / "failed.txt", "No such file or directory"},
     };
     // A device stays one, though root may write into /dev.
-    try {
-        ReplaceFile(u"/dev/null", "a\n");
-        ADD_FAILURE() << "no failure raised for /dev/null";
-    } catch (const Error& error) {
-        EXPECT_EQ(Utf16ToUtf8(error.Message()), "cannot write /dev/null: it is not a regular file");
-    }
+    EXPECT_EQ(ReplaceFile(u"/dev/null", "a\n"), u"it is not a regular file");
     struct stat status {};
     ASSERT_EQ(::stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            ReplaceFile(Utf8ToUtf16(c.target.string()), "a\n");
-            ADD_FAILURE() << "no failure raised";
-        } catch (const Error& error) {
-            EXPECT_EQ(Utf16ToUtf8(error.Message()), c.message);
-        }
+        EXPECT_EQ(Utf16ToUtf8(ReplaceFile(Utf8ToUtf16(c.target.string()), "a\n")), c.message);
         EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"taken"});
         EXPECT_EQ(test::ReadFile(folder.Path() / "taken" / "inside"), "kept");
     }
@@ -91,16 +78,11 @@ TEST(ReplaceFile, FullDiskKeepsTheOldFileAndLeavesNoTemporaryOne) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     const fs::path file = small / "failed.txt";
     test::WriteFile(file, "old\n");
-    std::string message;
-    try {
-        ReplaceFile(Utf8ToUtf16(file.string()), std::string(256 * 1024, 'p'));
-    } catch (const Error& error) {
-        message = Utf16ToUtf8(error.Message());
-    }
+    const std::u16string problem = ReplaceFile(Utf8ToUtf16(file.string()), std::string(256 * 1024, 'p'));
     const std::string kept = test::ReadFile(file);
     const std::vector<std::string> names = Names(small);
     ::umount2(small.c_str(), MNT_DETACH);
-    EXPECT_EQ(message, "cannot write " + file.string() + ": No space left on device");
+    EXPECT_EQ(problem, u"No space left on device");
     EXPECT_EQ(kept, "old\n");
     EXPECT_EQ(names, std::vector<std::string>{"failed.txt"});
 }
