@@ -110,28 +110,9 @@ private:
             Write(m_parsed.json ? ItemJsonLine(page, item, failure)
                                 : AddressLines(PlanItemPictures(item, m_parts)));
         } else {
-            const std::vector<PlannedPicture> plan = PlanItemPictures(item, m_parts);
-            std::u16string folder;
-            if (m_single) {
-                m_terminal.BeginPictures(plan);
-                folder = m_runFolder = CreateGalleryRunFolder(m_saveFolder, LocalTime);
-            } else {
-                folder =
-                    m_run.CreateItemFolder(item, Utf8ToUtf16(page), static_cast<std::int32_t>(index) + 1);
-                m_runFolder = m_run.RunFolder();
-            }
-            m_terminal.RunFolderKnown(m_runFolder);
-            // The page's value is no longer needed: only its plan stays while its pictures arrive.
-            loaded.reset();
-            if (!m_single)
-                m_terminal.BeginPictures(plan);
-            GalleryRunOptions options;
-            options.observer = &m_terminal;
-            const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
-            m_picturesFailed += saved.failed;
-            if (saved.failed != 0 && failure.empty())
-                failure =
-                    std::to_string(saved.failed) + " of " + std::to_string(plan.size()) + " pictures failed";
+            const std::string pictures = SavePictures(index, page, loaded);
+            if (failure.empty())
+                failure = pictures;
         }
         if (failure.empty()) {
             Done(index);
@@ -139,6 +120,32 @@ private:
             Record(page, failure);
             m_terminal.PageDone(false);
         }
+    }
+
+    // Saves the pictures of the page in `loaded`, which it empties once they are planned: a single
+    // page's at the top of a new run folder, a list's in the item's folder. Gives what failed of
+    // them, or empty.
+    std::string SavePictures(std::size_t index, const std::string& page, std::optional<LoadedItem>& loaded) {
+        const std::vector<PlannedPicture> plan = PlanItemPictures(loaded->page, m_parts);
+        m_terminal.BeginPictures(plan);
+        std::u16string folder;
+        if (m_single) {
+            folder = m_runFolder = CreateGalleryRunFolder(m_saveFolder, LocalTime);
+        } else {
+            const auto number = static_cast<std::int32_t>(index) + 1;
+            folder = m_run.CreateItemFolder(loaded->page, Utf8ToUtf16(page), number);
+            m_runFolder = m_run.RunFolder();
+        }
+        m_terminal.RunFolderKnown(m_runFolder);
+        // The page's value is no longer needed: only its plan stays while its pictures arrive.
+        loaded.reset();
+        GalleryRunOptions options;
+        options.observer = &m_terminal;
+        const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
+        m_picturesFailed += saved.failed;
+        if (saved.failed == 0)
+            return {};
+        return std::to_string(saved.failed) + " of " + std::to_string(plan.size()) + " pictures failed";
     }
 
     // True when the item was taken earlier in this run; says so. The page counts as saved when the
