@@ -145,7 +145,8 @@ private:
         m_picturesFailed += saved.failed;
         if (saved.failed == 0)
             return {};
-        return std::to_string(saved.failed) + " of " + std::to_string(plan.size()) + " pictures failed";
+        return FailureReason(Utf8ToUtf16(std::to_string(saved.failed) + " of " + std::to_string(plan.size()) +
+                                         " pictures failed"));
     }
 
     // True when the item was taken earlier in this run; says so. The page counts as saved when the

@@ -408,7 +408,7 @@ TEST_F(ItemListCliTest, RepeatedItemCountsAsSavedOnlyWhenItsFirstCopyWas) {
     ASSERT_GE(lines.size(), 3u) << result.err;
     EXPECT_EQ(lines[lines.size() - 3],
               "fotomanta-cli: 2 of 4 pages saved in " + run.string() + " (1 picture); 2 failed");
-    EXPECT_EQ(lines[lines.size() - 2], "fotomanta-cli: " + failing + ": 1 of 1 pictures failed");
+    EXPECT_EQ(lines[lines.size() - 2], "fotomanta-cli: " + failing + ": 1 of 1 pictures failed.");
     EXPECT_EQ(lines.back(), "fotomanta-cli: " + again + " is item 101 again, which failed from " + failing +
                                 "; not tried twice.");
     EXPECT_EQ(test::ReadFile(errors), failing + "\n" + again + "\n");
