@@ -320,9 +320,10 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
                   test::SlowPicture(big, big.size() / 3, reached)});
     const std::string page = SavedPage(Pictures(3));
+    const std::string errors = page + "-failed.txt";
     const auto result = test::RunSignalled(
         [&](const test::ProgramSetup& setup) {
-            return Cli({page, save.Path().string()}, setup);
+            return Cli({"--error-file", errors, page, save.Path().string()}, setup);
         },
         SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
@@ -330,6 +331,7 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.jpg", first}}));
     EXPECT_EQ(LastLine(result.err),
               "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
+    EXPECT_EQ(test::ReadFile(errors), page + "\n") << "the interrupted page, as in a list";
 }
 
 TEST_F(GalleryCliTest, HttpsWithoutTheGalleryModeStillFailsAsDesigned) {
