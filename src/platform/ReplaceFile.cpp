@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "common/Utf.h"
@@ -48,7 +49,12 @@ bool WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 std::u16string ReplaceFile(std::u16string_view path, std::string_view text) {
-    const std::string target = Utf16ToUtf8(path);
+    std::string target = Utf16ToUtf8(path);
+    // A link stays a link: its file is the one replaced.
+    if (char* real = ::realpath(target.c_str(), nullptr); real != nullptr) {
+        target = real;
+        std::free(real);
+    }
     // A device or a pipe cannot be renamed over, and /dev/null must never become a file.
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;

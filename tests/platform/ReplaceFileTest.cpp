@@ -41,6 +41,11 @@ TEST(ReplaceFile, PutsTheNewTextInPlaceAndKeepsTheFilesMode) {
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"failed.txt"}) << "no temporary file is left";
+
+    fs::create_symlink(file, folder.Path() / "link.txt");
+    EXPECT_EQ(ReplaceFile(Utf8ToUtf16((folder.Path() / "link.txt").string()), "c\n"), u"");
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "link.txt"));
+    EXPECT_EQ(test::ReadFile(file), "c\n") << "the file that the link names is replaced";
 }
 
 TEST(ReplaceFile, FailureLeavesWhatWasThereAndNoTemporaryFile) {
