@@ -1,5 +1,6 @@
 #include "extract/DescriptionAnswer.h"
 
+#include "common/AsciiCase.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
 #include "extract/GalleryText.h"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/AsciiCase.h"
 #include "common/Error.h"
 #include "platform/SocketFailure.h"
 #include "web/PageTextDecoding.h"
@@ -110,7 +111,7 @@ void HttpSession::CloseConnection() {
 void HttpSession::UseConnectionFor(const Address& address, bool secure) {
     const std::string host = HostForResolver(address.host);
     const std::uint16_t port = PortNumber(address.port, secure);
-    if (m_connection && m_keepAlive && EqualsIgnoringCase(m_connection->host, host) &&
+    if (m_connection && m_keepAlive && EqualsIgnoringAsciiCase(m_connection->host, host) &&
         m_connection->port == port && m_connection->secure == secure) {
         // Anything waiting on an idle connection is the server's close (or stray bytes that
         // would be taken for the next answer): either way it cannot carry another request.
@@ -195,7 +196,7 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
     for (int redirects = 0;;) {
         const Address target = ResolveAgainst(next, m_current);
         m_current = target;
-        const bool secure = EqualsIgnoringCase(target.scheme, u"https");
+        const bool secure = EqualsIgnoringAsciiCase(target.scheme, u"https");
         if (secure && !m_secureConnector)
             throw Error(u"IOHandler value is not valid");
 
