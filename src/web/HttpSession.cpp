@@ -181,7 +181,7 @@ bool HttpSession::DropBodyBegunWithin(const BodyFraming& framing, std::chrono::m
     return true;
 }
 
-void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) {
+void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination, std::int64_t mostBodyBytes) {
     const std::int32_t entryPosition = destination.Position();
     // However the operation ends, the connection stays only when the last answer allows it.
     struct CloseUnlessKept {
@@ -229,7 +229,7 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
             bodyRead = DropBodyBegunWithin(framing, kNoContentBodyWait) ||
                        framing.kind == BodyFraming::Kind::UntilClose;
         } else if (code >= 200 && code <= 299) {
-            ReadBody(reader, framing, &destination);
+            ReadBody(reader, framing, &destination, mostBodyBytes);
         } else {
             ReadBody(reader, framing, nullptr);
         }
