@@ -46,6 +46,8 @@ struct GalleryWindowOptions {
     // Host and port pairs dialled at a given address instead of the one name lookup gives (the
     // benchmark's shop under its own names on 127.0.0.1).
     std::vector<ResolveEntry> resolve;
+    // How host names are looked up; empty: the system's resolver (tests keep every lookup here).
+    NameResolver lookup;
 };
 
 // The gallery window: pages come in (typed, pasted, opened, dropped or given to the program),
