@@ -31,8 +31,8 @@ void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination, std::int64_t
 // Reads a body of any framing into `destination` at its position (nullptr drops it). The bytes
 // land from the position on and the size ends at the position behind them, also on a failure.
 // A body longer than `mostBytes` fails without being read further: "the answer is N bytes, more
-// than 32 MiB" before any byte of a declared length, else "the answer is more than 32 MiB" at the
-// first chunk or byte past the bound.
+// than 32 MiB" (the bound in MiB when whole, else in bytes) before any byte of a declared length,
+// else "the answer is more than 32 MiB" at the first chunk or byte past the bound.
 void ReadBody(AnswerReader& reader, const BodyFraming& framing, ByteBuffer* destination,
               std::int64_t mostBytes = kAnyBodyLength);
 
