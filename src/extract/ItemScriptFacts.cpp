@@ -12,16 +12,6 @@ namespace {
 // Item ids are decimal numbers; more digits than this are no id.
 constexpr std::size_t kMostIdDigits = 20;
 
-bool IsItemId(std::u16string_view text) {
-    if (text.empty() || text.size() > kMostIdDigits)
-        return false;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // The value of a key that is a string literal, or a bare word (a number) that ends as a script's
 // value does (not as an address's `itemId=12&…` does); nothing for anything else.
 std::optional<std::u16string> ReadSimpleValue(ScriptLiteralReader& reader, std::u16string_view text) {
@@ -88,6 +78,12 @@ std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view ke
 }
 
 }  // namespace
+
+bool IsItemId(std::u16string_view text) {
+    if (text.empty() || text.size() > kMostIdDigits)
+        return false;
+    return std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
 
 std::u16string FindItemId(std::u16string_view pageText) {
     std::u16string id;

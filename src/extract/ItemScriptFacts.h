@@ -5,8 +5,11 @@
 
 namespace fotomanta {
 
-// The item's id as the page's scripts name it: the first `itemId` whose value is a number or a
-// string of digits (g_config, TShop.Setup, today's embedded data); empty when none does.
+// True when `text` can be an item id: a decimal number of 1 to 20 digits.
+bool IsItemId(std::u16string_view text);
+
+// The item's id as the page's scripts name it: the first `itemId` whose value is an item id, as
+// a number or a string (g_config, TShop.Setup, today's embedded data); empty when none is.
 std::u16string FindItemId(std::u16string_view pageText);
 
 // The https address of the item's description as the page's scripts name it: TShop.Setup's

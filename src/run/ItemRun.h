@@ -32,8 +32,8 @@ struct LoadedItem {
 // The messages name the page by its address, or by its path when saved.
 LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
 
-// The item id of an address's query ("…item.htm?spm=a&id=605258110430" gives "605258110430");
-// empty when it has none.
+// The item id of an address's query: the first `id=` whose value is an item id by IsItemId
+// ("…item.htm?spm=a&id=605258110430" gives "605258110430"); empty when none is.
 std::u16string ItemIdOfAddress(std::u16string_view address);
 
 // The part of an item a picture belongs to.

@@ -345,6 +345,15 @@ TEST(ItemIdOfAddressTest, TheIdParameterOfTheQuery) {
         {u"https://item.taobao.com/item.htm#id=3", u""},
         {u"https://item.taobao.com/item.htm?a=1#id=3", u""},
         {u"https://item.taobao.com/item.htm", u""},
+        // Only an item id counts, as on the page: digits, at most 20 of them; the first such one.
+        {u"https://item.taobao.com/item.htm?id=abc", u""},
+        {u"https://item.taobao.com/item.htm?id=12a", u""},
+        {u"https://item.taobao.com/item.htm?id=", u""},
+        {u"https://item.taobao.com/item.htm?id=%31%32", u""},
+        {u"https://item.taobao.com/item.htm?id=\uFF11\uFF12", u""},
+        {u"https://item.taobao.com/item.htm?id=123456789012345678901", u""},
+        {u"https://item.taobao.com/item.htm?id=12345678901234567890", u"12345678901234567890"},
+        {u"https://item.taobao.com/item.htm?id=x%22y&id=77", u"77"},
     };
     for (const auto& [address, expected] : cases) {
         SCOPED_TRACE(Utf16ToUtf8(address));
