@@ -5,7 +5,7 @@
 
 #include "common/Utf.h"
 #include "platform/ReadWholeFile.h"
-#include "web/AsciiText.h"
+#include "common/AsciiCase.h"
 
 namespace fotomanta {
 namespace {
@@ -13,12 +13,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
-           EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+           EqualsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // A last argument that can only mean a page, whether or not it exists: an address, or the name
