@@ -3,9 +3,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "platform/ReadWholeFile.h"
-#include "common/AsciiCase.h"
 
 namespace fotomanta {
 namespace {
