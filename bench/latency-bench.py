@@ -57,6 +57,11 @@ _loader = importlib.machinery.SourceFileLoader("gallery_bench", os.path.join(HER
 gallery_bench = types.ModuleType(_loader.name)
 gallery_bench.__file__ = _loader.path
 _loader.exec_module(gallery_bench)
+_loader = importlib.machinery.SourceFileLoader("gallery_window_bench", os.path.join(HERE, "gallery-window-bench.py"))
+gallery_window_bench = types.ModuleType(_loader.name)
+gallery_window_bench.__file__ = _loader.path
+_loader.exec_module(gallery_window_bench)
+window_bench = gallery_window_bench.window_bench
 download_bench = gallery_bench.download_bench
 KIB, MIB = download_bench.KIB, download_bench.MIB
 JPEG_HEAD = gallery_bench.JPEG_HEAD
@@ -268,9 +273,10 @@ def description_answer(pictures):
 
 
 class Shape:
-    """Saved pages of `items` items and their files on the server, with the same addresses for curl."""
+    """Saved pages of `items` items and their files on the server, with the same addresses for curl;
+    each picture of bytes of its own, or every one the bytes `same`."""
 
-    def __init__(self, shop, work, index, label, items, gallery, options, description, size):
+    def __init__(self, shop, work, index, label, items, gallery, options, description, size, same=None):
         import random
         self.label, self.shop = label, shop
         self.out = os.path.join(work, "out", "s%d" % index)
@@ -285,12 +291,12 @@ class Shape:
             os.makedirs(os.path.join(shop.root, folder))
 
             def picture(stem):
-                data = JPEG_HEAD + rng.randbytes(size - len(JPEG_HEAD))
+                data = same or JPEG_HEAD + rng.randbytes(size - len(JPEG_HEAD))
                 path = os.path.join(shop.root, folder, stem + ".jpg")
                 with open(path, "wb") as f:
                     f.write(data)
                 self.sources[hashlib.sha256(data).hexdigest()] = path
-                self.bytes += size
+                self.bytes += len(data)
                 address = "https://%s/%s/%s.jpg" % (IMAGE_HOST, folder, stem)
                 self.addresses.append(address)
                 return address
@@ -395,14 +401,19 @@ def counter(path, prefix, name):
 
 
 def link_counters(namespaces, side, tap):
-    """Frames the tap dropped, and the TCP segments sent again and the tail-loss probes among
-    them, in the namespace `side`."""
+    """Frames dropped by the tap and its queue, TCP segments sent again, tail-loss probes, and
+    segments the peer reported to have had twice (D-SACK: the first copy was not lost), in the
+    namespace `side`."""
     with namespaces.inside(side):
-        out = subprocess.run(["ip", "-s", "-j", "link", "show", "dev", tap], capture_output=True, text=True,
-                             check=True).stdout
-        stats = json.loads(out)[0]["stats64"]
-        return (stats["rx"]["dropped"] + stats["tx"]["dropped"], counter("/proc/net/snmp", "Tcp:", "RetransSegs"),
-                counter("/proc/net/netstat", "TcpExt:", "TCPLossProbes"))
+        device = subprocess.run(["ip", "-s", "-j", "link", "show", "dev", tap], capture_output=True, text=True,
+                                check=True).stdout
+        stats = json.loads(device)[0]["stats64"]
+        queues = subprocess.run(["tc", "-s", "-j", "qdisc", "show", "dev", tap], capture_output=True, text=True,
+                                check=True).stdout
+        dropped = stats["rx"]["dropped"] + stats["tx"]["dropped"] + sum(q.get("drops", 0) for q in json.loads(queues))
+        return (dropped, counter("/proc/net/snmp", "Tcp:", "RetransSegs"),
+                counter("/proc/net/netstat", "TcpExt:", "TCPLossProbes"),
+                counter("/proc/net/netstat", "TcpExt:", "TCPDSACKRecv"))
 
 
 def bulk_rate(shop, streams):
@@ -413,6 +424,34 @@ def bulk_rate(shop, streams):
     start = time.perf_counter()
     subprocess.run(command, check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return streams * BULK_BYTES / 1e6 / (time.perf_counter() - start)
+
+
+def window_previews(namespaces, client, build_dir, cli, shop, work, rounds):
+    """The gallery window's first previews of the 41-picture item, against the command line's
+    --all, through bench/tools/gallery_item_bench under Xvfb in the client's namespace; None when
+    the window's benchmark is not built."""
+    item_tool = os.path.join(build_dir, "bench", "tools", "gallery_item_bench")
+    picture_tool = os.path.join(build_dir, "bench", "tools", "gallery_bench")
+    if not all(os.access(t, os.X_OK) for t in (item_tool, picture_tool)) or shutil.which("Xvfb") is None:
+        return None
+    picture = os.path.join(work, "window-picture.jpg")
+    subprocess.run([picture_tool, "picture", picture, str(SHAPES[0][5])], check=True,
+                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL)
+    with open(picture, "rb") as f:
+        data = f.read()
+    # A new item each round, and one to warm up.
+    items = Shape(shop, work, len(SHAPES), "window", rounds + 1, *SHAPES[0][2:6], same=data)
+    resolve = [shop.resolve[i] for i in range(1, len(shop.resolve), 2)]
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), QT_QPA_PLATFORM="xcb")
+    env.pop("WAYLAND_DISPLAY", None)
+    with namespaces.inside(client):
+        display = window_bench.Display()
+        try:
+            env["DISPLAY"] = display.name
+            return gallery_window_bench.figures([item_tool, "previews-at", cli, shop.ca, items.pages_file] + resolve,
+                                                env)
+        finally:
+            display.stop()
 
 
 def run_in_user_namespace():
@@ -435,13 +474,15 @@ def main():
     parser.add_argument("--congestion", default="cubic", help="the server's congestion control on its route")
     parser.add_argument("--tun", default="/dev/net/tun", help="the tun device to make the taps with")
     parser.add_argument("--time-limit", type=int, default=3600, help="seconds before the benchmark gives up")
+    parser.add_argument("--no-window", dest="window", action="store_false",
+                        help="leave out the gallery window's previews at the longest round trip")
     args = parser.parse_args()
     if args.quick:
         args.rounds = 3
     build_dir = os.path.abspath(args.build_dir)
     cli = os.path.join(build_dir, "bin", "fotomanta-cli")
     link_tool = os.path.join(build_dir, "bench", "tools", "latency_link")
-    for tool in ("curl", "openssl", "ip", "ss", "/usr/bin/time", "/usr/sbin/nginx", cli, link_tool):
+    for tool in ("curl", "openssl", "ip", "ss", "tc", "/usr/bin/time", "/usr/sbin/nginx", cli, link_tool):
         if shutil.which(tool) is None:
             raise SystemExit("needs %s (./build.sh installs it and builds the rest)" % tool)
     round_trips = [None if t == "loopback" else int(t) for t in args.round_trips.split(",")]
@@ -453,10 +494,11 @@ def main():
               "(not root, and `unshare -rn` is refused)")
         return 0
 
-    def give_up(*_):
-        raise SystemExit("the benchmark took longer than %d s and stopped" % args.time_limit)
+    def give_up(number, _):
+        raise SystemExit("the benchmark took longer than %d s and stopped" % args.time_limit
+                         if number == signal.SIGALRM else "the benchmark was stopped")
     # However it ends, the finally below stops nginx, then the link, and the namespaces go with
-    # the script's descriptors.
+    # the script's descriptors; should the script itself be killed, nginx and the link end with it.
     signal.signal(signal.SIGALRM, give_up)
     signal.signal(signal.SIGTERM, give_up)
     signal.alarm(args.time_limit)
@@ -527,12 +569,16 @@ def main():
                     if shape.label not in wire:
                         wire[shape.label] = [(name, shop.wire(command(shape.fresh("wire"))))
                                              for name, _, command in shape.commands(cli)]
-                    times = download_bench.measure_times(shape, cli, args.rounds)
+                    times = download_bench.measure_times(shape, cli, args.rounds, die_with_parent)
                     if shape.label == MEMORY_SHAPE:
                         peaks[label] = download_bench.peak_kib(shape.fotomanta(cli, shape.fresh("memory")))
                 results[(shape.label, label)] = times
                 print("\n  %s (%.1f MiB)" % (shape.label, shape.bytes / MIB))
                 download_bench.print_times([times], 36, peer="curl --http2 -Z")
+        window = None
+        if args.window and round_trips[-1] is not None:
+            link.set_round_trip(round_trips[-1])
+            window = window_previews(namespaces, client, build_dir, cli, shop, work, args.rounds)
         dropped = [link_counters(namespaces, s, t) for s, t in ((client, CLIENT_TAP), (server, SERVER_TAP))]
         stats = link.stats()
 
@@ -541,15 +587,28 @@ def main():
             for name, (requests, connections, protocols, statuses) in wire[shape.label]:
                 print("  %-22s %-36s %4d requests, %2d connections, %s, status %s"
                       % (shape.label, name, requests, connections, " ".join(protocols), " ".join(statuses)))
-        print("\nFrames dropped by the taps: client %d, server %d; TCP segments sent again: client %d, server %d "
-              "(of them tail-loss probes, sent when an answer is late rather than lost: %d, %d); the link "
-              "forwarded %.0f + %.0f frames, held at most %.1f MiB, used %.1f s of CPU"
+        print("\nFrames dropped by the taps and their queues: client %d, server %d; TCP segments sent again: "
+              "client %d, server %d; tail-loss probes (sent when an acknowledgement is late, lost or not): %d, %d; "
+              "reported back as had twice (D-SACK): %d, %d; the link forwarded %.0f + %.0f frames, held at most "
+              "%.1f MiB, used %.1f s of CPU"
               % (dropped[0][0], dropped[1][0], dropped[0][1], dropped[1][1], dropped[0][2], dropped[1][2],
+                 dropped[0][3], dropped[1][3],
                  stats["a_to_b_frames"], stats["b_to_a_frames"], stats["most_queued_bytes"] / MIB,
                  stats["cpu_seconds"]))
         if peaks:
             print("Peak resident set of fotomanta-cli for %s (/usr/bin/time): %s" % (
                 MEMORY_SHAPE, ", ".join("%s %d KiB" % item for item in peaks.items())))
+
+        if window:
+            def spread(name):
+                median, low, high = window[name]
+                return "%.0f ms (%.0f–%.0f)" % (median * 1e3, low * 1e3, high * 1e3)
+            print("The gallery window at %d ms, %s, median of %d alternating rounds: open to every preview shown "
+                  "%s, %.2f x fotomanta-cli --gallery --all (%.2f–%.2f; goal <= 1.2); Download after them %s; "
+                  "fotomanta-cli %s" % (round_trips[-1], SHAPES[0][0], args.rounds, spread("previews_seconds"),
+                                        *window["previews_ratio"], spread("download_seconds"), spread("cli_seconds")))
+        elif args.window:
+            print("The gallery window's previews: not measured (gallery_item_bench or Xvfb missing, or no link)")
 
         names = [name for name, _, _ in shapes[0].commands(cli)]
         short = {"fotomanta-cli --gallery --all": "fotomanta-cli", "fotomanta-cli --http1.1": "fotomanta --http1.1",
