@@ -83,9 +83,11 @@ class Shop:
     def url(self, path):
         return "http://127.0.0.1:%d/%s" % (self.port, path)
 
-    def start(self):
+    def start(self, preexec_fn=None):
+        """Starts nginx (`preexec_fn` as subprocess takes it) and waits until it accepts connections."""
         self.process = subprocess.Popen(["/usr/sbin/nginx", "-p", self.prefix, "-e",
-                                         os.path.join(self.prefix, "error.log"), "-c", self.conf])
+                                         os.path.join(self.prefix, "error.log"), "-c", self.conf],
+                                        preexec_fn=preexec_fn)
         deadline = time.time() + 10
         while time.time() < deadline:
             try:

@@ -225,16 +225,7 @@ class LinkShop(gallery_bench.TlsShop):
 
     def start(self):
         """Starts nginx in the namespace the thread is in; it ends when the script does."""
-        self.process = subprocess.Popen(["/usr/sbin/nginx", "-p", self.prefix, "-e",
-                                         os.path.join(self.prefix, "error.log"), "-c", self.conf],
-                                        preexec_fn=die_with_parent)
-        for _ in range(200):
-            try:
-                socket.create_connection(("127.0.0.1", self.port), 0.2).close()
-                return
-            except OSError:
-                time.sleep(0.05)
-        raise SystemExit("nginx did not start; see " + os.path.join(self.prefix, "error.log"))
+        super().start(preexec_fn=die_with_parent)
 
     def wire(self, command):
         """Runs `command` once: its requests, connections and protocols as nginx logged them."""
