@@ -156,6 +156,10 @@ def configure_side(tap, address, peer, mac, peer_mac, congestion=None):
     ip("link", "set", "lo", "up")
     ip("addr", "del", "127.0.0.1/8", "dev", "lo")
     ip("addr", "add", "127.0.0.1/32", "dev", "lo")
+    # Each connection starts afresh: without this the kernel keeps a closed connection's slow-start
+    # threshold and round trip for the next one to the same address, so one contender's run
+    # (or the link's own throughput test) would shape the next one's start.
+    write_sysctl("net.ipv4.tcp_no_metrics_save", 1)
     for device in ("all", "default", tap):
         write_sysctl("net.ipv4.conf.%s.route_localnet" % device, 1)
         # No router solicitations or address detection crossing the link between the runs.
@@ -464,7 +468,7 @@ def main():
     parser.add_argument("--shapes", default="all", help="comma-separated shape numbers (1–3), or all")
     parser.add_argument("--congestion", default="cubic", help="the server's congestion control on its route")
     parser.add_argument("--tun", default="/dev/net/tun", help="the tun device to make the taps with")
-    parser.add_argument("--time-limit", type=int, default=3600, help="seconds before the benchmark gives up")
+    parser.add_argument("--time-limit", type=int, default=1800, help="seconds before the benchmark gives up")
     parser.add_argument("--no-window", dest="window", action="store_false",
                         help="leave out the gallery window's previews at the longest round trip")
     args = parser.parse_args()
@@ -555,6 +559,7 @@ def main():
                 rtt = measured_round_trip()
             print("\nRound trip %s (a TCP connect takes %.2f ms), median of %d alternating rounds"
                   % (label, rtt, args.rounds))
+            before = link_counters(namespaces, server, SERVER_TAP)
             for shape in shapes:
                 with namespaces.inside(side):
                     if shape.label not in wire:
@@ -566,6 +571,9 @@ def main():
                 results[(shape.label, label)] = times
                 print("\n  %s (%.1f MiB)" % (shape.label, shape.bytes / MIB))
                 download_bench.print_times([times], 36, peer="curl --http2 -Z")
+            after = link_counters(namespaces, server, SERVER_TAP)
+            print("\n  at the server: %d frames dropped, %d segments sent again, %d of them reported back as had "
+                  "twice (D-SACK)" % (after[0] - before[0], after[1] - before[1], after[3] - before[3]))
         window = None
         if args.window and round_trips[-1] is not None:
             link.set_round_trip(round_trips[-1])
