@@ -26,13 +26,15 @@ fetching the same description answers and pictures: `fotomanta-cli --gallery --a
 sequential (`--http1.1`), `-Z --parallel-max 6 --http1.1`, and `--http2 -Z`. A warm-up round
 checks every file byte for byte; medians of the wall and CPU time. Once per shape, nginx's log
 says how each contender used the wire (requests, connections, protocol). Also: the round trip
-measured as the time of a TCP connect, the link's own throughput at 0 ms (one http download of
-256 MiB) and its CPU time, frames dropped and TCP segments retransmitted in the namespaces, the
+measured as the time of a TCP connect, the link's own throughput at 0 ms (one and four http
+downloads of 256 MiB) and its CPU time, frames dropped and TCP segments sent again, the
 peak resident set (/usr/bin/time) of fotomanta-cli for 5 items at each round trip, and the same
-runs on the server's own loopback (no link) for comparison.
+runs on the server's own loopback (no link) for comparison. At the longest round trip, the gallery
+window's first previews of a 41-picture item against the command line's --all (bench/tools/
+gallery_item_bench previews-at, under Xvfb in the clients' namespace).
 
     bench/latency-bench.py BUILD_DIR [--rounds 5] [--quick] [--round-trips loopback,0,10,30]
-                           [--congestion cubic] [--tun /dev/net/tun]
+                           [--shapes all] [--congestion cubic] [--tun /dev/net/tun] [--no-window]
 """
 import argparse
 import contextlib
@@ -172,10 +174,10 @@ def configure_side(tap, address, peer, mac, peer_mac, congestion=None):
 
 
 class Link:
-    """bench/tools/latency_link between the client's and the server's namespace."""
+    """bench/tools/latency_link between the namespaces of the descriptors `client` and `server`,
+    steered through its standard input."""
 
-    def __init__(self, tool, namespaces, client, server, tun, time_limit):
-        self.namespaces, self.client, self.server = namespaces, client, server
+    def __init__(self, tool, client, server, tun, time_limit):
         self.process = subprocess.Popen(
             [tool, "--time-limit", str(time_limit), "--tun", tun, "/proc/self/fd/%d" % client, CLIENT_TAP,
              "/proc/self/fd/%d" % server, SERVER_TAP],
@@ -503,7 +505,7 @@ def main():
     try:
         try:
             client, server = namespaces.make(), namespaces.make()
-            link = Link(link_tool, namespaces, client, server, args.tun, args.time_limit + 60)
+            link = Link(link_tool, client, server, args.tun, args.time_limit + 60)
         except NotAllowed as e:
             print("latency benchmark skipped: %s%s" % (e, "; without root it needs the tun device readable and "
                                                        "writable by the user" if os.environ.get(IN_USER_NAMESPACE)
