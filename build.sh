@@ -30,9 +30,10 @@ run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
                openbox desktop-file-utils appstream jq)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
-# time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
-# benchmark.
-bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool)
+# time for peak memory, callgrind for instruction counts, the X server and xdotool of the window
+# benchmark, and ip, ss and unshare for the namespaces of the latency benchmark.
+bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool iproute2
+                util-linux)
 # The Debian package: dpkg-shlibdeps (and the file command it is given files by) and lintian.
 package_packages=(dpkg-dev file lintian)
 # Fuzzing: clang with libFuzzer and the sanitizers' run-time.
@@ -117,6 +118,8 @@ case "${1:-}" in
         bench/window-bench.py build-release "${quick[@]}"
         echo
         bench/gallery-window-bench.py build-release "${quick[@]}"
+        echo
+        bench/latency-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh
         ;;
