@@ -26,12 +26,15 @@ std::string ItemJsonLine(const std::string& page, const ItemPage& item) {
                                {"name", Utf16ToUtf8(option.name)},
                                {"address", Utf16ToUtf8(option.address)}});
     }
+    const std::u16string_view shop = ShopName(item.shop);
     const Json line{{"page", page},
+                    {"shop", shop.empty() ? Json() : Json(Utf16ToUtf8(shop))},
                     {"item", Utf16ToUtf8(item.item)},
                     {"title", Utf16ToUtf8(item.title)},
                     {"gallery", Texts(item.gallery)},
                     {"options", std::move(options)},
-                    {"description", Texts(item.description)}};
+                    {"description", Texts(item.description)},
+                    {"video", item.video.empty() ? Json() : Json(Utf16ToUtf8(item.video))}};
     // Arguments are checked to be UTF-8 and the rest comes from UTF-16, so nothing is replaced;
     // the handler only keeps a stray byte from ending the run.
     return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -7,8 +7,8 @@
 namespace fotomanta {
 
 // One line of --json (JSON Lines) for an item page, with its line end: the keys page (as given),
-// item, title, gallery, options (group, name, address) and description, in that order; text
-// as UTF-8, not \u escapes.
+// shop (null when not known), item, title, gallery, options (group, name, address), description and
+// video (null when none), in that order; text as UTF-8, not \u escapes.
 std::string ItemJsonLine(const std::string& page, const ItemPage& item);
 
 }  // namespace fotomanta

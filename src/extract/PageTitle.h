@@ -11,7 +11,7 @@ namespace fotomanta {
 std::u16string TitleText(std::u16string_view pageText, const ElementSpan& title);
 
 // `title` without the shop's name behind it ("…-淘宝网", "…-tmall.com天猫", "… - 天猫Tmall.com",
-// "…_淘宝网"); the title as it is when no such name ends it, or when nothing else is left.
+// "…_淘宝网", "… - 阿里巴巴"); the title as it is when no such name ends it, or when nothing else is left.
 std::u16string WithoutShopName(std::u16string_view title);
 
 }  // namespace fotomanta
