@@ -84,6 +84,8 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
     std::u16string runFolder;
     std::u16string descriptionFailure;
     SavedPictures saved;
+    std::u16string video;
+    std::string videoFailure;
     try {
         if (page.kind == GalleryPageSource::Kind::Address)
             window.ShowFetching();
@@ -101,11 +103,13 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
         if (parsed.json || parsed.list) {
             window.EndProgressLine();
             const std::string text = parsed.json ? ItemJsonLine(pageText, loaded.page)
-                                                 : AddressLines(PlanItemPictures(loaded.page, parts));
+                                                 : AddressLines(PlanItemPictures(loaded.page, parts)) +
+                                                       VideoLine(loaded.page, parts);
             const int delivered = Deliver(console.out, err, text);
             return delivered != kExitCompleted || descriptionFailure.empty() ? delivered : kExitFailure;
         }
         plan = PlanItemPictures(loaded.page, parts);
+        video = std::move(loaded.page.video);
         std::vector<std::u16string> addresses;
         for (const PlannedPicture& picture : plan)
             addresses.push_back(picture.address);
@@ -117,6 +121,7 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
         GalleryRunOptions options;
         options.observer = &terminal;
         saved = SaveItemPictures(http, plan, runFolder, options);
+        videoFailure = SaveVideoOf(http, video, parts, runFolder, pageText);
     } catch (...) {
         // Unlike the designed run's, the gallery mode's failures are the program's own lines.
         return EndRaisedRun(window, err, [](const std::string& message) {
@@ -130,7 +135,10 @@ int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
     const int delivered = Deliver(console.out, err, Utf16ToUtf8(runFolder) + "\n");
     if (saved.failed != 0)
         Say(err, window.SavedSummary() + "; " + std::to_string(saved.failed) + " failed");
-    if (delivered != kExitCompleted || saved.failed != 0 || !descriptionFailure.empty())
+    if (!videoFailure.empty())
+        Say(err, videoFailure);
+    if (delivered != kExitCompleted || saved.failed != 0 || !descriptionFailure.empty() ||
+        !videoFailure.empty())
         return kExitFailure;
     return kExitCompleted;
 }

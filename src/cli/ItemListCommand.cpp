@@ -99,11 +99,13 @@ private:
             m_terminal.Say(NoOptionPicturesLine(page));
 
         if (!saving) {
-            Write(m_parsed.json ? ItemJsonLine(page, item) : AddressLines(PlanItemPictures(item, m_parts)));
+            Write(m_parsed.json ? ItemJsonLine(page, item)
+                                : AddressLines(PlanItemPictures(item, m_parts)) + VideoLine(item, m_parts));
         } else {
             const std::u16string folder = m_run.CreateItemFolder(item, Utf8ToUtf16(page), index + 1);
             m_terminal.RunFolderKnown(m_run.RunFolder());
             const std::vector<PlannedPicture> plan = PlanItemPictures(item, m_parts);
+            const std::u16string video = item.video;
             // The page's value is no longer needed: only its plan stays while its pictures arrive.
             loaded.reset();
             m_terminal.BeginPictures(plan);
@@ -113,6 +115,12 @@ private:
             if (saved.failed != 0 && failure.empty())
                 failure =
                     std::to_string(saved.failed) + " of " + std::to_string(plan.size()) + " pictures failed";
+            if (std::string videoFailure = SaveVideoOf(m_http, video, m_parts, folder, page);
+                !videoFailure.empty()) {
+                m_terminal.Say(videoFailure);
+                if (failure.empty())
+                    failure = std::move(videoFailure);
+            }
         }
         if (failure.empty()) {
             m_terminal.PageDone(true);

@@ -75,7 +75,8 @@ std::string KeyBefore(std::u16string_view text, std::size_t begin, std::size_t a
     return Utf16ToUtf8(text.substr(start, end - start));
 }
 
-void CollectJson(std::u16string_view text, std::size_t from, std::size_t end, std::vector<ScriptJson>& found) {
+void CollectJson(std::u16string_view text, std::size_t from, std::size_t end,
+                 std::vector<ScriptJson>& found) {
     ScriptJson value = ScriptJson::parse(text.data() + from, text.data() + end, nullptr, false);
     if (!value.is_discarded()) {
         found.push_back(std::move(value));
@@ -144,7 +145,8 @@ std::size_t AssignedValue(std::u16string_view text, std::u16string_view name) {
             continue;
         while (after < text.size() && IsHtmlSpace(text[after]))
             ++after;
-        if (after >= text.size() || text[after] != u'=' || (after + 1 < text.size() && text[after + 1] == u'='))
+        if (after >= text.size() || text[after] != u'=' ||
+            (after + 1 < text.size() && text[after + 1] == u'='))
             continue;
         ++after;
         while (after < text.size() && IsHtmlSpace(text[after]))

@@ -27,8 +27,8 @@ std::u16string HostOf(std::u16string_view address) {
 
 // True when `host` is `domain` or a host inside it.
 bool IsWithin(std::u16string_view host, std::u16string_view domain) {
-    return host == domain ||
-           (host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == u'.');
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == u'.');
 }
 
 // True for aliexpress.<one label> and the hosts inside it (www.aliexpress.com, he.aliexpress.com,

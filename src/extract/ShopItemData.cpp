@@ -42,8 +42,8 @@ void AddGroup(const ScriptJson& group, const OptionKeys& keys, std::u16string_vi
         if (!address || !seen.insert(*address).second)
             continue;
         const auto valueName = value.find(keys.name);
-        options.push_back({name, valueName == value.end() ? std::u16string() : JsonText(*valueName),
-                           std::move(*address)});
+        options.push_back(
+            {name, valueName == value.end() ? std::u16string() : JsonText(*valueName), std::move(*address)});
     }
 }
 

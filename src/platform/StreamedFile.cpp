@@ -41,7 +41,8 @@ StreamedFile::~StreamedFile() {
 
 void StreamedFile::Append(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = RetryOnInterrupt([&] { return ::write(m_file.Get(), bytes.data(), bytes.size()); });
+        const ssize_t written =
+            RetryOnInterrupt([&] { return ::write(m_file.Get(), bytes.data(), bytes.size()); });
         if (written <= 0)
             throw Error(u"Stream write error");
         bytes = bytes.subspan(static_cast<std::size_t>(written));
