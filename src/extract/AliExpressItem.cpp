@@ -1,7 +1,11 @@
 #include "extract/AliExpressItem.h"
 
+#include <algorithm>
+
+#include "extract/GalleryAddress.h"
 #include "extract/GalleryText.h"
 #include "extract/PageTitle.h"
+#include "extract/PlainText.h"
 #include "extract/ShopItemData.h"
 
 namespace fotomanta {
@@ -11,6 +15,17 @@ std::u16string_view TrimEnd(std::u16string_view text) {
     while (!text.empty() && (IsHtmlSpace(text.back()) || text.back() == u'|'))
         text.remove_suffix(1);
     return text;
+}
+
+// AliExpress's servers add `_.avif` behind the sizes of GalleryAddress: all of them go.
+std::u16string FullSizeAliExpressPicture(std::u16string_view address) {
+    const std::size_t end = std::min(address.find_first_of(u"?#"), address.size());
+    const std::u16string_view path = address.substr(0, end);
+    if (!EndsWithIgnoringAsciiCase(path, u"_.avif"))
+        return std::u16string(address);
+    std::u16string shorter(path.substr(0, path.size() - 6));
+    shorter.append(address.substr(end));
+    return FullSizePicture(shorter);
 }
 
 std::vector<ScriptJson> ItemData(std::u16string_view pageText) {
@@ -38,16 +53,16 @@ bool ReadAliExpressItem(std::u16string_view pageText, std::u16string_view pageSc
     const std::vector<ScriptJson> data = ItemData(pageText);
     if (data.empty())
         return false;
-    page.gallery = NamedPictures(data, "imagePathList", pageScheme, nullptr);
+    page.gallery = NamedPictures(data, "imagePathList", pageScheme, FullSizeAliExpressPicture);
     page.options = NamedOptions(data,
                                 {"productSKUPropertyList", "skuPropertyName", "skuPropertyValues",
                                  "propertyValueDisplayName", "skuPropertyImagePath"},
-                                pageScheme, nullptr);
+                                pageScheme, FullSizeAliExpressPicture);
     page.descriptionAddress = NamedAddress(data, "descriptionUrl");
     page.item = NamedId(data, "productId");
-    page.title = FirstNamedText(data, "subject");
+    page.title = PlainText(FirstNamedText(data, "subject"));
     if (page.title.empty())
-        page.title = WithoutAliExpressTail(head.ogTitle);
+        page.title = WithoutAliExpressTail(PlainText(head.ogTitle));
     if (page.title.empty())
         page.title = WithoutAliExpressTail(TitleText(pageText, title));
     return true;

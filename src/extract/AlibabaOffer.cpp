@@ -4,11 +4,15 @@
 #include "extract/GalleryAddress.h"
 #include "extract/HtmlEntities.h"
 #include "extract/PageTitle.h"
+#include "extract/PlainText.h"
 #include "extract/ShopItemData.h"
 #include "extract/UniqueAddresses.h"
 
 namespace fotomanta {
 namespace {
+
+// How many size marks one picture address may carry.
+constexpr int kMostSizeRounds = 4;
 
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
@@ -88,14 +92,20 @@ std::u16string VideoOf(const std::vector<ScriptJson>& data) {
 
 std::u16string FullSizeOfferPicture(std::u16string_view address) {
     std::u16string full = FullSizePicture(address);
-    const std::size_t end = full.find_first_of(u"?#");
-    const std::u16string_view path = std::u16string_view(full).substr(0, end);
-    const std::size_t dot = path.rfind(u'.');
-    if (dot == std::u16string_view::npos || path.find(u'/', dot) != std::u16string_view::npos)
-        return full;
-    const std::size_t mark = SizeMarkLength(path.substr(0, dot));
-    if (mark != 0)
+    // A size mark may stand in front of another suffix (`a.jpg_b.220x220.jpg`); a few rounds take
+    // off what the server writes.
+    for (int round = 0; round < kMostSizeRounds; ++round) {
+        const std::size_t end = full.find_first_of(u"?#");
+        const std::u16string_view path = std::u16string_view(full).substr(0, end);
+        const std::size_t dot = path.rfind(u'.');
+        if (dot == std::u16string_view::npos || path.find(u'/', dot) != std::u16string_view::npos)
+            break;
+        const std::size_t mark = SizeMarkLength(path.substr(0, dot));
+        if (mark == 0)
+            break;
         full.erase(dot - mark, mark);
+        full = FullSizePicture(full);
+    }
     return full;
 }
 
@@ -113,7 +123,7 @@ bool ReadAlibabaOffer(std::u16string_view pageText, std::u16string_view pageSche
                                 FullSizeOfferPicture);
     page.descriptionAddress = NamedAddress(data, "detailUrl");
     page.item = NamedId(data, "offerId");
-    page.title = FirstNamedText(data, "subject");
+    page.title = PlainText(FirstNamedText(data, "subject"));
     if (page.title.empty())
         page.title = WithoutShopName(TitleText(pageText, title));
     page.video = VideoOf(data);

@@ -6,6 +6,7 @@
 #include "common/Utf.h"
 #include "extract/GalleryAddress.h"
 #include "extract/ItemScriptFacts.h"
+#include "extract/PlainText.h"
 #include "extract/UniqueAddresses.h"
 
 namespace fotomanta {
@@ -31,7 +32,7 @@ void AddGroup(const ScriptJson& group, const OptionKeys& keys, std::u16string_vi
     if (values == group.end() || !values->is_array())
         return;
     const auto groupName = group.find(keys.group);
-    const std::u16string name = groupName == group.end() ? std::u16string() : JsonText(*groupName);
+    const std::u16string name = groupName == group.end() ? std::u16string() : PlainText(JsonText(*groupName));
     for (const ScriptJson& value : *values) {
         if (!value.is_object())
             continue;
@@ -42,8 +43,9 @@ void AddGroup(const ScriptJson& group, const OptionKeys& keys, std::u16string_vi
         if (!address || !seen.insert(*address).second)
             continue;
         const auto valueName = value.find(keys.name);
-        options.push_back(
-            {name, valueName == value.end() ? std::u16string() : JsonText(*valueName), std::move(*address)});
+        options.push_back({name,
+                           valueName == value.end() ? std::u16string() : PlainText(JsonText(*valueName)),
+                           std::move(*address)});
     }
 }
 

@@ -41,8 +41,8 @@ struct OptionKeys {
 };
 
 // The options of the first non-empty list of groups that an object of `json` names `keys.groups`,
-// in order: values without a picture left out, pictures full size (GalleryAddress, then `reduce`),
-// each picture once.
+// in order, their names as PlainText gives them: values without a picture left out, pictures full size
+// (GalleryAddress, then `reduce`), each picture once.
 std::vector<ItemOption> NamedOptions(const std::vector<ScriptJson>& json, const OptionKeys& keys,
                                      std::u16string_view pageScheme, PictureReduction reduce);
 
