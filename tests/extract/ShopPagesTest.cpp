@@ -120,8 +120,14 @@ TEST(ShopPages, TheShopIsKnownFromThePageNeverFromItsPictureHosts) {
         const char* shop;
     } cases[] = {
         {"the address", taobaoGallery, u"https://detail.tmall.hk/hk/item.htm?id=1", "tmall"},
-        {"the canonical link",
-         u"<link rel=\"canonical\" href=\"https://item.taobao.com/item.htm?id=1\">" + taobaoGallery, u"", "taobao"},
+        {"the canonical link, over the page's own scripts",
+         u"<link rel=\"canonical\" href=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery, u"", "tmall"},
+        {"og:url, over the page's own scripts",
+         u"<meta property=\"og:url\" content=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery, u"",
+         "tmall"},
+        {"the address, over the canonical link",
+         u"<link rel=\"canonical\" href=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery,
+         u"https://item.taobao.com/item.htm?id=1", "taobao"},
         {"og:url, protocol-relative",
          u"<meta property=\"og:url\" content=\"//he.aliexpress.com/item/1.html\"><script>window.runParams = "
          u"{data: {\"imagePathList\": [\"https://ae01.alicdn.com/kf/a.jpg\"]}};</script>",
