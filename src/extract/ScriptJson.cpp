@@ -75,6 +75,89 @@ std::string KeyBefore(std::u16string_view text, std::size_t begin, std::size_t a
     return Utf16ToUtf8(text.substr(start, end - start));
 }
 
+// Appends `text` as UTF-8.
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    if (!text.empty())
+        out += Utf16ToUtf8(text);
+}
+
+// A single-quoted string literal at `at` as a JSON string; moves `at` behind it. False when it does
+// not close.
+bool AppendSingleQuoted(std::u16string_view text, std::size_t& at, std::string& out) {
+    std::u16string string = u"\"";
+    for (++at; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (c == u'\'') {
+            ++at;
+            AppendUtf8(out, string + u"\"");
+            return true;
+        }
+        if (c == u'\\' && at + 1 < text.size() && text[at + 1] == u'\'') {
+            string += u'\'';
+            ++at;
+        } else if (c == u'\\' && at + 1 < text.size()) {
+            string += text.substr(at, 2);
+            ++at;
+        } else if (c == u'"') {
+            string += u"\\\"";
+        } else {
+            string += c;
+        }
+    }
+    return false;
+}
+
+// The literal as JSON text in UTF-8, the way a script writes what JSON would not: bare keys and
+// numbers as keys put in quotes, single-quoted strings in double ones; the rest as written. Empty
+// when a string does not close.
+std::string AsJsonText(std::u16string_view literal) {
+    std::string out;
+    out.reserve(literal.size() + literal.size() / 4);
+    std::size_t runStart = 0;
+    bool keyMayFollow = false;
+    for (std::size_t at = 0; at < literal.size();) {
+        const char16_t c = literal[at];
+        if (c == u'"') {
+            if (!SkipString(literal, at))
+                return {};
+            keyMayFollow = false;
+            continue;
+        }
+        if (c == u'\'') {
+            AppendUtf8(out, literal.substr(runStart, at - runStart));
+            if (!AppendSingleQuoted(literal, at, out))
+                return {};
+            runStart = at;
+            keyMayFollow = false;
+            continue;
+        }
+        if (keyMayFollow && IsNameCharacter(c)) {
+            const std::size_t start = at;
+            while (at < literal.size() && IsNameCharacter(literal[at]))
+                ++at;
+            std::size_t after = at;
+            while (after < literal.size() && IsHtmlSpace(literal[after]))
+                ++after;
+            if (after < literal.size() && literal[after] == u':') {
+                AppendUtf8(out, literal.substr(runStart, start - runStart));
+                out += '"';
+                AppendUtf8(out, literal.substr(start, at - start));
+                out += '"';
+                runStart = at;
+            }
+            keyMayFollow = false;
+            continue;
+        }
+        if (c == u'{' || c == u',')
+            keyMayFollow = true;
+        else if (!IsHtmlSpace(c))
+            keyMayFollow = false;
+        ++at;
+    }
+    AppendUtf8(out, literal.substr(runStart));
+    return out;
+}
+
 void CollectJson(std::u16string_view text, std::size_t from, std::size_t end,
                  std::vector<ScriptJson>& found) {
     ScriptJson value = ScriptJson::parse(text.data() + from, text.data() + end, nullptr, false);
@@ -132,7 +215,13 @@ std::size_t ScriptValueEnd(std::u16string_view text, std::size_t from) {
 
 std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end) {
     std::vector<ScriptJson> found;
-    if (from < end && end <= text.size())
+    if (from >= end || end > text.size())
+        return found;
+    // Most of a shop's data is JSON but for its keys; what is more than that is read member by member.
+    ScriptJson whole = ScriptJson::parse(AsJsonText(text.substr(from, end - from)), nullptr, false);
+    if (!whole.is_discarded())
+        found.push_back(std::move(whole));
+    else
         CollectJson(text, from, end, found);
     return found;
 }

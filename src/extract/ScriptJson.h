@@ -17,9 +17,10 @@ using ScriptJson = nlohmann::ordered_json;
 // npos when it does not close, or nests deeper than a page's data does.
 std::size_t ScriptValueEnd(std::u16string_view text, std::size_t from);
 
-// The JSON of the literal text[from, end): the literal itself when it is JSON, else the JSON members
-// it holds, each as {key: value} where the key stands before it, found by descending into what
-// is not JSON (a script's bare keys, numbers as keys). Only this one literal is parsed.
+// The JSON of the literal text[from, end): the literal itself when it is JSON but for its bare keys,
+// numbers as keys and single-quoted strings; else the JSON members it holds, each as {key: value}
+// where the key stands before it, found by descending into what is not JSON. Only this one
+// literal is parsed.
 std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end);
 
 // Where the value assigned to `name` (`name = …`, the first time) begins, after white space;

@@ -31,7 +31,10 @@ using Certificate = TestAuthority::Certificate;
 
 // An MP4 file's first box, then `size` bytes that stand for the film.
 std::string Mp4Bytes(std::size_t size) {
-    std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
+    std::string bytes(
+        "\x00\x00\x00\x18"
+        "ftypisom\x00\x00\x02\x00isomiso2",
+        24);
     std::mt19937 random(7);
     for (std::size_t i = 0; i < size; ++i)
         bytes.push_back(static_cast<char>(random()));
@@ -59,10 +62,12 @@ protected:
 
     // "https://shop.fotomanta.test:PORT" + path.
     std::string Named(const std::string& path) const {
-        return std::string("https://") + TestAuthority::kShopHost + ":" + std::to_string(m_nginx->TlsPort(0)) + path;
+        return std::string("https://") + TestAuthority::kShopHost + ":" +
+               std::to_string(m_nginx->TlsPort(0)) + path;
     }
     std::string Resolve() const {
-        return std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_nginx->TlsPort(0)) + ":127.0.0.1";
+        return std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_nginx->TlsPort(0)) +
+               ":127.0.0.1";
     }
     // A 1688 offer page whose data names picture 1, the colour 红色 (picture 2), the description and
     // the video at their addresses.
@@ -71,16 +76,21 @@ protected:
             "<link rel=\"canonical\" href=\"https://detail.1688.com/offer/612345.html\"><script>"
             "window.context = (function(b,d){return d})(window.contextPath, {\"result\":{\"data\":{"
             "\"gallery\":{\"fields\":{\"offerId\":612345,\"subject\":\"袜子\",\"offerImgList\":[\"" +
-            Named("/p/1.jpg") + "\"]}},\"sku\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\"红色\","
-            "\"imageUrl\":\"" + Named("/p/2.jpg_220x220.jpg") + "\"}]}]},\"description\":{\"fields\":{"
-            "\"detailUrl\":\"" + description + "\"}},\"video\":{\"videoUrl\":\"" + video + "\"}}}});</script>");
+            Named("/p/1.jpg") +
+            "\"]}},\"sku\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\"红色\","
+            "\"imageUrl\":\"" +
+            Named("/p/2.jpg_220x220.jpg") +
+            "\"}]}]},\"description\":{\"fields\":{"
+            "\"detailUrl\":\"" +
+            description + "\"}},\"video\":{\"videoUrl\":\"" + video + "\"}}}});</script>");
     }
     // An AliExpress page whose data names picture 1 and the description at its address.
     std::string AliExpressPage(const std::string& description) {
         return SavedPageFile("<script>window.runParams = {\n data: {\"imageModule\":{\"imagePathList\":[\"" +
-                             Named("/p/1.jpg") + "\"]},\"titleModule\":{\"subject\":\"Case\"},"
-                             "\"descriptionModule\":{\"descriptionUrl\":\"" + description +
-                             "\",\"productId\":1005}},\n csrfToken: 'x'};</script>");
+                             Named("/p/1.jpg") +
+                             "\"]},\"titleModule\":{\"subject\":\"Case\"},"
+                             "\"descriptionModule\":{\"descriptionUrl\":\"" +
+                             description + "\",\"productId\":1005}},\n csrfToken: 'x'};</script>");
     }
 };
 
@@ -90,10 +100,10 @@ TEST_F(ShopTlsTest, DescriptionAnswersOfEitherShopGiveTheirPictures) {
     WriteFile(Root() / "1688offer" / "icoss1",
               "var offer_details={\"content\":\"<p>\\u8bf4\\u660e<img src=\\\"" + Named("/p/2.jpg") +
                   "\\\"><a href=\\\"https:\\/\\/shop.test\\/\\\"><img src=\\\"" + Named("/p/3.jpg") +
-                  "\\\"><\\/a><img src=\\\"" + Named("/p/3.jpg?marker") + "\\\"><img data-lazyload-src=\\\"\\\" src=\\\"" +
-                  Named("/p/3.jpg") + "\\\"><\\/p>\"};");
-    WriteFile(Root() / "ae" / "desc.htm",
-              "<html><body><img src=\"" + Named("/p/3.jpg") + "\"><img src=\"" + Named("/p/2.jpg") + "\"></body></html>");
+                  "\\\"><\\/a><img src=\\\"" + Named("/p/3.jpg?marker") +
+                  "\\\"><img data-lazyload-src=\\\"\\\" src=\\\"" + Named("/p/3.jpg") + "\\\"><\\/p>\"};");
+    WriteFile(Root() / "ae" / "desc.htm", "<html><body><img src=\"" + Named("/p/3.jpg") + "\"><img src=\"" +
+                                              Named("/p/2.jpg") + "\"></body></html>");
     const struct {
         std::string shop;
         std::vector<std::string> pictures;
@@ -104,8 +114,9 @@ TEST_F(ShopTlsTest, DescriptionAnswersOfEitherShopGiveTheirPictures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shop);
         // The saved page is one file: each case writes its own.
-        const std::string page = c.shop == "1688" ? OfferPage(Named("/1688offer/icoss1"), "")
-                                                  : AliExpressPage(Named("/ae/desc.htm?productId=1005&key=a.zip"));
+        const std::string page = c.shop == "1688"
+                                     ? OfferPage(Named("/1688offer/icoss1"), "")
+                                     : AliExpressPage(Named("/ae/desc.htm?productId=1005&key=a.zip"));
         const auto result = Cli({"--resolve", Resolve(), "--json", page});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const auto lines = Lines(result.out);
@@ -125,9 +136,10 @@ TEST_F(ShopTlsTest, AnswerThatIsNeitherFailsTheDescriptionInWords) {
     const auto result = Cli({"--resolve", Resolve(), "--details", "--list", page});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(Lines(result.out), std::vector<std::string>{Named("/p/1.jpg")});
-    EXPECT_NE(result.err.find("fotomanta-cli: the description of " + page +
-                              " could not be read: the answer is not the description's page (it starts with "),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("fotomanta-cli: the description of " + page +
+                        " could not be read: the answer is not the description's page (it starts with "),
+        std::string::npos)
         << result.err;
 }
 
@@ -174,8 +186,8 @@ TEST_F(ShopTlsTest, VideoThatIsNoMp4LeavesNoFileAndIsTold) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(test::FilesUnder(OnlyRunFolder()), (Files{{"1.jpg", m_pictures[0]}}))
             << "neither the video nor its temporary file";
-        EXPECT_EQ(test::LastLine(result.err),
-                  "fotomanta-cli: the video of " + page + " could not be saved: the answer is not an MP4 video.")
+        EXPECT_EQ(test::LastLine(result.err), "fotomanta-cli: the video of " + page +
+                                                  " could not be saved: the answer is not an MP4 video.")
             << result.err;
         fs::remove_all(OnlyRunFolder());
     }

@@ -28,13 +28,15 @@ std::string ShopOf(const ItemPage& page) {
 
 // A 1688 offer page as the browser's "save page" writes the rendered DOM: the gallery only in its
 // img.od-gallery-img (at 220x220 and as webp), the data one level deeper than the served page's,
-// a name with white space around it, a value without a picture, the video, and a slider check that one of its parts loaded.
+// a name with white space around it, a value without a picture, the video, and a slider check that one of its
+// parts loaded.
 const std::u16string kRenderedOffer =
     u"<!DOCTYPE html><html><head><title>瑜伽袜 - 阿里巴巴</title></head><body>"
     u"<div class=\"od-gallery\"><img class=\"od-gallery-img active\" "
     u"src=\"https://cbu01.alicdn.com/img/ibank/O1CN01a_!!1-0-cib.220x220.jpg\">"
     u"<img class=\"od-gallery-img\" src=\"//cbu01.alicdn.com/img/ibank/O1CN01b_!!1-0-cib.jpg_.webp\">"
-    u"<img class=\"od-gallery-img\" data-src=\"https://cbu01.alicdn.com/img/ibank/O1CN01c_!!1-0-cib.jpg_b.jpg\" "
+    u"<img class=\"od-gallery-img\" "
+    u"data-src=\"https://cbu01.alicdn.com/img/ibank/O1CN01c_!!1-0-cib.jpg_b.jpg\" "
     u"src=\"data:image/gif;base64,R0lGOD\"><img class=\"other\" src=\"https://cbu01.alicdn.com/x.jpg\"></div>"
     u"<iframe src=\"https://detail.1688.com/_____tmd_____/punish?x5secdata=1\"></iframe>"
     u"<script>window.contextPath='/x';window.context = (function(b,d){var c=d.module||{};/* } */"
@@ -64,7 +66,8 @@ TEST(ShopPages, OfferPageSavedFromTheRenderedPageIsAnItemPage) {
 
 TEST(ShopPages, OfferTitleFallsBackToThePageTitleWithoutTheShopsName) {
     const std::u16string page =
-        u"<title>瑜伽袜 - 阿里巴巴</title><script>window.context = (function(b,d){return d})(window.contextPath,"
+        u"<title>瑜伽袜 - 阿里巴巴</title><script>window.context = (function(b,d){return "
+        u"d})(window.contextPath,"
         u"{\"offerImgList\":[\"https://cbu01.alicdn.com/a.jpg\"]});</script>";
     const ItemPage item = ReadItemPage(page, u"https", u"https://detail.1688.com/offer/612345.html?spm=a");
     EXPECT_EQ(Utf16ToUtf8(item.title), "瑜伽袜");
@@ -121,10 +124,11 @@ TEST(ShopPages, TheShopIsKnownFromThePageNeverFromItsPictureHosts) {
     } cases[] = {
         {"the address", taobaoGallery, u"https://detail.tmall.hk/hk/item.htm?id=1", "tmall"},
         {"the canonical link, over the page's own scripts",
-         u"<link rel=\"canonical\" href=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery, u"", "tmall"},
-        {"og:url, over the page's own scripts",
-         u"<meta property=\"og:url\" content=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery, u"",
+         u"<link rel=\"canonical\" href=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery, u"",
          "tmall"},
+        {"og:url, over the page's own scripts",
+         u"<meta property=\"og:url\" content=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery,
+         u"", "tmall"},
         {"the address, over the canonical link",
          u"<link rel=\"canonical\" href=\"https://detail.tmall.com/item.htm?id=1\">" + taobaoGallery,
          u"https://item.taobao.com/item.htm?id=1", "taobao"},
@@ -157,10 +161,12 @@ TEST(ShopPages, SignInPartsMakeASignInPageOnlyWithoutAnItem) {
         u"<div id=\"nocaptcha\"></div>",
     };
     const std::pair<const char*, std::u16string> items[] = {
-        {"1688", u"<script>window.context = (function(b,d){return d})(window.contextPath,"
-                 u"{\"offerImgList\":[\"https://cbu01.alicdn.com/a.jpg\"]});</script>"},
-        {"aliexpress", u"<script>window.runParams = {data: {\"imagePathList\": [\"https://ae01.alicdn.com/a.jpg\"]}};"
-                       u"</script>"},
+        {"1688",
+         u"<script>window.context = (function(b,d){return d})(window.contextPath,"
+         u"{\"offerImgList\":[\"https://cbu01.alicdn.com/a.jpg\"]});</script>"},
+        {"aliexpress",
+         u"<script>window.runParams = {data: {\"imagePathList\": [\"https://ae01.alicdn.com/a.jpg\"]}};"
+         u"</script>"},
         {"taobao", u"<script>var g_config = {auctionImages: [\"//img.alicdn.com/main.jpg\"]};</script>"},
     };
     for (const std::u16string& part : signIn) {
@@ -172,19 +178,25 @@ TEST(ShopPages, SignInPartsMakeASignInPageOnlyWithoutAnItem) {
             EXPECT_FALSE(page.gallery.empty());
             EXPECT_FALSE(page.signInPage);
         }
-        EXPECT_TRUE(ReadItemPage(u"<body>" + part, u"https", u"https://detail.1688.com/offer/1.html").signInPage);
-        EXPECT_TRUE(ReadItemPage(u"<body>" + part, u"https", u"https://www.aliexpress.com/item/1.html").signInPage);
+        EXPECT_TRUE(
+            ReadItemPage(u"<body>" + part, u"https", u"https://detail.1688.com/offer/1.html").signInPage);
+        EXPECT_TRUE(
+            ReadItemPage(u"<body>" + part, u"https", u"https://www.aliexpress.com/item/1.html").signInPage);
     }
 }
 
 TEST(ShopPages, OfferPicturesAtFullSize) {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_b.jpg", u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_.webp", u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_b.jpg",
+         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_.webp",
+         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
         {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_220x220.jpg",
          u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.220x220.jpg", u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib_310x310.jpg?x=1", u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg?x=1"},
+        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.220x220.jpg",
+         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib_310x310.jpg?x=1",
+         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg?x=1"},
         // Not a size: kept.
         {u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg"},
         {u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg"},
@@ -258,16 +270,19 @@ TEST(ShopDescriptionAnswer, OfferScriptOrHtmlAndAliExpressHtml) {
         std::u16string html;
     } cases[] = {
         {"1688's script string, with escapes",
-         "var offer_details={\"content\":\"<p>\\u7ea2 <img src=\\\"https:\\/\\/cbu01.alicdn.com\\/d1.jpg\\\"><\\/p>\"};\n",
+         "var offer_details={\"content\":\"<p>\\u7ea2 <img "
+         "src=\\\"https:\\/\\/cbu01.alicdn.com\\/d1.jpg\\\"><\\/p>\"};\n",
          Shop::Alibaba1688, u"<p>红 <img src=\"https://cbu01.alicdn.com/d1.jpg\"></p>"},
-        {"1688's plain HTML", "\xEF\xBB\xBF\r\n<div>红色</div>", Shop::Alibaba1688, u"\uFEFF\r\n<div>红色</div>"},
+        {"1688's plain HTML", "\xEF\xBB\xBF\r\n<div>红色</div>", Shop::Alibaba1688,
+         u"\uFEFF\r\n<div>红色</div>"},
         {"1688's HTML in GBK", "<div>\xBA\xEC\xC9\xAB</div>", Shop::Alibaba1688, u"<div>红色</div>"},
         {"AliExpress's HTML", "<html><body><img src=\"//ae01.alicdn.com/kf/a.jpg\"></body></html>",
          Shop::AliExpress, u"<html><body><img src=\"//ae01.alicdn.com/kf/a.jpg\"></body></html>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Utf16ToUtf8(ReadShopDescriptionAnswer(Bytes(c.answer), offer, c.shop)), Utf16ToUtf8(c.html));
+        EXPECT_EQ(Utf16ToUtf8(ReadShopDescriptionAnswer(Bytes(c.answer), offer, c.shop)),
+                  Utf16ToUtf8(c.html));
     }
 
     const struct {
@@ -277,7 +292,8 @@ TEST(ShopDescriptionAnswer, OfferScriptOrHtmlAndAliExpressHtml) {
         std::string message;
     } failures[] = {
         {"empty", " \n", Shop::AliExpress, "the answer is empty"},
-        {"neither", "{\"error\":1}", Shop::AliExpress, "the answer is not the description's page (it starts with “{\"error\":1}”)"},
+        {"neither", "{\"error\":1}", Shop::AliExpress,
+         "the answer is not the description's page (it starts with “{\"error\":1}”)"},
         {"1688's script without content", "var offer_details={\"x\":1};", Shop::Alibaba1688,
          "the description's object holds no content string"},
         {"1688's script not closed", "var offer_details={\"content\":\"<p>", Shop::Alibaba1688,
@@ -286,7 +302,8 @@ TEST(ShopDescriptionAnswer, OfferScriptOrHtmlAndAliExpressHtml) {
          "the answer goes on after the description's object (with “alert(1)”)"},
         {"AliExpress's answer as Taobao's script", "var desc='<p>';", Shop::AliExpress,
          "the answer is not the description's page (it starts with “var desc='<p>';”)"},
-        {"Taobao's answer as HTML", "<p>", Shop::Taobao, "the answer is not a description script (it starts with “<p>”)"},
+        {"Taobao's answer as HTML", "<p>", Shop::Taobao,
+         "the answer is not a description script (it starts with “<p>”)"},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.name);
