@@ -22,6 +22,15 @@ namespace {
 using Addresses = std::vector<std::u16string>;
 using test::Lines;
 
+// Each case's text through `rule`, beside what it should give.
+template <typename Rule>
+void ExpectEachGives(std::initializer_list<std::pair<std::u16string, std::u16string>> cases, Rule rule) {
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(text));
+        EXPECT_EQ(Utf16ToUtf8(rule(text)), Utf16ToUtf8(expected));
+    }
+}
+
 std::string ShopOf(const ItemPage& page) {
     return Utf16ToUtf8(ShopName(page.shop));
 }
@@ -97,18 +106,16 @@ TEST(ShopPages, AliExpressPageOf2025GivesItsGallery) {
 }
 
 TEST(ShopPages, AliExpressTitleWithoutTheShopAndTheCategory) {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"NAME|Category|   - AliExpress", u"NAME"},
-        {u"A | B|Cat| - AliExpress 1", u"A | B"},
-        {u"NAME - AliExpress", u"NAME"},
-        {u"מקורי|טלפונים ניידים| - AliExpress", u"מקורי"},
-        {u"Just a name", u"Just a name"},
-        {u" - AliExpress", u" - AliExpress"},
-    };
-    for (const auto& [title, expected] : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(title));
-        EXPECT_EQ(Utf16ToUtf8(WithoutAliExpressTail(title)), Utf16ToUtf8(expected));
-    }
+    ExpectEachGives(
+        {
+            {u"NAME|Category|   - AliExpress", u"NAME"},
+            {u"A | B|Cat| - AliExpress 1", u"A | B"},
+            {u"NAME - AliExpress", u"NAME"},
+            {u"מקורי|טלפונים ניידים| - AliExpress", u"מקורי"},
+            {u"Just a name", u"Just a name"},
+            {u" - AliExpress", u" - AliExpress"},
+        },
+        WithoutAliExpressTail);
 }
 
 // The shop by the page's address, else its canonical link, else og:url, else its own data; picture
@@ -186,41 +193,37 @@ TEST(ShopPages, SignInPartsMakeASignInPageOnlyWithoutAnItem) {
 }
 
 TEST(ShopPages, OfferPicturesAtFullSize) {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_b.jpg",
-         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_.webp",
-         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_220x220.jpg",
-         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.220x220.jpg",
-         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib_310x310.jpg?x=1",
-         u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg?x=1"},
-        // Not a size: kept.
-        {u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg"},
-        {u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg"},
-        {u"https://cbu01.alicdn.com/img/220x220.jpg", u"https://cbu01.alicdn.com/img/220x220.jpg"},
-        {u"https://cbu01.alicdn.com/img.220x220/a", u"https://cbu01.alicdn.com/img.220x220/a"},
-    };
-    for (const auto& [address, full] : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(address));
-        EXPECT_EQ(Utf16ToUtf8(FullSizeOfferPicture(address)), Utf16ToUtf8(full));
-    }
+    ExpectEachGives(
+        {
+            {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_b.jpg",
+             u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+            {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_.webp",
+             u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+            {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg_220x220.jpg",
+             u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+            {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.220x220.jpg",
+             u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg"},
+            {u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib_310x310.jpg?x=1",
+             u"https://cbu01.alicdn.com/img/ibank/O1_!!2-0-cib.jpg?x=1"},
+            // Not a size: kept.
+            {u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a1x2.jpg"},
+            {u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg", u"https://cbu01.alicdn.com/img/ibank/a.x2.jpg"},
+            {u"https://cbu01.alicdn.com/img/220x220.jpg", u"https://cbu01.alicdn.com/img/220x220.jpg"},
+            {u"https://cbu01.alicdn.com/img.220x220/a", u"https://cbu01.alicdn.com/img.220x220/a"},
+        },
+        FullSizeOfferPicture);
 }
 
 TEST(ShopPages, ItemIdOfAnItemPath) {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"https://detail.1688.com/offer/965495834905.html?spm=a", u"965495834905"},
-        {u"//he.aliexpress.com/item/32993251330.html#x", u"32993251330"},
-        {u"https://www.aliexpress.com/item/Phone/32993251330.htm", u""},
-        {u"https://www.aliexpress.com/item/x32993251330.html", u""},
-        {u"https://www.aliexpress.com/item/.html", u""},
-    };
-    for (const auto& [address, id] : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(address));
-        EXPECT_EQ(Utf16ToUtf8(ItemIdOfItemPath(address)), Utf16ToUtf8(id));
-    }
+    ExpectEachGives(
+        {
+            {u"https://detail.1688.com/offer/965495834905.html?spm=a", u"965495834905"},
+            {u"//he.aliexpress.com/item/32993251330.html#x", u"32993251330"},
+            {u"https://www.aliexpress.com/item/Phone/32993251330.htm", u""},
+            {u"https://www.aliexpress.com/item/x32993251330.html", u""},
+            {u"https://www.aliexpress.com/item/.html", u""},
+        },
+        ItemIdOfItemPath);
 }
 
 TEST(ScriptJson, TheLiteralsExtentPassesOverStringsAndComments) {
