@@ -17,6 +17,10 @@ std::u16string_view TrimEnd(std::u16string_view text) {
     return text;
 }
 
+// The fields read, the only ones kept of the page's data.
+constexpr std::string_view kKeys[] = {"imagePathList", "productSKUPropertyList", "descriptionUrl",
+                                      "productId", "subject"};
+
 // AliExpress's servers add `_.avif` behind the sizes of GalleryAddress: all of them go.
 std::u16string FullSizeAliExpressPicture(std::u16string_view address) {
     const std::size_t end = std::min(address.find_first_of(u"?#"), address.size());
@@ -29,9 +33,9 @@ std::u16string FullSizeAliExpressPicture(std::u16string_view address) {
 }
 
 std::vector<ScriptJson> ItemData(std::u16string_view pageText) {
-    std::vector<ScriptJson> data = AssignedObject(pageText, u"window.runParams");
+    std::vector<ScriptJson> data = AssignedObject(pageText, u"window.runParams", kKeys);
     if (data.empty())
-        data = AssignedObject(pageText, u"window._d_c_.DCData");
+        data = AssignedObject(pageText, u"window._d_c_.DCData", kKeys);
     return data;
 }
 

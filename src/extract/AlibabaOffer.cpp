@@ -11,6 +11,10 @@
 namespace fotomanta {
 namespace {
 
+// The fields read, the only ones kept of the page's data.
+constexpr std::string_view kKeys[] = {"offerImgList", "mainImage", "skuProps", "detailUrl",
+                                      "offerId",      "subject",   "video"};
+
 // How many size marks one picture address may carry.
 constexpr int kMostSizeRounds = 4;
 
@@ -54,7 +58,7 @@ std::vector<ScriptJson> ContextData(std::u16string_view pageText) {
     }
     if (at >= pageText.size() || pageText[at] != u'{')
         return {};
-    return ReadScriptJson(pageText, at, ScriptValueEnd(pageText, at));
+    return ReadScriptJson(pageText, at, ScriptValueEnd(pageText, at), kKeys);
 }
 
 // The rendered page's gallery: the pictures of its img.od-gallery-img, lazy ones first.

@@ -2,6 +2,7 @@
 
 #include "common/Utf.h"
 #include "extract/GalleryText.h"
+#include "extract/KeptJson.h"
 
 namespace fotomanta {
 namespace {
@@ -159,10 +160,9 @@ std::string AsJsonText(std::u16string_view literal) {
 }
 
 void CollectJson(std::u16string_view text, std::size_t from, std::size_t end,
-                 std::vector<ScriptJson>& found) {
-    ScriptJson value = ScriptJson::parse(text.data() + from, text.data() + end, nullptr, false);
-    if (!value.is_discarded()) {
-        found.push_back(std::move(value));
+                 std::span<const std::string_view> keys, std::vector<ScriptJson>& found) {
+    if (auto value = ParseKeptJson(AsJsonText(text.substr(from, end - from)), keys)) {
+        found.push_back(std::move(*value));
         return;
     }
     // Not JSON as a whole: its members may be.
@@ -176,7 +176,7 @@ void CollectJson(std::u16string_view text, std::size_t from, std::size_t end,
             if (memberEnd == std::u16string_view::npos || memberEnd > end)
                 return;
             std::vector<ScriptJson> members;
-            CollectJson(text, at, memberEnd, members);
+            CollectJson(text, at, memberEnd, keys, members);
             const std::string key = KeyBefore(text, from + 1, at);
             for (ScriptJson& member : members)
                 found.push_back(key.empty() ? std::move(member) : ScriptJson{{key, std::move(member)}});
@@ -213,16 +213,12 @@ std::size_t ScriptValueEnd(std::u16string_view text, std::size_t from) {
     return std::u16string_view::npos;
 }
 
-std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end) {
+std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end,
+                                       std::span<const std::string_view> keys) {
     std::vector<ScriptJson> found;
-    if (from >= end || end > text.size())
-        return found;
     // Most of a shop's data is JSON but for its keys; what is more than that is read member by member.
-    ScriptJson whole = ScriptJson::parse(AsJsonText(text.substr(from, end - from)), nullptr, false);
-    if (!whole.is_discarded())
-        found.push_back(std::move(whole));
-    else
-        CollectJson(text, from, end, found);
+    if (from < end && end <= text.size())
+        CollectJson(text, from, end, keys, found);
     return found;
 }
 

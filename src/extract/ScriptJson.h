@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,10 @@ std::size_t ScriptValueEnd(std::u16string_view text, std::size_t from);
 // The JSON of the literal text[from, end): the literal itself when it is JSON but for its bare keys,
 // numbers as keys and single-quoted strings; else the JSON members it holds, each as {key: value}
 // where the key stands before it, found by descending into what is not JSON. Only this one
-// literal is parsed.
-std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end);
+// literal is parsed, and of it only the values under `keys` are kept, with the objects and arrays
+// that lead to them (all of it when `keys` is empty).
+std::vector<ScriptJson> ReadScriptJson(std::u16string_view text, std::size_t from, std::size_t end,
+                                       std::span<const std::string_view> keys = {});
 
 // Where the value assigned to `name` (`name = …`, the first time) begins, after white space;
 // npos when the page assigns nothing to it.

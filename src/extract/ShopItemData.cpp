@@ -51,11 +51,12 @@ void AddGroup(const ScriptJson& group, const OptionKeys& keys, std::u16string_vi
 
 }  // namespace
 
-std::vector<ScriptJson> AssignedObject(std::u16string_view pageText, std::u16string_view name) {
+std::vector<ScriptJson> AssignedObject(std::u16string_view pageText, std::u16string_view name,
+                                       std::span<const std::string_view> keys) {
     const std::size_t from = AssignedValue(pageText, name);
     if (from == std::u16string_view::npos || pageText[from] != u'{')
         return {};
-    return ReadScriptJson(pageText, from, ScriptValueEnd(pageText, from));
+    return ReadScriptJson(pageText, from, ScriptValueEnd(pageText, from), keys);
 }
 
 std::vector<std::u16string> NamedPictures(const std::vector<ScriptJson>& json, std::string_view key,

@@ -14,8 +14,10 @@ namespace fotomanta {
 // A shop's own step from a picture address (already without the usual size suffixes) to its full size.
 using PictureReduction = std::u16string (*)(std::u16string_view address);
 
-// The JSON of the object literal assigned to `name` (`name = {…}`); none when the page assigns none.
-std::vector<ScriptJson> AssignedObject(std::u16string_view pageText, std::u16string_view name);
+// The JSON of the object literal assigned to `name` (`name = {…}`), of it the values under `keys`
+// (as ReadScriptJson keeps them); none when the page assigns none.
+std::vector<ScriptJson> AssignedObject(std::u16string_view pageText, std::u16string_view name,
+                                       std::span<const std::string_view> keys);
 
 // The pictures of the first non-empty list (or single string) that an object of `json` names `key`:
 // full size by GalleryAddress and then `reduce`, in order, each once.

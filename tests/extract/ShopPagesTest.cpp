@@ -246,8 +246,8 @@ TEST(ScriptJson, TheLiteralsExtentPassesOverStringsAndComments) {
     }
 }
 
-// A script's literal that is not JSON as a whole (bare keys, numbers as keys) still gives the JSON
-// members it holds, each under its key.
+// A script's literal that is not JSON as a whole (a bare value) still gives the JSON members it
+// holds, each under its key; bare keys and numbers as keys are read as JSON's.
 TEST(ScriptJson, MembersOfALiteralThatIsNoJson) {
     const std::u16string text =
         u"{ data: {\"a\": [1, 2]}, 'b': {\"c\": \"d\"}, e: {1: 0.5, \"f\": {\"g\": true}}, h: [x] }";
@@ -256,8 +256,18 @@ TEST(ScriptJson, MembersOfALiteralThatIsNoJson) {
     for (const ScriptJson& json : found)
         dumped.push_back(json.dump());
     EXPECT_EQ(dumped, (std::vector<std::string>{R"({"data":{"a":[1,2]}})", R"({"b":{"c":"d"}})",
-                                                R"({"e":{"f":{"g":true}}})"}));
+                                                R"({"e":{"1":0.5,"f":{"g":true}}})"}));
     EXPECT_EQ(Utf16ToUtf8(FirstNamedText(found, "c")), "d");
+}
+
+// Of the data only the values under the keys asked for are kept, with what leads to them.
+TEST(ScriptJson, KeepsOnlyTheValuesAskedFor) {
+    const std::u16string text =
+        u"{a: {b: [{c: 1, d: 'x'}, {e: 2}], f: {subject: {g: [1, 'two']}}, h: []}, subject: 'top', 'n': 5}";
+    const std::string_view keys[] = {"subject", "c"};
+    const std::vector<ScriptJson> found = ReadScriptJson(text, 0, ScriptValueEnd(text, 0), keys);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].dump(), R"({"a":{"b":[{"c":1}],"f":{"subject":{"g":[1,"two"]}}},"subject":"top"})");
 }
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
