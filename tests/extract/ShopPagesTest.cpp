@@ -73,15 +73,34 @@ TEST(ShopPages, OfferPageSavedFromTheRenderedPageIsAnItemPage) {
     EXPECT_FALSE(page.signInPage) << "the slider frame of one part does not hide the item";
 }
 
+// Without offerImgList the gallery is mainImage; without subject and offerId, the page's title and
+// address name the item.
 TEST(ShopPages, OfferTitleFallsBackToThePageTitleWithoutTheShopsName) {
     const std::u16string page =
         u"<title>瑜伽袜 - 阿里巴巴</title><script>window.context = (function(b,d){return "
         u"d})(window.contextPath,"
-        u"{\"offerImgList\":[\"https://cbu01.alicdn.com/a.jpg\"]});</script>";
+        u"{\"offerImgList\":[],\"mainImage\":[\"https://cbu01.alicdn.com/a.jpg_.webp\"]});</script>";
     const ItemPage item = ReadItemPage(page, u"https", u"https://detail.1688.com/offer/612345.html?spm=a");
     EXPECT_EQ(Utf16ToUtf8(item.title), "瑜伽袜");
     EXPECT_EQ(Utf16ToUtf8(item.item), "612345") << "the id from the address";
     EXPECT_EQ(item.gallery, Addresses{u"https://cbu01.alicdn.com/a.jpg"});
+}
+
+// Taobao's and Tmall's data name the video as videoUrl, where they name one.
+TEST(ShopPages, ShopPageVideoWhereItsDataNamesOne) {
+    const std::u16string gallery =
+        u"<script>var g_config = {auctionImages: [\"//img.alicdn.com/main.jpg\"]};</script>";
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {gallery + u"<script>TShop.Setup({\"itemDO\":{\"videoUrl\":\"//cloud.video.taobao.com/play/"
+                   u"1.mp4\"}})</script>",
+         u"https://cloud.video.taobao.com/play/1.mp4"},
+        {gallery + u"<script>var v = {videoUrl: 'ftp://cloud.video.taobao.com/1.mp4'};</script>", u""},
+        {gallery, u""},
+    };
+    for (const auto& [page, video] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(page));
+        EXPECT_EQ(Utf16ToUtf8(ReadItemPage(page, u"https").video), Utf16ToUtf8(video));
+    }
 }
 
 // AliExpress's pages of 2025 hand their data to window._d_c_.DCData; this one names its gallery
