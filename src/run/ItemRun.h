@@ -39,6 +39,9 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
 // empty when it has none.
 std::u16string ItemIdOfAddress(std::u16string_view address);
 
+// The part of an item a picture belongs to.
+enum class PicturePart { Gallery, Option, Description };
+
 // One picture of an item and where its file goes.
 struct PlannedPicture {
     std::u16string address;
@@ -47,6 +50,14 @@ struct PlannedPicture {
     std::u16string folder;
     // The file name before its extension ("1", "红色"), by the name rule, unique in its folder.
     std::u16string stem;
+    // The part of the item it comes from.
+    PicturePart part = PicturePart::Gallery;
+    // An option's group and name as the page gives them; empty for the other parts.
+    std::u16string group = {};
+    std::u16string name = {};
+    // Its number in the item: the gallery and the options without a group count on from 1, each
+    // group's options from 1, the description's pictures from 1.
+    std::int64_t number = 0;
 };
 
 // The folder of the description's pictures.
@@ -57,6 +68,10 @@ inline constexpr std::u16string_view kDescriptionFolder = u"详情";
 // "红色 (2)"), options without a group numbered after the gallery; with `parts.description` the
 // description as 详情/1, 2, ….
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts);
+
+// The files of the pictures `chosen` out of an item's plan (in its order), planned as
+// PlanItemPictures plans an item of only them: each part, and each group, numbered 1, 2, … again.
+std::vector<PlannedPicture> PlanChosenPictures(const std::vector<PlannedPicture>& chosen);
 
 // The folder name of an item in a list's run folder: "<item id> <title>" by the name rule;
 // `fallback` when the page names neither.

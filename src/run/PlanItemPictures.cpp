@@ -23,8 +23,10 @@ struct GroupFolder {
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts) {
     std::vector<PlannedPicture> plan;
     std::int64_t number = 0;
-    for (const std::u16string& address : page.gallery)
-        plan.push_back({address, {}, DecimalText(++number)});
+    for (const std::u16string& address : page.gallery) {
+        ++number;
+        plan.push_back({address, {}, DecimalText(number), PicturePart::Gallery, {}, {}, number});
+    }
 
     // The description's folder is named first, so that a group of the same name steps aside.
     UniqueNames folders;
@@ -37,7 +39,9 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
         for (const ItemOption& option : page.options) {
             if (option.group.empty()) {
                 // A page that names its option pictures only in its script: numbered on.
-                plan.push_back({option.address, {}, DecimalText(++number)});
+                ++number;
+                plan.push_back(
+                    {option.address, {}, DecimalText(number), PicturePart::Option, {}, {}, number});
                 continue;
             }
             auto [at, added] = groups.try_emplace(option.group);
@@ -45,14 +49,23 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
             if (added)
                 group.folder = folders.Take(NameByRule(option.group, kUnnamedGroup));
             const std::u16string stem = NameByRule(option.name, DecimalText(++group.options));
-            plan.push_back({option.address, group.folder, group.stems.Take(stem)});
+            plan.push_back({option.address, group.folder, group.stems.Take(stem), PicturePart::Option,
+                            option.group, option.name, group.options});
         }
     }
 
     if (description) {
         std::int64_t place = 0;
-        for (const std::u16string& address : page.description)
-            plan.push_back({address, std::u16string(kDescriptionFolder), DecimalText(++place)});
+        for (const std::u16string& address : page.description) {
+            ++place;
+            plan.push_back({address,
+                            std::u16string(kDescriptionFolder),
+                            DecimalText(place),
+                            PicturePart::Description,
+                            {},
+                            {},
+                            place});
+        }
     }
     return plan;
 }

@@ -163,7 +163,7 @@ TEST_F(GridTest, OptionPicturesFollowTheGalleryWhenTicked) {
     EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3"));
     model.SetPreview(2, QImage(), QSize(800, 600));
     EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("3 · 800×600"));
-    EXPECT_TRUE(model.Tile(2).option);
+    EXPECT_EQ(model.Tile(2).planned.part, PicturePart::Option);
     model.setData(model.index(0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(model.TickedRows(), (std::vector<int>{1, 2}));
     model.SetShowOptions(false);
