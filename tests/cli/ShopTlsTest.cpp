@@ -69,14 +69,15 @@ protected:
         return std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_nginx->TlsPort(0)) +
                ":127.0.0.1";
     }
-    // A 1688 offer page whose data names picture 1, the colour 红色 (picture 2), the description and
-    // the video at their addresses.
-    std::string OfferPage(const std::string& description, const std::string& video) {
+    // A 1688 offer page whose data names `gallery` (picture 1), the colour 红色 (picture 2), the
+    // description and the video at their addresses.
+    std::string OfferPage(const std::string& description, const std::string& video,
+                          const std::string& gallery = "/p/1.jpg") {
         return SavedPageFile(
             "<link rel=\"canonical\" href=\"https://detail.1688.com/offer/612345.html\"><script>"
             "window.context = (function(b,d){return d})(window.contextPath, {\"result\":{\"data\":{"
             "\"gallery\":{\"fields\":{\"offerId\":612345,\"subject\":\"袜子\",\"offerImgList\":[\"" +
-            Named("/p/1.jpg") +
+            Named(gallery) +
             "\"]}},\"sku\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\"红色\","
             "\"imageUrl\":\"" +
             Named("/p/2.jpg_220x220.jpg") +
@@ -167,6 +168,18 @@ TEST_F(ShopTlsTest, MainVideoIsSavedWholeBesideTheGallery) {
     const auto pictures = Cli({"--resolve", Resolve(), page, save.Path().string()});
     ASSERT_EQ(pictures.exitCode, 0) << pictures.err;
     EXPECT_EQ(test::FilesUnder(OnlyRunFolder()), (Files{{"1.jpg", m_pictures[0]}}));
+}
+
+// 1688's gallery shows the options' pictures too: each is fetched once and saved under both names.
+TEST_F(ShopTlsTest, OptionPictureThatTheGalleryShowsIsFetchedOnce) {
+    const std::string page = OfferPage("", "", "/p/2.jpg");
+    const auto saved = Cli({"--resolve", Resolve(), "--variants", page, save.Path().string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(test::FilesUnder(OnlyRunFolder()),
+              (Files{{"1.png", m_pictures[1]}, {"颜色/红色.png", m_pictures[1]}}));
+    const auto log = m_nginx->Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].request, "GET /p/2.jpg HTTP/1.1");
 }
 
 TEST_F(ShopTlsTest, VideoThatIsNoMp4LeavesNoFileAndIsTold) {
