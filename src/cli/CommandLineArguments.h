@@ -24,6 +24,9 @@ struct CommandLineArguments {
     std::vector<std::string> inputFiles;
     // --error-file FILE: where the failed pages go, one a line; empty: nowhere.
     std::string errorFile;
+    // -d FOLDER, --directory FOLDER: the save folder; every positional argument is a page then.
+    // Empty: not given.
+    std::string directory;
     // --wait SECONDS between fetched pages.
     double waitSeconds = 0;
     // --resolve HOST:PORT:ADDRESS, as given, in order.

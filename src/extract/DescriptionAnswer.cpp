@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/AsciiCase.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
 #include "common/Utf.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr unsigned kGbk = 936;
 constexpr unsigned kUtf8 = 65001;
-// A description is HTML of some kilobytes; an answer past this is no description.
-constexpr std::size_t kMostAnswerBytes = 32u << 20;
 // How much of a wrong answer its message quotes.
 constexpr std::size_t kQuotedUnits = 40;
 
@@ -135,7 +134,7 @@ std::u16string ReadShopDescriptionAnswer(std::span<const std::uint8_t> answer, s
                                          Shop shop) {
     if (shop != Shop::Alibaba1688 && shop != Shop::AliExpress)
         return ReadDescriptionAnswer(answer, address);
-    if (answer.size() > kMostAnswerBytes)
+    if (answer.size() > kMostDescriptionAnswerBytes)
         return ReadDescriptionAnswer(answer, address);  // which says how large it is
     std::u16string text = DecodeShopAnswer(answer);
     if (shop == Shop::Alibaba1688) {
@@ -150,9 +149,10 @@ std::u16string ReadShopDescriptionAnswer(std::span<const std::uint8_t> answer, s
 }
 
 std::u16string ReadDescriptionAnswer(std::span<const std::uint8_t> answer, std::u16string_view address) {
-    if (answer.size() > kMostAnswerBytes)
+    if (answer.size() > kMostDescriptionAnswerBytes)
         throw Error(u"the answer is " + DecimalText(static_cast<std::int64_t>(answer.size())) +
-                    u" bytes, more than a description's " + DecimalText(kMostAnswerBytes >> 20) + u" MiB");
+                    u" bytes, more than a description's " + DecimalText(kMostDescriptionAnswerBytes >> 20) +
+                    u" MiB");
     const CodePageDecoder decoder(CharsetOf(address));
     if (!decoder.Available())
         throw Error(u"this system cannot decode the description's charset");

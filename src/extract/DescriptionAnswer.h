@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,9 @@
 #include "extract/ItemPage.h"
 
 namespace fotomanta {
+
+// A description is HTML of some kilobytes; an answer past this many bytes is no description.
+inline constexpr std::size_t kMostDescriptionAnswerBytes = 32u << 20;
 
 // The description of an item as its description address answers it: one script statement
 // `var desc='…';`, the description's HTML as a string with backslash escapes, in the charset the

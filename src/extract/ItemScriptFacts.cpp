@@ -73,11 +73,7 @@ std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view ke
 bool IsItemId(std::u16string_view text) {
     if (text.empty() || text.size() > kMostIdDigits)
         return false;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::u16string ScriptAddress(std::u16string_view address) {

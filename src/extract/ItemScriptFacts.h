@@ -5,7 +5,7 @@
 
 namespace fotomanta {
 
-// True for an item id: a decimal number of 1 to 20 digits.
+// True when `text` can be an item id: a decimal number of 1 to 20 digits.
 bool IsItemId(std::u16string_view text);
 
 // `address` as a script names it, made absolute: its scheme in lower case, a protocol-relative one
@@ -13,8 +13,8 @@ bool IsItemId(std::u16string_view text);
 // character or one of `"<>\`.
 std::u16string ScriptAddress(std::u16string_view address);
 
-// The item's id as the page's scripts name it: the first `itemId` whose value is a number or a
-// string of digits (g_config, TShop.Setup, today's embedded data); empty when none does.
+// The item's id as the page's scripts name it: the first `itemId` whose value is an item id, as
+// a number or a string (g_config, TShop.Setup, today's embedded data); empty when none is.
 std::u16string FindItemId(std::u16string_view pageText);
 
 // The https address of the item's description as the page's scripts name it: TShop.Setup's

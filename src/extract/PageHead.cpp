@@ -1,5 +1,6 @@
 #include "extract/PageHead.h"
 
+#include "common/AsciiCase.h"
 #include "extract/ClassNames.h"
 #include "extract/HtmlEntities.h"
 #include "extract/HtmlTagReader.h"

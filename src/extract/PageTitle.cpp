@@ -39,8 +39,8 @@ std::u16string WithoutShopName(std::u16string_view title) {
         --end;
         while (end > 0 && title[end - 1] == u' ')
             --end;
-        if (end > 0)
-            return std::u16string(title.substr(0, end));
+        // "-淘宝网" alone is the page of an item without a title.
+        return std::u16string(title.substr(0, end));
     }
     return std::u16string(title);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "extract/GalleryText.h"
+#include "common/AsciiCase.h"
 #include "extract/HttpAddress.h"
 #include "extract/ItemScriptFacts.h"
 
@@ -21,7 +21,7 @@ std::u16string HostOf(std::u16string_view address) {
         rest.remove_prefix(at + 1);
     rest = rest.substr(0, rest.find(u':'));
     std::u16string host(rest);
-    std::ranges::transform(host, host.begin(), LowerAscii16);
+    std::ranges::transform(host, host.begin(), LowerAscii<char16_t>);
     return host;
 }
 

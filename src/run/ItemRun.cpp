@@ -13,10 +13,11 @@ std::u16string PageName(const GalleryPageSource& source) {
     return source.kind == GalleryPageSource::Kind::Address ? source.address : source.path;
 }
 
-// The description's pictures from the address the page names, its answer read as its shop writes it.
+// The description's pictures from the address the page names, its answer read as its shop writes it
+// and no further than a description can be long.
 std::vector<std::u16string> FetchDescription(HttpClient& http, const std::u16string& address, Shop shop) {
     ByteBuffer answer;
-    http.FetchIntoBuffer(address, answer);
+    http.FetchIntoBuffer(address, answer, static_cast<std::int64_t>(kMostDescriptionAnswerBytes));
     // The description address is https whatever the page's scheme (the page names its https branch).
     return FindDescriptionPictures(ReadShopDescriptionAnswer(answer.Bytes(), address, shop), u"https");
 }

@@ -35,8 +35,8 @@ struct LoadedItem {
 // The messages name the page by its address, or by its path when saved.
 LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
 
-// The item id of an address's query ("…item.htm?spm=a&id=605258110430" gives "605258110430");
-// empty when it has none.
+// The item id of an address's query: the first `id=` whose value is an item id by IsItemId
+// ("…item.htm?spm=a&id=605258110430" gives "605258110430"); empty when none is.
 std::u16string ItemIdOfAddress(std::u16string_view address);
 
 // The part of an item a picture belongs to.
@@ -65,7 +65,8 @@ inline constexpr std::u16string_view kDescriptionFolder = u"详情";
 
 // The files of an item: the gallery as 1, 2, … at the top; with `parts.options` the options by
 // name in a folder per group (an empty name: the option's number in its group; a repeated one:
-// "红色 (2)"), options without a group numbered after the gallery; with `parts.description` the
+// "红色 (2)"), options without a group numbered after the gallery, a folder stepping aside from
+// every other name at the top ("1.jpg (2)", "详情 (2)"); with `parts.description` the
 // description as 详情/1, 2, ….
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts);
 

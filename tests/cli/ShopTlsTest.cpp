@@ -112,6 +112,7 @@ TEST_F(ShopTlsTest, DescriptionAnswersOfEitherShopGiveTheirPictures) {
         {"1688", {Named("/p/2.jpg"), Named("/p/3.jpg")}},
         {"aliexpress", {Named("/p/3.jpg"), Named("/p/2.jpg")}},
     };
+    std::size_t requests = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shop);
         // The saved page is one file: each case writes its own.
@@ -125,8 +126,9 @@ TEST_F(ShopTlsTest, DescriptionAnswersOfEitherShopGiveTheirPictures) {
         const nlohmann::json json = nlohmann::json::parse(lines[0]);
         EXPECT_EQ(json["shop"], c.shop);
         EXPECT_EQ(json["description"].get<std::vector<std::string>>(), c.pictures);
-        const auto log = m_nginx->Log();
-        ASSERT_FALSE(log.empty());
+        // Each case fetches its description alone.
+        const auto log = m_nginx->Log(++requests);
+        ASSERT_EQ(log.size(), requests);
         EXPECT_EQ(log.back().serverName, TestAuthority::kShopHost);
     }
 }
@@ -158,8 +160,9 @@ TEST_F(ShopTlsTest, MainVideoIsSavedWholeBesideTheGallery) {
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_EQ(test::FilesUnder(OnlyRunFolder()),
               (Files{{"1.jpg", m_pictures[0]}, {"颜色/红色.png", m_pictures[1]}, {"主图视频.mp4", video}}));
-    const auto log = m_nginx->Log();
-    ASSERT_FALSE(log.empty());
+    // The two pictures, then the video.
+    const auto log = m_nginx->Log(3);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log.back().request, "GET /v/400.mp4 HTTP/1.1");
     EXPECT_EQ(log.back().serverName, TestAuthority::kShopHost);
 
@@ -177,7 +180,7 @@ TEST_F(ShopTlsTest, OptionPictureThatTheGalleryShowsIsFetchedOnce) {
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_EQ(test::FilesUnder(OnlyRunFolder()),
               (Files{{"1.png", m_pictures[1]}, {"颜色/红色.png", m_pictures[1]}}));
-    const auto log = m_nginx->Log();
+    const auto log = m_nginx->Log(1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].request, "GET /p/2.jpg HTTP/1.1");
 }
