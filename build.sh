@@ -16,7 +16,7 @@ build_dir=build
 # Debian packages by job, each a group of its own; a command installs the groups it needs.
 # Building the programs: the compiler, Ninja and the libraries (OpenSSL for the gallery mode's
 # https); lupdate and lrelease with their CMake functions for the gallery window's translations;
-# nlohmann's header-only JSON library for the gallery mode's --json.
+# nlohmann's header-only JSON library for the gallery mode's --json and for the shops' script data.
 build_packages=(cmake ninja-build g++ pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev
                 nlohmann-json3-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and

@@ -68,9 +68,12 @@ bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& a
         parsed.variants = true;
     } else if (argument == "--details") {
         parsed.details = true;
+    } else if (argument == "--video") {
+        parsed.video = true;
     } else if (argument == "--all") {
         parsed.variants = true;
         parsed.details = true;
+        parsed.video = true;
     } else if (argument == "--json") {
         parsed.json = true;
     } else if (TakeValue(arguments, at, "--cacert", "", "a FILE", parsed.cacert, parsed)) {

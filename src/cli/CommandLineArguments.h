@@ -16,6 +16,8 @@ struct CommandLineArguments {
     bool gallery = false;
     bool variants = false;
     bool details = false;
+    // --video: the item's main video too.
+    bool video = false;
     bool json = false;
     std::string cacert;
     // -i FILE, --input-file FILE: files that list pages, one a line ("-": stdin), in order given.

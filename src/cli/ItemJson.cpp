@@ -32,12 +32,15 @@ std::string ItemJsonLine(const std::string& page, const ItemPage& item, const st
                                {"name", Utf16ToUtf8(option.name)},
                                {"address", Utf16ToUtf8(option.address)}});
     }
+    const std::u16string_view shop = ShopName(item.shop);
     Json line{{"page", page},
+              {"shop", shop.empty() ? Json() : Json(Utf16ToUtf8(shop))},
               {"item", Utf16ToUtf8(item.item)},
               {"title", Utf16ToUtf8(item.title)},
               {"gallery", Texts(item.gallery)},
               {"options", std::move(options)},
-              {"description", Texts(item.description)}};
+              {"description", Texts(item.description)},
+              {"video", item.video.empty() ? Json() : Json(Utf16ToUtf8(item.video))}};
     if (!descriptionError.empty())
         line["description_error"] = descriptionError;
     return Line(line);

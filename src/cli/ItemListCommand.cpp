@@ -108,7 +108,7 @@ private:
 
         if (!Saving()) {
             Write(m_parsed.json ? ItemJsonLine(page, item, failure)
-                                : AddressLines(PlanItemPictures(item, m_parts)));
+                                : AddressLines(PlanItemPictures(item, m_parts)) + VideoLine(item, m_parts));
         } else {
             const std::string pictures = SavePictures(index, page, loaded);
             if (failure.empty())
@@ -122,11 +122,13 @@ private:
         }
     }
 
-    // Saves the pictures of the page in `loaded`, which it empties once they are planned: a single
-    // page's at the top of a new run folder, a list's in the item's folder. Gives what failed of
-    // them, or empty.
+    // Saves the pictures of the page in `loaded`, which it empties once they are planned, and its
+    // video when asked for: a single page's at the top of a new run folder, a list's in the item's
+    // folder. Gives what failed of them (the pictures before the video, which is told as it fails),
+    // or empty.
     std::string SavePictures(std::size_t index, const std::string& page, std::optional<LoadedItem>& loaded) {
         const std::vector<PlannedPicture> plan = PlanItemPictures(loaded->page, m_parts);
+        const std::u16string video = std::move(loaded->page.video);
         m_terminal.BeginPictures(plan);
         std::u16string folder;
         if (m_single) {
@@ -143,8 +145,11 @@ private:
         options.observer = &m_terminal;
         const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
         m_picturesFailed += saved.failed;
+        const std::string videoFailure = SaveVideoOf(m_http, video, m_parts, folder, page);
+        if (!videoFailure.empty())
+            m_terminal.Say(videoFailure);
         if (saved.failed == 0)
-            return {};
+            return videoFailure;
         return FailureReason(Utf8ToUtf16(std::to_string(saved.failed) + " of " + std::to_string(plan.size()) +
                                          " pictures failed"));
     }

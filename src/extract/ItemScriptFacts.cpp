@@ -53,15 +53,6 @@ std::optional<std::u16string> ReadProtocolChoice(ScriptLiteralReader& reader, st
     return firstIsHttps ? std::move(first) : std::move(second);
 }
 
-// `address` as an absolute address, its scheme in lower case, a protocol-relative one made https;
-// empty when it is no http or https address with a host, or holds white space, a control
-// character or one of `"<>\`.
-std::u16string AbsoluteAddress(std::u16string_view address) {
-    if (std::ranges::any_of(address, IsForbiddenInAddress))
-        return {};
-    return AbsoluteHttpAddress(address, u"https:").value_or(std::u16string());
-}
-
 std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view key, bool withChoice) {
     std::u16string found;
     ForEachKeyedValue(pageText, key, [&](ScriptLiteralReader& reader) {
@@ -71,7 +62,7 @@ std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view ke
         else if (withChoice)
             value = ReadProtocolChoice(reader, pageText);
         if (value)
-            found = AbsoluteAddress(*value);
+            found = ScriptAddress(*value);
         return !found.empty();
     });
     return found;
@@ -83,6 +74,12 @@ bool IsItemId(std::u16string_view text) {
     if (text.empty() || text.size() > kMostIdDigits)
         return false;
     return std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::u16string ScriptAddress(std::u16string_view address) {
+    if (std::ranges::any_of(address, IsForbiddenInAddress))
+        return {};
+    return AbsoluteHttpAddress(address, u"https:").value_or(std::u16string());
 }
 
 std::u16string FindItemId(std::u16string_view pageText) {
@@ -101,6 +98,10 @@ std::u16string FindDescriptionAddress(std::u16string_view pageText) {
     if (address.empty())
         address = FirstAddress(pageText, u"descUrl", true);
     return address;
+}
+
+std::u16string FindVideoAddress(std::u16string_view pageText) {
+    return FirstAddress(pageText, u"videoUrl", false);
 }
 
 }  // namespace fotomanta

@@ -14,6 +14,8 @@ namespace fotomanta {
 struct ItemParts {
     bool options = false;
     bool description = false;
+    // The item's main video, beside the gallery.
+    bool video = false;
 };
 
 // An item page as loaded.
@@ -24,11 +26,12 @@ struct LoadedItem {
     std::u16string descriptionFailure;
 };
 
-// Fetches the page (or reads the saved one), decodes it and reads it; the item id falls back to
-// the address's id= parameter. With `parts.description` and no description picture on the page,
-// fetches the description address the page names and reads its pictures; a failure there is
-// kept in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is
-// the shop's sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery.
+// Fetches the page (or reads the saved one), decodes it and reads it, by its address when fetched;
+// the item id falls back to the address's id= parameter. With `parts.description` and no description picture
+// on the page, fetches the description address the page names and reads its pictures; a failure there is kept
+// in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is the shop's
+// sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery
+// ("no item gallery found: Fotomanta reads item pages of …").
 // The messages name the page by its address, or by its path when saved.
 LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
 
@@ -89,5 +92,13 @@ struct SavedPictures {
 // between pictures. `options.localTime` is not used.
 SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPicture>& pictures,
                                const std::u16string& itemFolder, const GalleryRunOptions& options = {});
+
+// The file of the item's main video in the item's folder.
+inline constexpr std::u16string_view kVideoFileName = u"主图视频.mp4";
+
+// Saves the video at `address` as 主图视频.mp4 in `itemFolder` (which exists), its bytes passed to
+// the disk as they arrive, never held whole. The file takes its name only when the answer is
+// whole and is an MP4 (by its `ftyp` box); otherwise nothing is left. Raises Error with the reason.
+void SaveItemVideo(HttpClient& http, const std::u16string& address, const std::u16string& itemFolder);
 
 }  // namespace fotomanta

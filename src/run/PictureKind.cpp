@@ -94,4 +94,8 @@ std::u16string_view NotAPictureReason(std::span<const std::uint8_t> bytes) {
     return first != head.end() && *first == '<' ? u"a web page" : u"text";
 }
 
+bool IsMp4Video(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, "ftyp", 4);
+}
+
 }  // namespace fotomanta

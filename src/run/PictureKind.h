@@ -18,4 +18,7 @@ bool IsPictureExtension(std::u16string_view extension);
 // Why `bytes` are no picture ("an empty body", "a web page", "text"); empty when they may be one.
 std::u16string_view NotAPictureReason(std::span<const std::uint8_t> bytes);
 
+// True when `bytes` begin as an MP4 file does: with its `ftyp` box.
+bool IsMp4Video(std::span<const std::uint8_t> bytes);
+
 }  // namespace fotomanta

@@ -34,6 +34,9 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
     const bool description = parts.description && !page.description.empty();
     if (description)
         folders.Take(kDescriptionFolder);
+    // The video's file stands beside the gallery's, so a group's folder steps aside from it too.
+    if (parts.video && !page.video.empty())
+        folders.Take(kVideoFileName);
     // The files at the top keep their numbers whatever extension their bytes give them, so a
     // group's folder steps aside from all of them, those numbered after it on the page as well.
     const std::size_t ungrouped =

@@ -254,8 +254,9 @@ TEST_F(GalleryCliTest, ListOfARealSavedPageWithItsVariants) {
 
     const auto noGallery = Cli({"--list", fixtures + "taobao-2011-search-results.html"});
     EXPECT_EQ(noGallery.exitCode, 1);
-    EXPECT_EQ(
-        LastLine(noGallery.err).rfind("fotomanta-cli: no item gallery found on the page (looked for ", 0), 0u)
+    EXPECT_EQ(LastLine(noGallery.err),
+              "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+              "AliExpress.")
         << noGallery.err;
     EXPECT_TRUE(site.Requests().empty());
 }
@@ -272,8 +273,12 @@ TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
         {"page not found", {NotFound()}, "fotomanta-cli: HTTP/1.1 404 Not Found."},
         {"no gallery on a fetched page",
          {Ok("<html></html>", "text/html")},
-         "fotomanta-cli: no item gallery found on the page (looked for "},
-        {"no gallery on a saved page", {}, "fotomanta-cli: no item gallery found on the page (looked for "},
+         "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+         "AliExpress."},
+        {"no gallery on a saved page",
+         {},
+         "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+         "AliExpress."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

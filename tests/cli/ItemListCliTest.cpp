@@ -118,9 +118,12 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     EXPECT_EQ(lines[lines.size() - 5],
               "fotomanta-cli: 3 of 7 pages saved in " + run.string() + " (5 pictures); 4 failed");
     EXPECT_EQ(lines[lines.size() - 4], missingLine);
-    EXPECT_EQ(lines[lines.size() - 3].rfind(
-                  "fotomanta-cli: " + empty + ": no item gallery found on the page (looked for ", 0),
-              0u)
+    EXPECT_EQ(
+        lines[lines.size() - 3].rfind(
+            "fotomanta-cli: " + empty +
+                ": no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress.",
+            0),
+        0u)
         << lines[lines.size() - 3];
     EXPECT_EQ(lines[lines.size() - 2],
               "fotomanta-cli: " + signIn +
@@ -247,13 +250,15 @@ TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
     const nlohmann::json first = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(first, (nlohmann::json{
                          {"page", a},
+                         {"shop", "taobao"},
                          {"item", "605258110430"},
                          {"title", "Apple/苹果 \"iPhone\" 11"},
                          {"gallery", {Picture("/g1.jpg")}},
                          {"options",
                           {{{"group", "机身颜色"}, {"name", "黑色"}, {"address", Picture("/black.jpg")}},
                            {{"group", "机身颜色"}, {"name", "白色"}, {"address", Picture("/white.jpg")}}}},
-                         {"description", {Picture("/d1.jpg"), Picture("/d2.jpg")}}}));
+                         {"description", {Picture("/d1.jpg"), Picture("/d2.jpg")}},
+                         {"video", nullptr}}));
     EXPECT_EQ(lines[0].rfind("{\"page\":", 0), 0u) << "the page comes first";
     const nlohmann::json second = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(second["item"], "");

@@ -27,17 +27,42 @@ constexpr std::size_t kBound = kMostDescriptionAnswerBytes;
 // Eight times the bound: what the kernel's socket buffers take in on their own stays far below.
 constexpr std::size_t kOffered = 8 * kBound;
 
+// A saved Taobao page with one gallery picture and one option, its description at `description`.
+std::string TaobaoPage(const std::string& description) {
+    return test::ItemPageText({"7",
+                               "t",
+                               {"https://img.test/g.jpg"},
+                               {{"颜色分类", {{"红色", "https://img.test/red.jpg"}}}},
+                               {},
+                               description});
+}
+
+// The same item as a saved 1688 offer page, whose data names the description.
+std::string OfferPage(const std::string& description) {
+    return "<link rel=\"canonical\" href=\"https://detail.1688.com/offer/7.html\"><script>"
+           "window.context = (function(b,d){return d})(window.contextPath, {\"result\":{\"data\":{"
+           "\"gallery\":{\"fields\":{\"offerId\":7,\"subject\":\"t\",\"offerImgList\":"
+           "[\"https://img.test/g.jpg\"]}},\"sku\":{\"skuProps\":[{\"prop\":\"颜色分类\",\"value\":"
+           "[{\"name\":\"红色\",\"imageUrl\":\"https://img.test/red.jpg\"}]}]},"
+           "\"description\":{\"fields\":{\"detailUrl\":\"" +
+           description + "\"}}}}});</script>";
+}
+
 TEST(DescriptionLimitTest, AnswerPastTheBoundIsLeftUnreadAndFailsOnlyTheDescription) {
     struct Case {
         const char* name;
+        std::string (*page)(const std::string& description);
         std::string head;
         std::string reason;
         std::size_t mostSent;  // what the server may have handed to the kernel before the close
     };
     const Case cases[] = {
-        {"declared length", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kOffered) + "\r\n\r\n",
+        {"declared length", TaobaoPage,
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kOffered) + "\r\n\r\n",
          "the answer is " + std::to_string(kOffered) + " bytes, more than 32 MiB", kBound},
-        {"no length, until the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
+        {"no length, until the close", TaobaoPage, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
+         "the answer is more than 32 MiB", 3 * kBound},
+        {"a 1688 offer's, no length", OfferPage, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
          "the answer is more than 32 MiB", 3 * kBound},
     };
     for (const Case& c : cases) {
@@ -59,12 +84,7 @@ TEST(DescriptionLimitTest, AnswerPastTheBoundIsLeftUnreadAndFailsOnlyTheDescript
         }}));
         test::TempDir dir;
         const std::filesystem::path path = dir.Path() / "item.html";
-        test::WriteFile(path, test::ItemPageText({"7",
-                                                  "t",
-                                                  {"https://img.test/g.jpg"},
-                                                  {{"颜色分类", {{"红色", "https://img.test/red.jpg"}}}},
-                                                  {},
-                                                  server.Url("/i4/7/x.desc%7Cvar%5Edesc%3Blang%5Egbk")}));
+        test::WriteFile(path, c.page(server.Url("/i4/7/x.desc%7Cvar%5Edesc%3Blang%5Egbk")));
         HttpClient http;
         const GalleryPageSource page{GalleryPageSource::Kind::SavedPage, {}, Utf8ToUtf16(path.string())};
         const LoadedItem loaded = LoadItem(http, page, {true, true});

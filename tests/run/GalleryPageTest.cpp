@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "common/Utf.h"
-#include "extract/FindGallery.h"
 #include "run/GalleryRun.h"
 #include "run/ItemRun.h"
 #include "support/FakeNetwork.h"
@@ -19,6 +18,10 @@
 
 namespace fotomanta {
 namespace {
+
+// The failure of a page that lists no gallery.
+constexpr const char* kNoGallery =
+    "no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress";
 
 // A Taobao item page whose inline script lists its gallery, protocol-relative, in `charset`.
 std::string GalleryPageText(const std::string& metaCharset = "utf-8") {
@@ -137,8 +140,7 @@ TEST_F(GalleryPageTest, SavedPageThatIsNoItemPageGetsAClearMessage) {
         {"empty", "", " is empty"},
         {"a picture", binary, " is not a web page: it holds binary data"},
         {"plain text", "just some notes\nauctionImages", " is not a web page: it holds no markup"},
-        {"a page without a gallery", "<html><body><p>hello</p></body></html>",
-         "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")"},
+        {"a page without a gallery", "<html><body><p>hello</p></body></html>", kNoGallery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,8 +172,6 @@ TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGaller
 // Lists that are broken, huge or hold huge entries are read without harm: a broken list is no
 // gallery and says so; a long one is read whole.
 TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
-    const std::string noGallery =
-        "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")";
     const auto page = [](const std::string& list) {
         return "<html><body><script>var g_config = {idata: {item: {auctionImages: " + list +
                "}}};</script></body></html>";
@@ -183,12 +183,12 @@ TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
     };
     const Case cases[] = {
         // A list cut off is not trusted in part.
-        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", noGallery},
-        {"unterminated string", "[\"//img.example/1.jpg", noGallery},
-        {"no list at all", "\"//img.example/1.jpg\"", noGallery},
-        {"empty list", "[]", noGallery},
+        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", kNoGallery},
+        {"unterminated string", "[\"//img.example/1.jpg", kNoGallery},
+        {"no list at all", "\"//img.example/1.jpg\"", kNoGallery},
+        {"empty list", "[]", kNoGallery},
         {"only other schemes",
-         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", noGallery},
+         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", kNoGallery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -253,6 +253,31 @@ TEST(PlanItemPicturesTest, AGroupsFolderStepsAsideFromEveryFileAtTheTop) {
                                   "2 s1", "4.jpg/e o5", "1.jpg (2) (2)/f o6", "详情/g o7", "1.tar.gz/h o8"}));
 }
 
+TEST(PlanItemPicturesTest, AGroupsFolderStepsAsideFromTheVideosFile) {
+    struct Case {
+        const char* what;
+        std::u16string group;
+        ItemParts parts;
+        std::u16string video;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the video saved", u"主图视频.mp4", {true, false, true}, u"v1", "主图视频.mp4 (2)/a o1"},
+        {"in another case", u"主图视频.MP4", {true, false, true}, u"v1", "主图视频.MP4 (2)/a o1"},
+        {"the video saved, a folder of its stem", u"主图视频", {true, false, true}, u"v1", "主图视频/a o1"},
+        {"the video not asked for", u"主图视频.mp4", {true, false, false}, u"v1", "主图视频.mp4/a o1"},
+        {"no video on the page", u"主图视频.mp4", {true, false, true}, u"", "主图视频.mp4/a o1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemPage page;
+        page.gallery = {u"g1"};
+        page.options = {{c.group, u"a", u"o1"}};
+        page.video = c.video;
+        EXPECT_EQ(PlanLines(PlanItemPictures(page, c.parts)), (std::vector<std::string>{"1 g1", c.expected}));
+    }
+}
+
 // An item with every kind of picture, for the plan's own fields.
 ItemPage ItemOfEveryPart() {
     ItemPage page;
