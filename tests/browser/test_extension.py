@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The extension in a real headless Chromium: a real click on the toolbar button of a page served
+on 127.0.0.1, the page messages that reach the host, and the host's answers told on the button.
+
+Usage: test_extension.py EXTENSION_FOLDER [unittest arguments]"""
+
+import functools
+import http.server
+import json
+import os
+import sys
+import tempfile
+import threading
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from chromium import CHROMIUM, Chromium  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
+EXTENSION = Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parents[1] / "browser").resolve()
+HOST_NAME = "org.fotomanta.gallery"
+WORDS = json.loads((EXTENSION / "_locales" / "en" / "messages.json").read_text(encoding="utf-8"))
+# The shop's item sites, which the pages pose as; Chromium finds every other name nowhere.
+SHOP_HOSTS = ("item.taobao.com", "detail.tmall.com")
+RESOLVER_RULES = ", ".join([f"MAP {host} 127.0.0.1" for host in SHOP_HOSTS] + ["MAP * ~NOTFOUND",
+                                                                                 "EXCLUDE 127.0.0.1"])
+FINAL_BADGES = ("OK", "✕", "!")
+
+
+def words(name, *substitutions):
+    """The extension's English message `name` with its placeholders filled, as the tooltip shows it."""
+    text = WORDS[name]["message"]
+    for placeholder, value in zip(WORDS[name].get("placeholders", {}), substitutions):
+        text = text.replace(f"${placeholder.upper()}$", str(value))
+    return text
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 and counts what was asked of it."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=str(folder))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, host, path):
+        return f"http://{host}:{self.port}/{path}"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+
+
+class FakeHost:
+    """Installs the recording host for the profile, answering every page with `answers`."""
+
+    def __init__(self, root, profile, answers):
+        self.record = root / "record"
+        answers_file = root / "answers.json"
+        answers_file.write_text(json.dumps(answers), encoding="utf-8")
+        launcher = root / "fake-host"
+        launcher.write_text(f"#!/bin/sh\nexec python3 {HERE / 'fake_host.py'} {self.record} {answers_file} \"$@\"\n")
+        launcher.chmod(0o755)
+        hosts = profile / "NativeMessagingHosts"
+        hosts.mkdir(exist_ok=True)
+        (hosts / f"{HOST_NAME}.json").write_text(json.dumps({
+            "name": HOST_NAME, "description": "Fotomanta's recording test host", "path": str(launcher),
+            "type": "stdio", "allowed_origins": ["chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"]}))
+
+    def messages(self):
+        """Every message the host got, in order, each as its exact bytes."""
+        if not self.record.exists():
+            return []
+        return [p.read_bytes() for p in sorted(self.record.glob("*.json"), key=lambda p: int(p.stem))]
+
+    def pages(self):
+        return [json.loads(m) for m in self.messages() if json.loads(m).get("type") == "page"]
+
+    def arguments(self):
+        """The command line of each run of the host."""
+        return [json.loads(p.read_text()) for p in self.record.glob("args-*.txt")]
+
+
+class BrowserCase(unittest.TestCase):
+    """Each case: its own pages, its own Chromium with its own profile and HOME, the extension loaded."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory(prefix="fotomanta-case-")
+        self.addCleanup(folder.cleanup)
+        self.root = Path(folder.name)
+        self.pages_folder = self.root / "pages"
+        self.pages_folder.mkdir()
+        for page in (HERE / "pages").iterdir():
+            (self.pages_folder / page.name).write_bytes(page.read_bytes())
+        self.server = PageServer(self.pages_folder)
+        self.addCleanup(self.server.close)
+        self.browser = Chromium(RESOLVER_RULES)
+        self.addCleanup(self.browser.close)
+        self.extension_id, self.worker = self.browser.load_extension(EXTENSION)
+
+    def fake_host(self, answers):
+        return FakeHost(self.root, self.browser.profile, answers)
+
+    def click(self, url):
+        """Opens `url`, clicks the toolbar button on its tab, and gives the tab's target, session and id."""
+        target, session = self.browser.open_page(url)
+        self.browser.send("Extensions.triggerAction", {"id": self.extension_id, "targetId": target})
+        # The click grants activeTab, which lets the worker see the tab's address.
+        tab_id = self.browser.wait_for("the clicked tab", lambda: self.worker_value(
+            f"(await chrome.tabs.query({{}})).find((tab) => tab.url === {json.dumps(url)})?.id"))
+        return target, session, tab_id
+
+    def worker_value(self, expression):
+        return self.browser.evaluate(self.worker, f"(async () => {expression})()")
+
+    def button(self, tab_id):
+        """The badge and the tooltip of the button on tab `tab_id`."""
+        return tuple(self.worker_value(
+            f"[await chrome.action.getBadgeText({{tabId: {tab_id}}}), await chrome.action.getTitle({{tabId: {tab_id}}})]"))
+
+    def final_button(self, tab_id):
+        """The button of tab `tab_id` once its page is finished."""
+        return self.browser.wait_for("the button's last state", lambda: (
+            lambda shown: shown if shown[0] in FINAL_BADGES or shown[0].isdigit() else None)(self.button(tab_id)))
+
+    def rendered(self, session):
+        """The page as the tab renders it now: its doctype and its document's markup."""
+        return self.browser.evaluate(session, "new XMLSerializer().serializeToString(document.doctype) + '\\n'"
+                                              " + document.documentElement.outerHTML")
+
+
+DONE = [{"type": "accepted", "version": 1}, {"type": "progress", "version": 1, "done": 41, "count": 41},
+        {"type": "done", "version": 1, "saved": 41, "failed": 0, "folder": "/home/seller/主图12-00-00"}]
+
+
+class PageMessageTest(BrowserCase):
+    def test_the_rendered_page_arrives_whole_and_the_button_says_where_it_was_saved(self):
+        host = self.fake_host(DONE)
+        url = self.server.url("item.taobao.com", "rendered.html")
+        _, session, tab = self.click(url)
+        self.assertEqual(self.final_button(tab), ("OK", words("stateDone", 41, "/home/seller/主图12-00-00")))
+        [page] = host.pages()
+        source = (self.pages_folder / "rendered.html").read_text(encoding="utf-8")
+        drawn = '/O1CN01a.jpg_90x90q30.jpg_.webp"></li>'
+        self.assertNotIn(drawn, source)
+        self.assertIn(drawn, page["html"])
+        self.assertEqual(page["html"], self.rendered(session))
+        self.assertEqual((page["type"], page["version"], page["url"], page["title"], page["saveAtOnce"]),
+                         ("page", 1, url, "连衣裙 夏季新款-淘宝网", True))
+        self.assertTrue(0 < len(page["id"]) <= 64)
+        self.assertEqual([arguments[0] for arguments in host.arguments()], [f"chrome-extension://{self.extension_id}/"])
+
+    def test_a_page_over_one_mebibyte_arrives_whole(self):
+        filler = "<p>" + "详情" * 200 + "</p>\n"
+        big = "<!DOCTYPE html>\n<html><head><title>大</title></head><body>" + filler * 1200 + "</body></html>"
+        (self.pages_folder / "big.html").write_text(big, encoding="utf-8")
+        host = self.fake_host(DONE)
+        _, session, tab = self.click(self.server.url("item.taobao.com", "big.html"))
+        self.assertEqual(self.final_button(tab)[0], "OK")
+        [message] = host.messages()
+        self.assertGreater(len(message), 1024 * 1024)
+        self.assertEqual(json.loads(message)["html"], self.rendered(session))
+
+    def test_save_at_once_turned_off_leaves_the_page_waiting_in_the_window(self):
+        host = self.fake_host([{"type": "accepted", "version": 1}, {"type": "waiting", "version": 1, "count": 41}])
+        self.worker_value("await chrome.storage.local.set({saveAtOnce: false})")
+        _, _, tab = self.click(self.server.url("item.taobao.com", "rendered.html"))
+        self.assertEqual(self.final_button(tab), ("41", words("stateWaiting", 41)))
+        self.assertIs(host.pages()[0]["saveAtOnce"], False)
+
+    def test_two_tabs_give_two_pages(self):
+        host = self.fake_host(DONE)
+        urls = [self.server.url("item.taobao.com", "rendered.html"), self.server.url("detail.tmall.com", "plain.html")]
+        tabs = [self.click(url)[2] for url in urls]
+        for tab in tabs:
+            self.assertEqual(self.final_button(tab)[0], "OK")
+        pages = host.pages()
+        self.assertEqual([page["url"] for page in pages], urls)
+        self.assertNotEqual(pages[0]["id"], pages[1]["id"])
+
+
+class AnswerShownTest(BrowserCase):
+    def test_the_badge_counts_while_the_item_runs(self):
+        release = self.root / "release"
+        host = self.fake_host([{"type": "accepted", "version": 1},
+                               {"type": "progress", "version": 1, "done": 12, "count": 41}, {"pause": str(release)},
+                               {"type": "done", "version": 1, "saved": 40, "failed": 1, "folder": "/tmp/主图"}])
+        _, _, tab = self.click(self.server.url("item.taobao.com", "rendered.html"))
+        self.assertEqual(self.browser.wait_for("the count", lambda: self.button(tab)[0] == "12/41" and self.button(tab)),
+                         ("12/41", words("stateProgress", 12, 41)))
+        release.touch()
+        self.assertEqual(self.final_button(tab), ("!", words("stateDoneWithFailures", 40, "/tmp/主图", 1)))
+        self.assertEqual(len(host.pages()), 1)
+
+    def test_each_failure_is_told_in_words(self):
+        sign_in = "This is the shop's sign-in page, not an item page."
+        no_item = "This page shows no item: no gallery, options or description were found."
+        cases = [
+            ("sign-in page", [{"type": "error", "version": 1, "message": sign_in}], ("✕", sign_in)),
+            ("no item page", [{"type": "accepted", "version": 1}, {"type": "error", "version": 1, "message": no_item}],
+             ("✕", no_item)),
+            ("cancelled", [{"type": "accepted", "version": 1}, {"type": "progress", "version": 1, "done": 3, "count": 41},
+                           {"type": "cancelled", "version": 1}], ("✕", words("stateCancelled"))),
+            ("host ends early", [{"type": "accepted", "version": 1}, {"exit": 0}],
+             ("✕", words("hostStopped", "Native host has exited."))),
+        ]
+        for number, (name, answers, shown) in enumerate(cases):
+            with self.subTest(name):
+                self.fake_host(answers)
+                _, _, tab = self.click(self.server.url("item.taobao.com", f"plain.html?{number}"))
+                self.assertEqual(self.final_button(tab), shown)
+
+    def test_a_missing_host_says_what_to_do(self):
+        _, _, tab = self.click(self.server.url("item.taobao.com", "plain.html"))
+        badge, title = self.final_button(tab)
+        self.assertEqual(badge, "✕")
+        self.assertEqual(title, words("hostMissing"))
+        self.assertIn("fotomanta-gallery --install-browser-hosts", title)
+
+
+if __name__ == "__main__":
+    if not os.access(CHROMIUM, os.X_OK):
+        print(f"{CHROMIUM} is not installed; the browser tests are skipped.")
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
