@@ -8,6 +8,7 @@ import functools
 import http.server
 import json
 import os
+import shutil
 import sys
 import tempfile
 import threading
@@ -93,6 +94,8 @@ class FakeHost:
 class BrowserCase(unittest.TestCase):
     """Each case: its own pages, its own Chromium with its own profile and HOME, the extension loaded."""
 
+    extension = EXTENSION
+
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="fotomanta-case-")
         self.addCleanup(folder.cleanup)
@@ -105,7 +108,7 @@ class BrowserCase(unittest.TestCase):
         self.addCleanup(self.server.close)
         self.browser = Chromium(RESOLVER_RULES)
         self.addCleanup(self.browser.close)
-        self.extension_id, self.worker = self.browser.load_extension(EXTENSION)
+        self.extension_id, self.worker = self.browser.load_extension(self.extension)
 
     def fake_host(self, answers):
         return FakeHost(self.root, self.browser.profile, answers)
@@ -184,8 +187,50 @@ class PageMessageTest(BrowserCase):
         for tab in tabs:
             self.assertEqual(self.final_button(tab)[0], "OK")
         pages = host.pages()
-        self.assertEqual([page["url"] for page in pages], urls)
+        # Each click has its own port and host, which may start in either order.
+        self.assertEqual(sorted(page["url"] for page in pages), sorted(urls))
         self.assertNotEqual(pages[0]["id"], pages[1]["id"])
+
+
+class EveryItemTabTest(BrowserCase):
+    """The menu's "Send every item tab of this window", with the shop's sites already granted: the
+    permission prompt cannot be answered in a headless browser."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.TemporaryDirectory(prefix="fotomanta-granted-")
+        cls.addClassCleanup(folder.cleanup)
+        cls.extension = Path(folder.name) / "browser"
+        shutil.copytree(EXTENSION, cls.extension)
+        manifest = json.loads((cls.extension / "manifest.json").read_text(encoding="utf-8"))
+        manifest["host_permissions"] = manifest.pop("optional_host_permissions")
+        (cls.extension / "manifest.json").write_text(json.dumps(manifest), encoding="utf-8")
+
+    def test_each_item_tab_goes_as_its_own_page_and_other_tabs_stay(self):
+        host = self.fake_host(DONE)
+        (self.pages_folder / "item.htm").write_bytes((self.pages_folder / "plain.html").read_bytes())
+        items = [self.server.url("item.taobao.com", "item.htm?id=1"), self.server.url("detail.tmall.com", "item.htm?id=2")]
+        other = self.server.url("item.taobao.com", "plain.html")
+        for url in [items[0], other, items[1]]:
+            self.browser.open_page(url)
+        tabs = self.worker_value("(await chrome.tabs.query({})).map((tab) => [tab.url, tab.id, tab.windowId])")
+        ids = {url: (tab, window) for url, tab, window in tabs}
+        self.worker_value(f"await SendItemTabs({ids[other][1]}, {ids[other][0]})")
+        for url in items:
+            self.assertEqual(self.final_button(ids[url][0])[0], "OK", url)
+        self.assertEqual(self.button(ids[other][0])[0], "")
+        pages = host.pages()
+        self.assertEqual([page["url"] for page in pages], items)
+        self.assertEqual(len({page["id"] for page in pages}), 2)
+        self.assertEqual(len(host.arguments()), 1, "both pages go over one port")
+
+    def test_a_window_without_item_tabs_is_told_so(self):
+        host = self.fake_host(DONE)
+        self.browser.open_page(self.server.url("item.taobao.com", "plain.html"))
+        [[tab, window]] = self.worker_value("(await chrome.tabs.query({url: '*://*/plain.html'})).map((t) => [t.id, t.windowId])")
+        self.worker_value(f"await SendItemTabs({window}, {tab})")
+        self.assertEqual(self.button(tab), ("✕", words("noItemTabs")))
+        self.assertEqual(host.messages(), [])
 
 
 class AnswerShownTest(BrowserCase):
