@@ -30,6 +30,15 @@ function Words(name, ...substitutions) {
   return chrome.i18n.getMessage(name, substitutions.map(String)) || name;
 }
 
+// The badge while an item saves: "3/9" where it fits, else the share done ("29%"), since Chromium
+// shows no more than about four characters on the button.
+function ProgressBadge(done, count) {
+  if (`${count}/${count}`.length <= 4) {
+    return `${done}/${count}`;
+  }
+  return `${Math.floor((100 * done) / Math.max(count, 1))}%`;
+}
+
 // Shows `badge` and the tooltip `title` on the button of tab `tabId`.
 async function Show(tabId, badge, title, colour) {
   try {
@@ -139,7 +148,7 @@ class HostPort {
         Show(page.tabId, "…", Words("stateAccepted"), kColours.running);
         break;
       case "progress":
-        Show(page.tabId, `${message.done}/${message.count}`, Words("stateProgress", message.done, message.count),
+        Show(page.tabId, ProgressBadge(message.done, message.count), Words("stateProgress", message.done, message.count),
              kColours.running);
         break;
       case "waiting":

@@ -20,15 +20,19 @@ class DevToolsError(Exception):
 
 
 class Chromium:
-    """One headless Chromium with a fresh profile and HOME of its own, stopped by close()."""
+    """One Chromium with a fresh profile and HOME of its own, stopped by close(); headless unless
+    given an X `display`."""
 
-    def __init__(self, resolver_rules, extra_args=()):
+    def __init__(self, resolver_rules, extra_args=(), display=None, preferences=None):
         self.folder = tempfile.TemporaryDirectory(prefix="fotomanta-browser-")
         self.root = Path(self.folder.name)
         self.profile = self.root / "profile"
         self.home = self.root / "home"
         self.profile.mkdir()
         self.home.mkdir()
+        if preferences:
+            (self.profile / "Default").mkdir()
+            (self.profile / "Default" / "Preferences").write_text(json.dumps(preferences))
         self.log = open(self.root / "chromium.log", "wb")
         self._next_id = 0
         self._answers = {}
@@ -36,7 +40,7 @@ class Chromium:
         self.events = queue.Queue()
         commands_read, self._commands = os.pipe()
         self._replies, replies_write = os.pipe()
-        args = [CHROMIUM, "--headless=new", "--remote-debugging-pipe", "--enable-unsafe-extension-debugging",
+        args = [CHROMIUM, "--remote-debugging-pipe", "--enable-unsafe-extension-debugging",
                 f"--user-data-dir={self.profile}", "--no-first-run", "--no-default-browser-check",
                 # Nothing of Chromium's own reaches beyond this machine.
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -44,11 +48,15 @@ class Chromium:
                 "--disable-client-side-phishing-detection", "--metrics-recording-only", "--no-pings",
                 "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
                 f"--host-resolver-rules={resolver_rules}", *extra_args]
+        if display is None:
+            args.insert(1, "--headless=new")
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         env = dict(os.environ, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
                    XDG_CACHE_HOME=str(self.home / ".cache"))
         env.pop("DISPLAY", None)
+        if display is not None:
+            env["DISPLAY"] = display
 
         # Both ends are moved above 4 first, so that dup2 onto 3 and 4 cannot close one of them.
         commands_read = self._above_four(commands_read)

@@ -2,93 +2,19 @@
 """The extension in a real headless Chromium: a real click on the toolbar button of a page served
 on 127.0.0.1, the page messages that reach the host, and the host's answers told on the button.
 
-Usage: test_extension.py EXTENSION_FOLDER [unittest arguments]"""
+Usage: test_extension.py [unittest arguments]"""
 
-import functools
-import http.server
 import json
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import CHROMIUM, Chromium  # noqa: E402
-
-HERE = Path(__file__).resolve().parent
-EXTENSION = Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parents[1] / "browser").resolve()
-HOST_NAME = "org.fotomanta.gallery"
-WORDS = json.loads((EXTENSION / "_locales" / "en" / "messages.json").read_text(encoding="utf-8"))
-# The shop's item sites, which the pages pose as; Chromium finds every other name nowhere.
-SHOP_HOSTS = ("item.taobao.com", "detail.tmall.com")
-RESOLVER_RULES = ", ".join([f"MAP {host} 127.0.0.1" for host in SHOP_HOSTS] + ["MAP * ~NOTFOUND",
-                                                                                 "EXCLUDE 127.0.0.1"])
-FINAL_BADGES = ("OK", "✕", "!")
-
-
-def words(name, *substitutions):
-    """The extension's English message `name` with its placeholders filled, as the tooltip shows it."""
-    text = WORDS[name]["message"]
-    for placeholder, value in zip(WORDS[name].get("placeholders", {}), substitutions):
-        text = text.replace(f"${placeholder.upper()}$", str(value))
-    return text
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class PageServer:
-    """Serves a folder on 127.0.0.1 and counts what was asked of it."""
-
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=str(folder))
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, host, path):
-        return f"http://{host}:{self.port}/{path}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
-
-
-class FakeHost:
-    """Installs the recording host for the profile, answering every page with `answers`."""
-
-    def __init__(self, root, profile, answers):
-        self.record = root / "record"
-        answers_file = root / "answers.json"
-        answers_file.write_text(json.dumps(answers), encoding="utf-8")
-        launcher = root / "fake-host"
-        launcher.write_text(f"#!/bin/sh\nexec python3 {HERE / 'fake_host.py'} {self.record} {answers_file} \"$@\"\n")
-        launcher.chmod(0o755)
-        hosts = profile / "NativeMessagingHosts"
-        hosts.mkdir(exist_ok=True)
-        (hosts / f"{HOST_NAME}.json").write_text(json.dumps({
-            "name": HOST_NAME, "description": "Fotomanta's recording test host", "path": str(launcher),
-            "type": "stdio", "allowed_origins": ["chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"]}))
-
-    def messages(self):
-        """Every message the host got, in order, each as its exact bytes."""
-        if not self.record.exists():
-            return []
-        return [p.read_bytes() for p in sorted(self.record.glob("*.json"), key=lambda p: int(p.stem))]
-
-    def pages(self):
-        return [json.loads(m) for m in self.messages() if json.loads(m).get("type") == "page"]
-
-    def arguments(self):
-        """The command line of each run of the host."""
-        return [json.loads(p.read_text()) for p in self.record.glob("args-*.txt")]
+from harness import DONE, EXTENSION, FINAL_BADGES, HERE, RESOLVER_RULES, FakeHost, PageServer, words  # noqa: E402
 
 
 class BrowserCase(unittest.TestCase):
@@ -139,10 +65,6 @@ class BrowserCase(unittest.TestCase):
         """The page as the tab renders it now: its doctype and its document's markup."""
         return self.browser.evaluate(session, "new XMLSerializer().serializeToString(document.doctype) + '\\n'"
                                               " + document.documentElement.outerHTML")
-
-
-DONE = [{"type": "accepted", "version": 1}, {"type": "progress", "version": 1, "done": 41, "count": 41},
-        {"type": "done", "version": 1, "saved": 41, "failed": 0, "folder": "/home/seller/主图12-00-00"}]
 
 
 class PageMessageTest(BrowserCase):
@@ -235,16 +157,23 @@ class EveryItemTabTest(BrowserCase):
 
 class AnswerShownTest(BrowserCase):
     def test_the_badge_counts_while_the_item_runs(self):
-        release = self.root / "release"
-        host = self.fake_host([{"type": "accepted", "version": 1},
-                               {"type": "progress", "version": 1, "done": 12, "count": 41}, {"pause": str(release)},
-                               {"type": "done", "version": 1, "saved": 40, "failed": 1, "folder": "/tmp/主图"}])
-        _, _, tab = self.click(self.server.url("item.taobao.com", "rendered.html"))
-        self.assertEqual(self.browser.wait_for("the count", lambda: self.button(tab)[0] == "12/41" and self.button(tab)),
-                         ("12/41", words("stateProgress", 12, 41)))
-        release.touch()
-        self.assertEqual(self.final_button(tab), ("!", words("stateDoneWithFailures", 40, "/tmp/主图", 1)))
-        self.assertEqual(len(host.pages()), 1)
+        # Chromium shows about four characters: a count that does not fit is given as the share done.
+        cases = [(3, 9, "3/9"), (12, 41, "29%"), (0, 1000, "0%")]
+        for number, (done, count, badge) in enumerate(cases):
+            with self.subTest(f"{done}/{count}"):
+                release = self.root / f"release-{number}"
+                host = self.fake_host([{"type": "accepted", "version": 1},
+                                       {"type": "progress", "version": 1, "done": done, "count": count},
+                                       {"pause": str(release)},
+                                       {"type": "done", "version": 1, "saved": count - 1, "failed": 1,
+                                        "folder": "/tmp/主图"}])
+                _, _, tab = self.click(self.server.url("item.taobao.com", f"rendered.html?{number}"))
+                self.assertEqual(self.browser.wait_for("the count", lambda: (
+                    lambda shown: shown if shown[0] == badge else None)(self.button(tab))),
+                    (badge, words("stateProgress", done, count)))
+                release.touch()
+                self.assertEqual(self.final_button(tab), ("!", words("stateDoneWithFailures", count - 1, "/tmp/主图", 1)))
+                self.assertEqual(len(host.pages()), number + 1)
 
     def test_each_failure_is_told_in_words(self):
         sign_in = "This is the shop's sign-in page, not an item page."
@@ -276,4 +205,4 @@ if __name__ == "__main__":
     if not os.access(CHROMIUM, os.X_OK):
         print(f"{CHROMIUM} is not installed; the browser tests are skipped.")
         sys.exit(77)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
+    unittest.main()
