@@ -6,6 +6,7 @@ Usage: test_extension.py [unittest arguments]"""
 
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -21,6 +22,7 @@ class BrowserCase(unittest.TestCase):
     """Each case: its own pages, its own Chromium with its own profile and HOME, the extension loaded."""
 
     extension = EXTENSION
+    chromium_args = ()
 
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="fotomanta-case-")
@@ -32,7 +34,7 @@ class BrowserCase(unittest.TestCase):
             (self.pages_folder / page.name).write_bytes(page.read_bytes())
         self.server = PageServer(self.pages_folder)
         self.addCleanup(self.server.close)
-        self.browser = Chromium(RESOLVER_RULES)
+        self.browser = Chromium(RESOLVER_RULES, extra_args=self.chromium_args)
         self.addCleanup(self.browser.close)
         self.extension_id, self.worker = self.browser.load_extension(self.extension)
 
@@ -199,6 +201,71 @@ class AnswerShownTest(BrowserCase):
         self.assertEqual(badge, "✕")
         self.assertEqual(title, words("hostMissing"))
         self.assertIn("fotomanta-gallery --install-browser-hosts", title)
+
+
+
+class OptionsPageTest(BrowserCase):
+    def open_options(self):
+        _, session = self.browser.open_page(f"chrome-extension://{self.extension_id}/options.html")
+        return session
+
+    def shown(self, session, expression):
+        return self.browser.evaluate(session, expression)
+
+    def test_a_missing_host_is_told_with_what_to_do(self):
+        session = self.open_options()
+        self.browser.wait_for("the check's answer", lambda: self.shown(
+            session, "document.getElementById('connection').textContent") == words("hostMissing"))
+        self.assertIs(self.shown(session, "document.getElementById('setup').hidden"), False)
+        self.assertIn("fotomanta-gallery --install-browser-hosts",
+                      self.shown(session, "document.getElementById('setup').textContent"))
+
+    def test_the_hosts_hello_is_shown_and_save_at_once_is_kept(self):
+        host = self.fake_host([])
+        session = self.open_options()
+        self.browser.wait_for("the check's answer", lambda: self.shown(
+            session, "document.getElementById('connection').textContent") == words("hostAnswers", "fake"))
+        self.assertIs(self.shown(session, "document.getElementById('setup').hidden"), True)
+        self.assertEqual([json.loads(m) for m in host.messages()], [{"type": "hello", "version": 1}])
+        self.assertIs(self.shown(session, "document.getElementById('saveAtOnce').checked"), True)
+        self.shown(session, "document.getElementById('saveAtOnce').click()")
+        self.browser.wait_for("the option stored", lambda: self.worker_value(
+            "(await chrome.storage.local.get('saveAtOnce')).saveAtOnce") is False)
+
+
+class ChineseTest(BrowserCase):
+    chromium_args = ("--lang=zh-CN",)
+
+    def test_the_button_speaks_chinese_in_a_chinese_browser(self):
+        chinese = json.loads((EXTENSION / "_locales" / "zh_CN" / "messages.json").read_text(encoding="utf-8"))
+        self.assertEqual(self.worker_value("chrome.i18n.getMessage('actionTitle')"), chinese["actionTitle"]["message"])
+        _, _, tab = self.click(self.server.url("item.taobao.com", "plain.html"))
+        self.assertEqual(self.final_button(tab), ("✕", chinese["hostMissing"]["message"]))
+
+
+class LocaleTest(unittest.TestCase):
+    """Both locales hold the same messages with the same placeholders, and every message the
+    extension asks for is there."""
+
+    def test_the_locales_match_and_hold_every_message_asked_for(self):
+        locales = {folder.name: json.loads((folder / "messages.json").read_text(encoding="utf-8"))
+                   for folder in (EXTENSION / "_locales").iterdir()}
+        self.assertEqual(sorted(locales), ["en", "zh_CN"])
+        english = locales["en"]
+        for name, messages in locales.items():
+            with self.subTest(name):
+                self.assertEqual(sorted(messages), sorted(english))
+                for key, entry in messages.items():
+                    self.assertEqual(sorted(entry.get("placeholders", {})), sorted(english[key].get("placeholders", {})), key)
+                    for placeholder in entry.get("placeholders", {}):
+                        self.assertIn(f"${placeholder.upper()}$", entry["message"], key)
+        asked = set()
+        for source in ["background.js", "options.js", "options.html", "manifest.json"]:
+            text = (EXTENSION / source).read_text(encoding="utf-8")
+            asked |= set(re.findall(r'Words\("(\w+)"', text)) | set(re.findall(r'getMessage\("(\w+)"', text))
+            asked |= set(re.findall(r'data-words="(\w+)"', text)) | set(re.findall(r"__MSG_(\w+)__", text))
+        self.assertTrue(asked)
+        self.assertEqual(asked - set(english), set())
 
 
 if __name__ == "__main__":
