@@ -109,7 +109,7 @@ class PageMessageTest(BrowserCase):
         urls = [self.server.url("item.taobao.com", "rendered.html"), self.server.url("detail.tmall.com", "plain.html")]
         tabs = [self.click(url)[2] for url in urls]
         for tab in tabs:
-            self.assertEqual(self.final_button(tab)[0], "OK")
+            self.assertEqual(self.final_button(tab), ("OK", words("stateDone", 41, "/home/seller/主图12-00-00")))
         pages = host.pages()
         # Each click has its own port and host, which may start in either order.
         self.assertEqual(sorted(page["url"] for page in pages), sorted(urls))
