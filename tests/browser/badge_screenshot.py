@@ -14,9 +14,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import Chromium  # noqa: E402
-from harness import EXTENSION, HERE, RESOLVER_RULES, FakeHost, PageServer  # noqa: E402
+from harness import EXTENSION, EXTENSION_ID, HERE, RESOLVER_RULES, FakeHost, PageServer  # noqa: E402
 
-EXTENSION_ID = "ecijmegjihemgnecdimnddnclfkgnipd"
 WIDTH, HEIGHT = 900, 520
 
 

@@ -28,8 +28,11 @@ class Chromium:
         self.root = Path(self.folder.name)
         self.profile = self.root / "profile"
         self.home = self.root / "home"
+        # The folder of this user's sockets, where the host finds the window, is the case's own too.
+        self.runtime = self.root / "runtime"
         self.profile.mkdir()
         self.home.mkdir()
+        self.runtime.mkdir(mode=0o700)
         if preferences:
             (self.profile / "Default").mkdir()
             (self.profile / "Default" / "Preferences").write_text(json.dumps(preferences))
@@ -53,10 +56,13 @@ class Chromium:
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         env = dict(os.environ, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
-                   XDG_CACHE_HOME=str(self.home / ".cache"))
+                   XDG_CACHE_HOME=str(self.home / ".cache"), XDG_RUNTIME_DIR=str(self.runtime))
         env.pop("DISPLAY", None)
         if display is not None:
             env["DISPLAY"] = display
+        else:
+            # A window that the host starts for this browser shows on no screen either.
+            env["QT_QPA_PLATFORM"] = "offscreen"
 
         # Both ends are moved above 4 first, so that dup2 onto 3 and 4 cannot close one of them.
         commands_read = self._above_four(commands_read)
@@ -169,7 +175,9 @@ class Chromium:
         the toolbar button is clicked on) and a session on its page."""
         page_id = self.send("Target.createTarget", {"url": url})["targetId"]
         session = self.attach(page_id)
-        self.wait_for(f"{url} loaded", lambda: self.evaluate(session, "document.readyState") == "complete")
+        # The tab's first, empty document is complete at once: the address tells the page's own.
+        self.wait_for(f"{url} loaded", lambda: self.evaluate(
+            session, f"location.href === {json.dumps(url)} && document.readyState === 'complete'"))
         tabs = self.send("Target.getTargets", {"filter": [{"type": "tab"}]})["targetInfos"]
         [tab_id] = [tab["targetId"] for tab in tabs if tab["url"] == url]
         return tab_id, session

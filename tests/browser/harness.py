@@ -2,6 +2,10 @@
 on 127.0.0.1, and the recording host installed for a profile."""
 
 import functools
+import os
+import signal
+import socket
+import struct
 import http.server
 import json
 import threading
@@ -10,6 +14,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 EXTENSION = HERE.parents[1] / "browser"
 HOST_NAME = "org.fotomanta.gallery"
+EXTENSION_ID = "ecijmegjihemgnecdimnddnclfkgnipd"
 WORDS = json.loads((EXTENSION / "_locales" / "en" / "messages.json").read_text(encoding="utf-8"))
 # The shop's item sites, which the pages pose as; Chromium finds every other name nowhere.
 SHOP_HOSTS = ("item.taobao.com", "detail.tmall.com")
@@ -53,6 +58,15 @@ class PageServer:
         self.thread.join()
 
 
+def install_host_manifest(profile, program, description):
+    """Registers `program` as the host for the profile's own Chromium."""
+    hosts = profile / "NativeMessagingHosts"
+    hosts.mkdir(exist_ok=True)
+    (hosts / f"{HOST_NAME}.json").write_text(json.dumps({
+        "name": HOST_NAME, "description": description, "path": str(program), "type": "stdio",
+        "allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]}))
+
+
 class FakeHost:
     """Installs the recording host for the profile, answering every page with `answers`."""
 
@@ -63,11 +77,7 @@ class FakeHost:
         launcher = root / "fake-host"
         launcher.write_text(f"#!/bin/sh\nexec python3 {HERE / 'fake_host.py'} {self.record} {answers_file} \"$@\"\n")
         launcher.chmod(0o755)
-        hosts = profile / "NativeMessagingHosts"
-        hosts.mkdir(exist_ok=True)
-        (hosts / f"{HOST_NAME}.json").write_text(json.dumps({
-            "name": HOST_NAME, "description": "Fotomanta's recording test host", "path": str(launcher),
-            "type": "stdio", "allowed_origins": ["chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"]}))
+        install_host_manifest(profile, launcher, "Fotomanta's recording test host")
 
     def messages(self):
         """Every message the host got, in order, each as its exact bytes."""
@@ -81,3 +91,40 @@ class FakeHost:
     def arguments(self):
         """The command line of each run of the host."""
         return [json.loads(p.read_text()) for p in self.record.glob("args-*.txt")]
+
+
+class RealHost:
+    """Installs the built fotomanta-host for the profile of `browser`. The window it starts finds
+    the case's HOME, settings and socket folder in Chromium's environment; stop() ends it."""
+
+    def __init__(self, program, browser):
+        self.socket = browser.runtime / "fotomanta" / "gallery"
+        self.marker = f"XDG_RUNTIME_DIR={browser.runtime}".encode()
+        install_host_manifest(browser.profile, program, "Fotomanta's host")
+
+    def windows(self):
+        """The ids of the gallery windows started for this case, known by its socket folder."""
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if (entry.name.isdigit() and (entry / "comm").read_text().strip() == "fotomanta-galle"
+                        and self.marker in (entry / "environ").read_bytes().split(b"\0")):
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+        return found
+
+    def listener(self):
+        """The id of the process that listens on the window's socket; None when none does."""
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            try:
+                connection.connect(str(self.socket))
+            except OSError:
+                return None
+            credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+            return struct.unpack("3i", credentials)[0]
+
+    def stop(self):
+        """Ends the windows started for this case."""
+        for pid in self.windows():
+            os.kill(pid, signal.SIGTERM)

@@ -15,7 +15,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from chromium import CHROMIUM, Chromium  # noqa: E402
-from harness import DONE, EXTENSION, FINAL_BADGES, HERE, RESOLVER_RULES, FakeHost, PageServer, words  # noqa: E402
+from harness import (DONE, EXTENSION, FINAL_BADGES, HERE, RESOLVER_RULES, FakeHost, PageServer, RealHost,  # noqa: E402
+                     words)
+
+# The built fotomanta-host, where the build has one: the cases of RealHostTest run against it.
+REAL_HOST = os.environ.get("FOTOMANTA_HOST")
 
 
 class BrowserCase(unittest.TestCase):
@@ -202,6 +206,53 @@ class AnswerShownTest(BrowserCase):
         self.assertEqual(title, words("hostMissing"))
         self.assertIn("fotomanta-gallery --install-browser-hosts", title)
 
+
+
+@unittest.skipUnless(REAL_HOST, "no fotomanta-host is built")
+class RealHostTest(BrowserCase):
+    """The real fotomanta-host and the gallery window it starts, offscreen, for this case alone."""
+
+    def setUp(self):
+        super().setUp()
+        self.host = RealHost(REAL_HOST, self.browser)
+        self.addCleanup(self.host.stop)
+        pictures = self.pages_folder / "pictures"
+        pictures.mkdir()
+        # Each picture begins as its kind does, so that the window knows it by its bytes.
+        self.pictures = {"1.jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + os.urandom(3000),
+                         "2.png": b"\x89PNG\r\n\x1a\n" + os.urandom(2000)}
+        for name, data in self.pictures.items():
+            (pictures / name).write_bytes(data)
+
+    def test_no_window_runs_so_one_is_started_and_saves_the_rendered_item(self):
+        self.assertIsNone(self.host.listener())
+        _, _, tab = self.click(self.server.url("item.taobao.com", "item.htm?id=42"))
+        badge, title = self.final_button(tab)
+        self.assertEqual(badge, "OK", title)
+        [window] = self.host.windows()
+        self.assertEqual(self.host.listener(), window)
+        folder = Path(title.rsplit(" in ", 1)[1])
+        self.assertEqual(title, words("stateDone", 2, folder))
+        self.assertEqual(folder.parent, self.browser.home)
+        self.assertEqual({name: (folder / name).read_bytes() for name in self.pictures}, self.pictures)
+
+    def test_two_tabs_are_two_rows_of_one_window(self):
+        (self.pages_folder / "second.htm").write_bytes((self.pages_folder / "item.htm").read_bytes())
+        tabs = [self.click(self.server.url(host, path))[2]
+                for host, path in [("item.taobao.com", "item.htm?id=1"), ("detail.tmall.com", "second.htm?id=2")]]
+        titles = [self.final_button(tab) for tab in tabs]
+        self.assertEqual([badge for badge, _ in titles], ["OK", "OK"], titles)
+        self.assertEqual(len(self.host.windows()), 1)
+        self.assertNotEqual(titles[0][1], titles[1][1], "each page is saved in a folder of its own")
+
+    def test_the_window_tells_a_sign_in_page_and_a_page_without_an_item_in_words(self):
+        cases = [("sign-in.html", "sign-in page"), ("plain.html", "no item")]
+        for page, told in cases:
+            with self.subTest(page):
+                _, _, tab = self.click(self.server.url("item.taobao.com", page))
+                badge, title = self.final_button(tab)
+                self.assertEqual(badge, "✕", title)
+                self.assertIn(told, title)
 
 
 class OptionsPageTest(BrowserCase):
