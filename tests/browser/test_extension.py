@@ -120,11 +120,10 @@ class PageMessageTest(BrowserCase):
         self.assertNotEqual(pages[0]["id"], pages[1]["id"])
 
 
-class EveryItemTabTest(BrowserCase):
-    """The menu's "Send every item tab of this window", with the shop's sites already granted: the
-    permission prompt cannot be answered in a headless browser."""
+def with_shop_sites_granted(case):
+    """`case` with a copy of the extension that holds the shop's sites from the start: the prompt
+    that asks for them cannot be answered in a headless browser."""
 
-    @classmethod
     def setUpClass(cls):
         folder = tempfile.TemporaryDirectory(prefix="fotomanta-granted-")
         cls.addClassCleanup(folder.cleanup)
@@ -134,19 +133,34 @@ class EveryItemTabTest(BrowserCase):
         manifest["host_permissions"] = manifest.pop("optional_host_permissions")
         (cls.extension / "manifest.json").write_text(json.dumps(manifest), encoding="utf-8")
 
+    case.setUpClass = classmethod(setUpClass)
+    return case
+
+
+def send_item_tabs(case, urls):
+    """Opens `urls` in tabs of one window and sends its item tabs as the menu entry does; gives
+    each address's tab id."""
+    for url in urls:
+        case.browser.open_page(url)
+    tabs = case.worker_value("(await chrome.tabs.query({})).map((tab) => [tab.url, tab.id, tab.windowId])")
+    ids = {url: (tab, window) for url, tab, window in tabs}
+    case.worker_value(f"await SendItemTabs({ids[urls[0]][1]}, {ids[urls[0]][0]})")
+    return {url: ids[url][0] for url in urls}
+
+
+@with_shop_sites_granted
+class EveryItemTabTest(BrowserCase):
+    """The menu's "Send every item tab of this window"."""
+
     def test_each_item_tab_goes_as_its_own_page_and_other_tabs_stay(self):
         host = self.fake_host(DONE)
         (self.pages_folder / "item.htm").write_bytes((self.pages_folder / "plain.html").read_bytes())
         items = [self.server.url("item.taobao.com", "item.htm?id=1"), self.server.url("detail.tmall.com", "item.htm?id=2")]
         other = self.server.url("item.taobao.com", "plain.html")
-        for url in [items[0], other, items[1]]:
-            self.browser.open_page(url)
-        tabs = self.worker_value("(await chrome.tabs.query({})).map((tab) => [tab.url, tab.id, tab.windowId])")
-        ids = {url: (tab, window) for url, tab, window in tabs}
-        self.worker_value(f"await SendItemTabs({ids[other][1]}, {ids[other][0]})")
+        tabs = send_item_tabs(self, [other] + items)
         for url in items:
-            self.assertEqual(self.final_button(ids[url][0])[0], "OK", url)
-        self.assertEqual(self.button(ids[other][0])[0], "")
+            self.assertEqual(self.final_button(tabs[url])[0], "OK", url)
+        self.assertEqual(self.button(tabs[other])[0], "")
         pages = host.pages()
         self.assertEqual([page["url"] for page in pages], items)
         self.assertEqual(len({page["id"] for page in pages}), 2)
@@ -208,6 +222,17 @@ class AnswerShownTest(BrowserCase):
 
 
 
+def serve_pictures(pages_folder):
+    """The two pictures of item.htm, put where the page server serves them, by name; each begins
+    as its kind does, so that the window knows it by its bytes."""
+    pictures = {"1.jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + os.urandom(3000),
+                "2.png": b"\x89PNG\r\n\x1a\n" + os.urandom(2000)}
+    (pages_folder / "pictures").mkdir()
+    for name, data in pictures.items():
+        (pages_folder / "pictures" / name).write_bytes(data)
+    return pictures
+
+
 @unittest.skipUnless(REAL_HOST, "no fotomanta-host is built")
 class RealHostTest(BrowserCase):
     """The real fotomanta-host and the gallery window it starts, offscreen, for this case alone."""
@@ -216,13 +241,7 @@ class RealHostTest(BrowserCase):
         super().setUp()
         self.host = RealHost(REAL_HOST, self.browser)
         self.addCleanup(self.host.stop)
-        pictures = self.pages_folder / "pictures"
-        pictures.mkdir()
-        # Each picture begins as its kind does, so that the window knows it by its bytes.
-        self.pictures = {"1.jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + os.urandom(3000),
-                         "2.png": b"\x89PNG\r\n\x1a\n" + os.urandom(2000)}
-        for name, data in self.pictures.items():
-            (pictures / name).write_bytes(data)
+        self.pictures = serve_pictures(self.pages_folder)
 
     def test_no_window_runs_so_one_is_started_and_saves_the_rendered_item(self):
         self.assertIsNone(self.host.listener())
@@ -236,14 +255,21 @@ class RealHostTest(BrowserCase):
         self.assertEqual(folder.parent, self.browser.home)
         self.assertEqual({name: (folder / name).read_bytes() for name in self.pictures}, self.pictures)
 
-    def test_two_tabs_are_two_rows_of_one_window(self):
+    def test_two_clicks_close_together_find_one_window(self):
         (self.pages_folder / "second.htm").write_bytes((self.pages_folder / "item.htm").read_bytes())
         tabs = [self.click(self.server.url(host, path))[2]
                 for host, path in [("item.taobao.com", "item.htm?id=1"), ("detail.tmall.com", "second.htm?id=2")]]
         titles = [self.final_button(tab) for tab in tabs]
         self.assertEqual([badge for badge, _ in titles], ["OK", "OK"], titles)
-        self.assertEqual(len(self.host.windows()), 1)
+        self.assertEqual(len(self.host.windows()), 1, "the second host must not start a window of its own")
         self.assertNotEqual(titles[0][1], titles[1][1], "each page is saved in a folder of its own")
+
+    def test_save_at_once_turned_off_leaves_the_item_waiting_with_its_previews(self):
+        self.worker_value("await chrome.storage.local.set({saveAtOnce: false})")
+        _, _, tab = self.click(self.server.url("item.taobao.com", "item.htm?id=42"))
+        self.assertEqual(self.final_button(tab), ("2", words("stateWaiting", 2)))
+        self.assertEqual(len(self.host.windows()), 1)
+        self.assertEqual(list(self.browser.home.glob("*/1.jpg")), [], "nothing is saved before Download")
 
     def test_the_window_tells_a_sign_in_page_and_a_page_without_an_item_in_words(self):
         cases = [("sign-in.html", "sign-in page"), ("plain.html", "no item")]
@@ -253,6 +279,24 @@ class RealHostTest(BrowserCase):
                 badge, title = self.final_button(tab)
                 self.assertEqual(badge, "✕", title)
                 self.assertIn(told, title)
+
+
+@unittest.skipUnless(REAL_HOST, "no fotomanta-host is built")
+@with_shop_sites_granted
+class RealHostItemTabsTest(BrowserCase):
+    def test_every_item_tab_is_a_row_of_one_window_and_saved_in_a_folder_of_its_own(self):
+        host = RealHost(REAL_HOST, self.browser)
+        self.addCleanup(host.stop)
+        self.pictures = serve_pictures(self.pages_folder)
+        items = [self.server.url("item.taobao.com", "item.htm?id=1"), self.server.url("detail.tmall.com", "item.htm?id=2")]
+        tabs = send_item_tabs(self, items)
+        titles = [self.final_button(tabs[url]) for url in items]
+        self.assertEqual([badge for badge, _ in titles], ["OK", "OK"], titles)
+        self.assertEqual(len(host.windows()), 1)
+        folders = {Path(title.rsplit(" in ", 1)[1]) for _, title in titles}
+        self.assertEqual(len(folders), 2)
+        for folder in folders:
+            self.assertEqual({name: (folder / name).read_bytes() for name in self.pictures}, self.pictures)
 
 
 class OptionsPageTest(BrowserCase):
