@@ -63,6 +63,7 @@ def main():
             release.touch()
         finally:
             browser.close()
+            browser.remove()
             server.close()
             for process in x_processes:
                 process.terminate()

@@ -49,8 +49,10 @@ class Chromium:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-default-apps", "--disable-domain-reliability", "--disable-breakpad",
                 "--disable-client-side-phishing-detection", "--metrics-recording-only", "--no-pings",
-                "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication",
-                f"--host-resolver-rules={resolver_rules}", *extra_args]
+                "--disable-quic", "--disable-features=Translate,OptimizationHints,MediaRouter,"
+                "AutofillServerCommunication,NetworkTimeServiceQuerying",
+                f"--host-resolver-rules={resolver_rules}", f"--log-net-log={self.root / 'net-log.json'}",
+                *extra_args]
         if display is None:
             args.insert(1, "--headless=new")
         if os.geteuid() == 0:
@@ -182,8 +184,22 @@ class Chromium:
         [tab_id] = [tab["targetId"] for tab in tabs if tab["url"] == url]
         return tab_id, session
 
+    def connections(self):
+        """What Chromium's network log holds of the network, once it has closed: the address of
+        each TCP connection, and each name it asked DNS for."""
+        log = json.loads((self.root / "net-log.json").read_text(encoding="utf-8"))
+        names = {number: name for name, number in log["constants"]["logEventTypes"].items()}
+        addresses, queries = set(), set()
+        for event in log["events"]:
+            name, params = names[event["type"]], event.get("params", {})
+            if name == "TCP_CONNECT" and "remote_address" in params:
+                addresses.add(params["remote_address"])
+            if name.startswith("DNS_TRANSACTION") and "hostname" in params:
+                queries.add(params["hostname"])
+        return addresses, queries
+
     def close(self):
-        """Stops Chromium and removes its profile and HOME."""
+        """Stops Chromium; its network log stays for connections() until remove()."""
         try:
             self.send("Browser.close", timeout=5)
         except DevToolsError:
@@ -197,5 +213,8 @@ class Chromium:
         self._reader.join(timeout=5)
         os.close(self._replies)
         self.log.close()
+
+    def remove(self):
+        """Removes the profile, HOME and logs."""
         shutil.rmtree(self.root, ignore_errors=True)
         self.folder.cleanup()

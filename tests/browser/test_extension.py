@@ -39,8 +39,16 @@ class BrowserCase(unittest.TestCase):
         self.server = PageServer(self.pages_folder)
         self.addCleanup(self.server.close)
         self.browser = Chromium(RESOLVER_RULES, extra_args=self.chromium_args)
+        self.addCleanup(self.browser.remove)
+        self.addCleanup(self.nothing_left_this_machine)
         self.addCleanup(self.browser.close)
         self.extension_id, self.worker = self.browser.load_extension(self.extension)
+
+    def nothing_left_this_machine(self):
+        """Chromium connected to 127.0.0.1 alone and asked DNS for no name."""
+        addresses, queries = self.browser.connections()
+        self.assertEqual({address for address in addresses if not address.startswith("127.0.0.1:")}, set())
+        self.assertEqual(queries, set())
 
     def fake_host(self, answers):
         return FakeHost(self.root, self.browser.profile, answers)
