@@ -4,7 +4,6 @@ each ending in a NUL byte."""
 import fcntl
 import json
 import os
-import queue
 import shutil
 import subprocess
 import tempfile
@@ -40,7 +39,6 @@ class Chromium:
         self._next_id = 0
         self._answers = {}
         self._answered = threading.Condition()
-        self.events = queue.Queue()
         commands_read, self._commands = os.pipe()
         self._replies, replies_write = os.pipe()
         args = [CHROMIUM, "--remote-debugging-pipe", "--enable-unsafe-extension-debugging",
@@ -98,12 +96,11 @@ class Chromium:
             *messages, buffer = buffer.split(b"\0")
             for raw in messages:
                 message = json.loads(raw)
+                # Events are not needed: the tests poll the state they wait for.
                 if "id" in message:
                     with self._answered:
                         self._answers[message["id"]] = message
                         self._answered.notify_all()
-                else:
-                    self.events.put(message)
         with self._answered:
             self._answers[None] = {"error": {"message": "Chromium closed its pipe"}}
             self._answered.notify_all()
