@@ -25,10 +25,11 @@ run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates
 # The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
 # the private X server of the window tests, its client library, xdotool, which types into the
 # window there, and openbox, the window manager under which the boxes' captions are read; the
-# install validators, and jq, which reads the gallery mode's --json.
+# install validators, and jq, which reads the gallery mode's --json; chromium, the real browser in
+# which the extension is clicked.
 # The suite builds the benchmarks as well, so that they keep compiling.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
-               openbox desktop-file-utils appstream jq)
+               openbox desktop-file-utils appstream jq chromium)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
 # time for peak memory, callgrind for instruction counts, the X server and xdotool of the window
 # benchmark, and ip, ss and unshare for the namespaces of the latency benchmark.
