@@ -14,11 +14,12 @@ jobs=$(nproc)
 build_dir=build
 
 # Debian packages by job, each a group of its own; a command installs the groups it needs.
-# Building the programs: the compiler and the libraries (OpenSSL for the gallery mode's https);
+# Building the programs: the compiler and the libraries (OpenSSL for the gallery mode's https,
+# nghttp2 for its HTTP/2);
 # lupdate and lrelease with their CMake functions for the gallery window's translations; nlohmann's
 # header-only JSON library for the gallery mode's --json.
 build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev
-                nlohmann-json3-dev)
+                nlohmann-json3-dev libnghttp2-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)

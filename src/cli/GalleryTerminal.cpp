@@ -43,7 +43,7 @@ void GalleryTerminal::PictureSaved(std::int32_t index, const std::u16string& pat
                                    std::span<const std::uint8_t> bytes) {
     // Ends the run here when a signal came while the file was written.
     m_window.PictureSaved(index, path, bytes.size());
-    m_window.SetProgressPosition(index + 1);
+    m_window.SetProgressPosition(++m_done);
 }
 
 void GalleryTerminal::PictureFailed(std::int32_t index, const std::u16string& message) {
@@ -54,7 +54,7 @@ void GalleryTerminal::PictureFailed(std::int32_t index, const std::u16string& me
                  std::to_string(m_pictures.size()) + " (" + Utf16ToUtf8(address) +
                  "): " + (text.empty() ? "it failed with an empty message" : text) + "\n"
           << std::flush;
-    m_window.SetProgressPosition(index + 1);
+    m_window.SetProgressPosition(++m_done);
 }
 
 }  // namespace fotomanta

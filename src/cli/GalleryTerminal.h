@@ -32,6 +32,7 @@ private:
     std::ostream& m_err;
     const std::vector<std::u16string>& m_pictures;
     std::u16string m_runFolder;
+    std::int32_t m_done = 0;  // pictures saved or failed, in whatever order they end
 };
 
 }  // namespace fotomanta

@@ -32,6 +32,7 @@ void ListTerminal::PageStarted(std::int32_t index, const std::string& page) {
     m_pageName = page;
     m_addresses.clear();
     m_pageSaved = 0;
+    m_pageDone = 0;
     if (m_show.progress == TerminalShow::Progress::Lines)
         m_err << "page " + std::to_string(index + 1) + "/" + std::to_string(m_pageCount) + " " + page + "\n"
               << std::flush;
@@ -58,6 +59,7 @@ void ListTerminal::BeginPictures(const std::vector<PlannedPicture>& pictures) {
     for (const PlannedPicture& picture : pictures)
         m_addresses.push_back(picture.address);
     m_pageSaved = 0;
+    m_pageDone = 0;
     if (m_show.progress == TerminalShow::Progress::Lines)
         m_err << "progress 0/" + std::to_string(m_addresses.size()) + "\n" << std::flush;
     Redraw();
@@ -106,11 +108,11 @@ void ListTerminal::PictureFetched(std::int32_t, const std::u16string& path,
                              " may be incomplete\n");
 }
 
-void ListTerminal::PictureSaved(std::int32_t index, const std::u16string&, std::span<const std::uint8_t>) {
+void ListTerminal::PictureSaved(std::int32_t, const std::u16string&, std::span<const std::uint8_t>) {
     ++m_picturesSaved;
     ++m_pageSaved;
     TellInterruption();
-    PictureDone(index);
+    PictureDone();
     // Ends the run here when a signal came while the file was written.
     if (const int signal = m_interruption.EndSave(); signal != 0)
         throw Interrupted(signal);
@@ -119,12 +121,13 @@ void ListTerminal::PictureSaved(std::int32_t index, const std::u16string&, std::
 void ListTerminal::PictureFailed(std::int32_t index, const std::u16string& message) {
     Say(m_pageName + ": picture " + std::to_string(index + 1) + " of " + std::to_string(m_addresses.size()) +
         " (" + Utf16ToUtf8(m_addresses.at(static_cast<std::size_t>(index))) + "): " + FailureReason(message));
-    PictureDone(index);
+    PictureDone();
 }
 
-void ListTerminal::PictureDone(std::int32_t index) {
+void ListTerminal::PictureDone() {
+    ++m_pageDone;
     if (m_show.progress == TerminalShow::Progress::Lines)
-        m_err << "progress " + std::to_string(index + 1) + "/" + std::to_string(m_addresses.size()) + "\n"
+        m_err << "progress " + std::to_string(m_pageDone) + "/" + std::to_string(m_addresses.size()) + "\n"
               << std::flush;
     Redraw();
 }

@@ -1,4 +1,3 @@
-#include <optional>
 #include <set>
 
 #include "common/ByteBuffer.h"
@@ -37,32 +36,24 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
     GalleryObserver* observer = options.observer;
     SavedPictures result;
     std::set<std::u16string> made;
-    ByteBuffer buffer;
-    const auto count = static_cast<std::int32_t>(pictures.size());
-    for (std::int32_t index = 0; index < count; ++index) {
+    const auto started = [&](std::int32_t index) {
         if (options.cancel != nullptr)
             options.cancel->ThrowIfRaised();
         if (observer != nullptr)
             observer->PictureStarted(index);
+    };
+    // Saves picture `index` that has arrived whole, or tells why it failed.
+    const auto ended = [&](std::int32_t index, const ByteBuffer& buffer, std::u16string failure) {
         const PlannedPicture& picture = pictures[static_cast<std::size_t>(index)];
-        // Only the picture's own failures are caught: a cancel, a full disk or no memory end the run.
-        std::optional<std::u16string> failure;
-        try {
-            Empty(buffer);
-            if (options.fetch)
-                options.fetch(index, picture.address, buffer);
-            else
-                http.FetchIntoBuffer(picture.address, buffer);
+        if (failure.empty()) {
             if (const std::u16string_view reason = NotAPictureReason(buffer.Bytes()); !reason.empty())
                 failure = u"the answer is not a picture (" + std::u16string(reason) + u")";
-        } catch (const Error& error) {
-            failure = error.Message();
         }
-        if (failure) {
+        if (!failure.empty()) {
             ++result.failed;
             if (observer != nullptr)
-                observer->PictureFailed(index, *failure);
-            continue;
+                observer->PictureFailed(index, failure);
+            return;
         }
         // A group's folder is made with its first picture, so a group whose pictures all failed
         // leaves no empty folder behind.
@@ -79,6 +70,32 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
         ++result.saved;
         if (observer != nullptr)
             observer->PictureSaved(index, path, buffer.Bytes());
+    };
+
+    if (!options.fetch) {
+        // Several at once where the client can; each is saved as it arrives whole.
+        std::vector<std::u16string> addresses;
+        for (const PlannedPicture& picture : pictures)
+            addresses.push_back(picture.address);
+        http.FetchMany(addresses,
+                       {started, [&](std::int32_t index, ByteBuffer& body, const std::u16string& failure) {
+                            ended(index, body, failure);
+                        }});
+        return result;
+    }
+    ByteBuffer buffer;
+    const auto count = static_cast<std::int32_t>(pictures.size());
+    for (std::int32_t index = 0; index < count; ++index) {
+        started(index);
+        // Only the picture's own failures are caught: a cancel, a full disk or no memory end the run.
+        std::u16string failure;
+        try {
+            Empty(buffer);
+            options.fetch(index, pictures[static_cast<std::size_t>(index)].address, buffer);
+        } catch (const Error& error) {
+            failure = error.Message();
+        }
+        ended(index, buffer, std::move(failure));
     }
     return result;
 }

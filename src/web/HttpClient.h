@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ByteBuffer.h"
 #include "web/Address.h"
 #include "web/ClientSettings.h"
+#include "web/FetchHooks.h"
 
 namespace fotomanta {
 
@@ -32,6 +34,11 @@ public:
     std::u16string FetchPageText(const std::u16string& address);
     // Fetches `address` and writes its body into `buffer` from the buffer's position.
     void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer);
+    // Fetches every one of `addresses` and tells `hooks` of each as it ends: several at once for a
+    // client of the gallery mode (over HTTP/2 where the server picks it, else over several
+    // connections per host), one after another with FetchIntoBuffer otherwise or with a
+    // parallelMax of 1. The hooks are called on this thread.
+    void FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks);
 
     // The charset named by the last answer that named one; empty before that.
     const std::string& ResponseCharset() const;

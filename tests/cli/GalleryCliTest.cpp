@@ -40,7 +40,7 @@ using test::StatusLines;
 const std::vector<std::string> kGalleryUsage = {
     "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]",
     "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
-    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]"};
+    "                     [--wait SECONDS] [--parallel-max N] [--http1.1] PAGE... [SAVE_FOLDER]"};
 
 class GalleryCliTest : public ::testing::Test {
 protected:
@@ -149,7 +149,8 @@ TEST_F(GalleryCliTest, SavedPageRunGoesPastAFailedPictureAndNamesFilesByTheirByt
     }
     site.Answer(replies);
     const std::vector<std::string> pictures = Pictures(5);
-    const auto result = Cli({SavedPage(pictures), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     ASSERT_FALSE(runFolder.empty());
@@ -255,7 +256,8 @@ TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
 TEST_F(GalleryCliTest, QuietShowsOnlyFailures) {
     site.Answer({Ok(PictureBytes("jpg", 100, 1)), NotFound()});
     const std::vector<std::string> pictures = Pictures(2);
-    const auto result = Cli({"-q", SavedPage(pictures), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", "-q", SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1);
     const auto lines = Lines(result.err);
     ASSERT_EQ(lines.size(), 2u) << result.err;
@@ -269,7 +271,8 @@ TEST_F(GalleryCliTest, TerminalStatusLineCountsPicturesAndFailuresStandOnTheirOw
                  Ok(PictureBytes("png", 100, 2))});
     test::ProgramSetup onTerminal;
     onTerminal.errColumns = 80;
-    const auto result = Cli({site.ItemPage(), save.Path().string()}, onTerminal);
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", site.ItemPage(), save.Path().string()}, onTerminal);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.err.find("progress "), std::string::npos);
     const auto drawn = StatusLines(result.err);
@@ -288,7 +291,8 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string page = SavedPage(Pictures(3));
     const auto result = test::RunSignalled(
         [&](const test::ProgramSetup& setup) {
-            return Cli({page, save.Path().string()}, setup);
+            // The scripted site answers requests in the order they come: one picture at a time.
+            return Cli({"--parallel-max", "1", page, save.Path().string()}, setup);
         },
         SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
