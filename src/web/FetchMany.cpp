@@ -41,8 +41,8 @@ struct Job {
 
 // The whole address of `address`, as ResolveAgainst takes it back.
 std::u16string AddressText(const Address& address) {
-    std::u16string text = address.scheme + u"://" + address.host + u":" + address.port + address.directory +
-                          address.document;
+    std::u16string text =
+        address.scheme + u"://" + address.host + u":" + address.port + address.directory + address.document;
     if (!address.query.empty())
         text += u"?" + address.query;
     return text;
@@ -95,7 +95,11 @@ class PoolConnector : public Connector {
 public:
     PoolConnector(TlsConnector& tls, Dialer dialer, std::unique_ptr<Connection> first, std::string host,
                   std::uint16_t port)
-        : m_tls(tls), m_dialer(std::move(dialer)), m_first(std::move(first)), m_host(std::move(host)), m_port(port) {}
+        : m_tls(tls),
+          m_dialer(std::move(dialer)),
+          m_first(std::move(first)),
+          m_host(std::move(host)),
+          m_port(port) {}
 
     std::unique_ptr<Connection> Open(const std::string& host, std::uint16_t port) override {
         if (m_first && port == m_port && host == m_host)
@@ -117,8 +121,13 @@ private:
 // the budget.
 class Http1Pool {
 public:
-    Http1Pool(const ClientSettings& settings, TlsConnector* tls, const CookieStore& cookies, std::vector<Job> jobs)
-        : m_userCancel(settings.cancel), m_settings(settings), m_tls(tls), m_cookies(cookies), m_jobs(std::move(jobs)) {
+    Http1Pool(const ClientSettings& settings, TlsConnector* tls, const CookieStore& cookies,
+              std::vector<Job> jobs)
+        : m_userCancel(settings.cancel),
+          m_settings(settings),
+          m_tls(tls),
+          m_cookies(cookies),
+          m_jobs(std::move(jobs)) {
         // The pool's connections watch its own signal, raised on the user's and when the caller stops.
         m_settings.cancel = &m_stop;
     }
@@ -133,14 +142,16 @@ public:
         for (int i = 0; i < m_running; ++i) {
             std::unique_ptr<Connector> secure;
             if (m_tls != nullptr)
-                secure = std::make_unique<PoolConnector>(*m_tls, dialer, i == 0 ? std::move(first) : nullptr, host, port);
-            auto session = std::make_unique<HttpSession>(std::make_unique<SocketConnector>(dialer), std::move(secure),
-                                                         m_settings.userAgent);
+                secure = std::make_unique<PoolConnector>(*m_tls, dialer, i == 0 ? std::move(first) : nullptr,
+                                                         host, port);
+            auto session = std::make_unique<HttpSession>(std::make_unique<SocketConnector>(dialer),
+                                                         std::move(secure), m_settings.userAgent);
             session->Cookies() = m_cookies;
             // Over TLS the other connections wait for the first answer, by which the first connection
             // has its session to resume: one full handshake per host.
             const bool waitForFirst = i > 0 && m_tls != nullptr && IsSecure(target);
-            threads.emplace_back([this, waitForFirst, owned = std::move(session)] { Work(*owned, waitForFirst); });
+            threads.emplace_back(
+                [this, waitForFirst, owned = std::move(session)] { Work(*owned, waitForFirst); });
         }
         try {
             Deliver(hooks);
@@ -180,7 +191,8 @@ private:
             {
                 std::unique_lock<std::mutex> hold(m_lock);
                 m_changed.wait(hold, [&] {
-                    return m_stopped || ((!waitForFirst || m_firstEnded) && m_held <= m_settings.inFlightBudget);
+                    return m_stopped ||
+                           ((!waitForFirst || m_firstEnded) && m_held <= m_settings.inFlightBudget);
                 });
                 if (m_stopped || m_next == m_jobs.size())
                     break;
@@ -265,16 +277,18 @@ private:
     std::exception_ptr m_abort;
 };
 
-void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, std::vector<Job> jobs,
-                    std::unique_ptr<Connection> first, const FetchHooks& hooks) {
+void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSession& session,
+                    std::vector<Job> jobs, std::unique_ptr<Connection> first, const FetchHooks& hooks) {
     const int connections = settings.parallelMax > 0 ? settings.parallelMax : kHttp1Connections;
     Http1Pool pool(settings, tls, session.Cookies(), std::move(jobs));
     pool.Run(connections, std::move(first), hooks);
 }
 
 // The request's header fields on HTTP/2: those of HTTP/1.1 in lower case, without Host.
-std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session, const std::string& userAgent) {
-    const std::string cookies = session.Cookies().CookieList(CookieOriginOf(target), CookieStore::Clock::now());
+std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session,
+                                     const std::string& userAgent) {
+    const std::string cookies =
+        session.Cookies().CookieList(CookieOriginOf(target), CookieStore::Clock::now());
     std::vector<HeaderField> fields;
     for (auto& [name, value] : RequestHeaderFields(target, cookies, userAgent)) {
         if (name != "Host")
@@ -285,9 +299,10 @@ std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session
 
 // The jobs of one host over HTTP/2, starting on `connection`; what cannot go there (a redirect to
 // another host, a server that picks HTTP/1.1 on a new connection) goes on as it can.
-void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session, std::vector<Job> jobs,
-                    std::unique_ptr<Connection> connection, const FetchHooks& hooks) {
-    const int streams = std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
+void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session,
+                    std::vector<Job> jobs, std::unique_ptr<Connection> connection, const FetchHooks& hooks) {
+    const int streams =
+        std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
     const std::string origin = OriginOf(jobs.front().target);
     const std::string host = HostForResolver(jobs.front().target.host);
     const std::uint16_t port = PortNumber(jobs.front().target.port, true);
@@ -309,7 +324,8 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                 break;
             }
             if (next->ChosenProtocol() != "h2") {
-                FetchOverHttp1(settings, &tls, session, {waiting.begin(), waiting.end()}, std::move(next), hooks);
+                FetchOverHttp1(settings, &tls, session, {waiting.begin(), waiting.end()}, std::move(next),
+                               hooks);
                 waiting.clear();
                 break;
             }
@@ -374,8 +390,8 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
 }
 
 // The jobs of one host: over HTTP/2 where the server picks it, else over HTTP/1.1 connections.
-void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, std::vector<Job> jobs,
-                   const FetchHooks& hooks) {
+void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSession& session,
+                   std::vector<Job> jobs, const FetchHooks& hooks) {
     const Address& target = jobs.front().target;
     if (!IsSecure(target) || tls == nullptr || !settings.offerHttp2) {
         FetchOverHttp1(settings, tls, session, std::move(jobs), nullptr, hooks);
@@ -383,7 +399,8 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
     }
     std::unique_ptr<Connection> first;
     try {
-        first = tls->Open(HostForResolver(target.host), PortNumber(target.port, true), true, Dialer(settings));
+        first =
+            tls->Open(HostForResolver(target.host), PortNumber(target.port, true), true, Dialer(settings));
     } catch (const Error&) {
         // Each picture then fails with its own attempt to connect, in its own words.
         FetchOverHttp1(settings, tls, session, std::move(jobs), nullptr, hooks);

@@ -50,8 +50,8 @@ struct Http2Connection::Engine {
     struct Stream {
         EndedStream answer;
         std::size_t headerBytes = 0;
-        bool whole = false;           // the answer's last frame has come
-        std::size_t unconsumed = 0;   // body bytes not yet given back to the windows
+        bool whole = false;          // the answer's last frame has come
+        std::size_t unconsumed = 0;  // body bytes not yet given back to the windows
     };
 
     std::unique_ptr<Connection> connection;
@@ -122,16 +122,17 @@ struct Http2Connection::Engine {
 
     static int OnBeginHeaders(nghttp2_session*, const nghttp2_frame* frame, void* user) {
         // An interim answer's head (1xx) is followed by the real one: only the last counts.
-        if (Stream* stream = Of(user).Find(frame->hd.stream_id);
-            stream != nullptr && stream->answer.head.statusCode >= 100 && stream->answer.head.statusCode < 200) {
+        if (Stream* stream = Of(user).Find(frame->hd.stream_id); stream != nullptr &&
+                                                                 stream->answer.head.statusCode >= 100 &&
+                                                                 stream->answer.head.statusCode < 200) {
             stream->answer.head = AnswerHead();
         }
         return 0;
     }
 
     static int OnHeader(nghttp2_session*, const nghttp2_frame* frame, const std::uint8_t* name,
-                        std::size_t nameLength, const std::uint8_t* value, std::size_t valueLength, std::uint8_t,
-                        void* user) {
+                        std::size_t nameLength, const std::uint8_t* value, std::size_t valueLength,
+                        std::uint8_t, void* user) {
         Stream* stream = Of(user).Find(frame->hd.stream_id);
         if (stream == nullptr)
             return 0;
@@ -158,7 +159,8 @@ struct Http2Connection::Engine {
         Stream* stream = Of(user).Find(id);
         if (stream == nullptr)
             return 0;
-        if (stream->answer.body.Size() > std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(length)) {
+        if (stream->answer.body.Size() >
+            std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(length)) {
             stream->answer.failure = u"the answer is larger than 2 GiB";
             return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;
         }
@@ -195,7 +197,8 @@ struct Http2Connection::Engine {
             answer.failure = u"the server refused the request";
             answer.sendAgain = true;
         } else if (errorCode != NGHTTP2_NO_ERROR || !stream.whole) {
-            answer.failure = u"the server reset the stream (" + Words(nghttp2_http2_strerror(errorCode)) + u")";
+            answer.failure =
+                u"the server reset the stream (" + Words(nghttp2_http2_strerror(errorCode)) + u")";
         } else if (answer.head.statusCode < 0) {
             answer.failure = u"the stream ended without an answer";
         }
@@ -244,7 +247,8 @@ Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::si
         {NGHTTP2_SETTINGS_MAX_HEADER_LIST_SIZE, static_cast<std::uint32_t>(kMaxHeaderBytes)},
     }};
     nghttp2_submit_settings(session, NGHTTP2_FLAG_NONE, settings.data(), settings.size());
-    nghttp2_session_set_local_window_size(session, NGHTTP2_FLAG_NONE, 0, static_cast<std::int32_t>(connectionWindow));
+    nghttp2_session_set_local_window_size(session, NGHTTP2_FLAG_NONE, 0,
+                                          static_cast<std::int32_t>(connectionWindow));
     engine.Flush();
 }
 
@@ -252,8 +256,8 @@ Http2Connection::~Http2Connection() = default;
 
 void Http2Connection::Submit(std::int32_t tag, const std::string& scheme, const std::string& authority,
                              const std::string& path, const std::vector<HeaderField>& header) {
-    static const std::string kMethod = ":method", kGet = "GET", kScheme = ":scheme", kAuthority = ":authority",
-                             kPath = ":path";
+    static const std::string kMethod = ":method", kGet = "GET", kScheme = ":scheme",
+                             kAuthority = ":authority", kPath = ":path";
     std::vector<nghttp2_nv> fields{Field(kMethod, kGet), Field(kScheme, scheme), Field(kAuthority, authority),
                                    Field(kPath, path)};
     for (const auto& [name, value] : header)
@@ -280,7 +284,8 @@ int Http2Connection::Room() const {
         return 0;
     const std::uint32_t serverLimit =
         nghttp2_session_get_remote_settings(engine.session.get(), NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS);
-    const auto limit = static_cast<int>(std::min<std::uint32_t>(serverLimit, static_cast<std::uint32_t>(engine.ourStreams)));
+    const auto limit =
+        static_cast<int>(std::min<std::uint32_t>(serverLimit, static_cast<std::uint32_t>(engine.ourStreams)));
     return std::max(limit - Open(), 0);
 }
 
