@@ -23,12 +23,13 @@ build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev q
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
-# The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
+# The tests: GoogleTest, the local servers (nginx, python's http.server and h2 for a scripted HTTP/2
+# server, openssl for certificates),
 # the private X server of the window tests, its client library, xdotool, which types into the
 # window there, and openbox, the window manager under which the boxes' captions are read; the
 # install validators, and jq, which reads the gallery mode's --json.
 # The suite builds the benchmarks as well, so that they keep compiling.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-h2 nginx-light openssl xvfb libxcb1-dev xdotool
                openbox desktop-file-utils appstream jq)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
 # time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window

@@ -45,8 +45,8 @@ protected:
         m_nginx = std::make_unique<LoopbackNginx>(setup);
         ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
         for (int n = 1; n <= kPictures; ++n) {
-            m_pictures.push_back(PictureBytes("jpg", 20'000 + 100 * static_cast<std::size_t>(n),
-                                              static_cast<unsigned>(n)));
+            m_pictures.push_back(
+                PictureBytes("jpg", 20'000 + 100 * static_cast<std::size_t>(n), static_cast<unsigned>(n)));
             WriteFile(Root() / "p" / std::to_string(n), m_pictures.back());
         }
     }
@@ -165,7 +165,8 @@ TEST_F(GalleryParallelTest, InterruptAmongPicturesInFlightLeavesWholeFilesOnly) 
         EXPECT_EQ(result.exitCode, 130) << result.err;
         const test::Files saved = FilesIn(OnlyRunFolder());
         EXPECT_GT(saved.size(), 0u);
-        EXPECT_LT(saved.size(), static_cast<std::size_t>(kPictures)) << "the slow pictures were still arriving";
+        EXPECT_LT(saved.size(), static_cast<std::size_t>(kPictures))
+            << "the slow pictures were still arriving";
         const test::Files all = AllSaved();
         for (const auto& [name, bytes] : saved) {
             SCOPED_TRACE(name);
