@@ -1,7 +1,8 @@
 // fotomanta-cli --gallery against a scripted HTTP/2 server of the tests' own (python's h2 over TLS
 // with ALPN, a certificate of the test's authority for the shop's host name, reached through
 // --resolve), which breaks one way per case: each picture that fails fails alone, in words, a
-// request the server did not answer whole goes again on a new connection, and no file is cut.
+// request the server did not answer whole goes again on a new connection, a redirect is followed,
+// and no file is cut. The server answers 400 to a request whose fields are not the gallery mode's.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,10 +48,10 @@ protected:
     test::ProgramResult RunAgainst(const std::string& fault) {
         const std::uint16_t port = test::FreeLoopbackPort();
         const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
-        const test::ChildServer server({kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(port),
-                                        identity.certificate.string(), identity.key.string(),
-                                        m_served.Path().string(), fault},
-                                       port);
+        const test::ChildServer server(
+            {kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(port), identity.certificate.string(),
+             identity.key.string(), m_served.Path().string(), fault},
+            port);
         EXPECT_TRUE(server.Ready()) << "the HTTP/2 server did not start";
         const std::string host = std::string(TestAuthority::kShopHost) + ":" + std::to_string(port);
         m_addresses.clear();
@@ -58,8 +59,9 @@ protected:
             m_addresses.push_back("https://" + host + "/p/" + std::to_string(n));
         const fs::path page = m_files.Path() / "item.html";
         test::WriteFile(page, test::GalleryPage(m_addresses));
-        return test::RunProgram({FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string(),
-                                 "--resolve", host + ":127.0.0.1", page.string(), m_save.Path().string()});
+        return test::RunProgram({FOTOMANTA_CLI, "--gallery", "--cacert",
+                                 s_authority->AuthorityFile().string(), "--resolve", host + ":127.0.0.1",
+                                 page.string(), m_save.Path().string()});
     }
 
     // The HTTP/2 connections the server took.
@@ -94,6 +96,7 @@ TEST_F(GalleryHttp2FaultTest, EachFaultEndsWithTheRestSavedWholeAndNothingCut) {
         {"goaway", 0, "", 2},
         {"cut", 0, "", 2},
         {"nowindow", 0, "", 1},
+        {"redirect", 0, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -108,11 +111,13 @@ TEST_F(GalleryHttp2FaultTest, EachFaultEndsWithTheRestSavedWholeAndNothingCut) {
                 expected[std::to_string(n) + ".jpg"] = m_pictures[static_cast<std::size_t>(n - 1)];
         }
         const fs::path runFolder = test::OnlyEntryIn(m_save.Path());
-        EXPECT_TRUE(test::FilesIn(runFolder) == expected) << "the others saved whole, nothing of the failed one";
+        EXPECT_TRUE(test::FilesIn(runFolder) == expected)
+            << "the others saved whole, nothing of the failed one";
         if (c.failedPicture != 0) {
             const std::string line = "fotomanta-cli: picture " + std::to_string(c.failedPicture) + " of " +
                                      std::to_string(kPictures) + " (" +
-                                     m_addresses[static_cast<std::size_t>(c.failedPicture - 1)] + "): " + c.message;
+                                     m_addresses[static_cast<std::size_t>(c.failedPicture - 1)] +
+                                     "): " + c.message;
             EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
         }
         EXPECT_EQ(Connections(), c.connections);

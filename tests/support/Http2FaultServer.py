@@ -10,6 +10,8 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
   goaway     the first connection answers its first four requests, then sends GOAWAY and closes
   cut        the first connection sends half of /p/5 and closes in the middle of it
   nowindow   the server's own window is 0 and never opens: it reads no request body
+  redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
+A request whose header fields are not those the gallery mode sends, in their order, is a 400.
 Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log.
 """
 import os
@@ -30,10 +32,19 @@ lock = threading.Lock()
 connections = 0
 
 
+# The request's fields as the gallery mode sends them over HTTP/2: its HTTP/1.1 header lower-cased,
+# after the pseudo-headers, without Host.
+EXPECTED_FIELDS = [b':method', b':scheme', b':authority', b':path', b'content-type', b'accept',
+                   b'accept-encoding', b'user-agent']
+
+
 def picture(path):
-    if not path.startswith('/p/'):
+    for prefix in ('/p/', '/moved/'):
+        if path.startswith(prefix):
+            break
+    else:
         return None
-    name = os.path.join(folder, path[3:])
+    name = os.path.join(folder, path[len(prefix):])
     if not os.path.isfile(name):
         return None
     with open(name, 'rb') as source:
@@ -78,7 +89,15 @@ class Session:
             self.over = True
 
     def request(self, stream_id, headers):
-        path = dict(headers).get(b':path', b'').decode()
+        fields = dict(headers)
+        path = fields.get(b':path', b'').decode()
+        if [name for name, _ in headers] != EXPECTED_FIELDS or fields[b':method'] != b'GET' or \
+                fields[b':scheme'] != b'https' or fields[b'accept-encoding'] != b'identity':
+            self.conn.send_headers(stream_id, [(':status', '400')], end_stream=True)
+            return
+        if fault == 'redirect' and path == '/p/6':
+            self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
+            return
         if fault == 'goaway' and self.number == 1 and stream_id > 7:
             return  # left out by the GOAWAY to come
         body = picture(path)
