@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto ending = (data[0] & 0x20) ? fotomanta::InMemoryByteSource::Ending::Reset
                                          : fotomanta::InMemoryByteSource::Ending::Close;
     const int requests = 1 + ((data[0] >> 6) & 0x3);
-    auto connection = std::make_unique<FuzzedConnection>(std::string(reinterpret_cast<const char*>(data + 1), size - 1),
-                                                         ending, piece);
+    auto connection = std::make_unique<FuzzedConnection>(
+        std::string(reinterpret_cast<const char*>(data + 1), size - 1), ending, piece);
     // A small budget, so that the windows run out and open again within a fuzzer's input.
     fotomanta::Http2Connection http2(std::move(connection), 128 * 1024, 2);
     int submitted = 0;
