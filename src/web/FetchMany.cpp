@@ -199,6 +199,10 @@ private:
                 const Job& job = m_jobs[m_next++];
                 address = AddressText(job.target);
                 event.index = job.index;
+                if (!m_spare.empty()) {
+                    event.body = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
                 m_events.push_back({job.index, true, {}, {}});
             }
             m_changed.notify_all();
@@ -206,7 +210,7 @@ private:
                 session.Fetch(address, event.body);
             } catch (const Error& error) {
                 event.failure = error.Message();
-                event.body = ByteBuffer();
+                event.body.SetSize(0);
             } catch (...) {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 if (!m_abort)
@@ -252,9 +256,12 @@ private:
             }
             const auto size = static_cast<std::size_t>(event.body.Size());
             hooks.ended(event.index, event.body, event.failure);
+            event.body.SetPosition(0);
+            event.body.SetSize(0);
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 m_held -= size;
+                m_spare.push_back(std::move(event.body));
             }
             m_changed.notify_all();
         }
@@ -269,6 +276,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Event> m_events;
+    std::vector<ByteBuffer> m_spare;  // bodies handed on, for the next answers to be written into
     std::size_t m_next = 0;
     std::size_t m_held = 0;
     int m_running = 0;
@@ -381,8 +389,9 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                 continue;
             }
             if (head.statusCode == 204)
-                ended.body = ByteBuffer();
+                ended.body.SetSize(0);
             hooks.ended(job.index, ended.body, {});
+            h2->GiveBack(std::move(ended.body));
         }
     }
     h2.reset();

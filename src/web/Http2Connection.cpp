@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <map>
 
@@ -19,6 +20,8 @@ constexpr std::size_t kReadRoom = 64 * 1024;
 // than the protocol's default.
 constexpr std::size_t kLargestWindow = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kSmallestWindow = 65535;
+// The most room made for a body ahead of its bytes.
+constexpr std::int64_t kMostReservedAhead = 64 * 1024 * 1024;
 
 std::u16string Words(const std::string& text) {
     return Utf8ToUtf16(text);
@@ -61,6 +64,7 @@ struct Http2Connection::Engine {
     std::vector<EndedStream> ended;
     std::size_t closedUnconsumed = 0;  // bytes of ended streams not yet given back to the connection window
     std::string out;                   // frames nghttp2 has made, to go out with one send
+    std::vector<ByteBuffer> spare;     // bodies given back, for the next streams' answers
     bool goneAway = false;             // the server's GOAWAY came, or the connection ended
 
     Stream* Find(std::int32_t id) {
@@ -145,6 +149,13 @@ struct Http2Connection::Engine {
         }
         const std::string_view fieldName(reinterpret_cast<const char*>(name), nameLength);
         const std::string_view fieldValue(reinterpret_cast<const char*>(value), valueLength);
+        if (fieldName == "content-length") {
+            // Room for the whole body at once, up to a bound, as over HTTP/1.1.
+            std::int64_t length = 0;
+            std::from_chars(fieldValue.data(), fieldValue.data() + fieldValue.size(), length);
+            stream->answer.body.Reserve(
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, kMostReservedAhead)));
+        }
         if (fieldName == ":status") {
             stream->answer.head.statusLine = "HTTP/2 " + std::string(fieldValue);
             stream->answer.head.statusCode = StatusCodeOf(stream->answer.head.statusLine);
@@ -239,8 +250,10 @@ Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::si
     engine.session.reset(session);
 
     const std::size_t connectionWindow = std::clamp(budget, kSmallestWindow, kLargestWindow);
+    // nghttp2 opens the connection's window again once half of it is used. The streams held back
+    // stay within the other half, so that the oldest stream always has room.
     const std::size_t streamWindow =
-        std::clamp(budget / static_cast<std::size_t>(engine.ourStreams), kSmallestWindow, kLargestWindow);
+        std::clamp(budget / 2 / static_cast<std::size_t>(engine.ourStreams), kSmallestWindow, kLargestWindow);
     const std::array<nghttp2_settings_entry, 3> settings{{
         {NGHTTP2_SETTINGS_ENABLE_PUSH, 0},
         {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<std::uint32_t>(streamWindow)},
@@ -267,6 +280,10 @@ void Http2Connection::Submit(std::int32_t tag, const std::string& scheme, const 
         nghttp2_submit_request(engine.session.get(), nullptr, fields.data(), fields.size(), nullptr, nullptr);
     EndedStream answer;
     answer.tag = tag;
+    if (!engine.spare.empty()) {
+        answer.body = std::move(engine.spare.back());
+        engine.spare.pop_back();
+    }
     if (id < 0) {
         // No stream id is left on this connection: the request goes on the next one.
         answer.failure = Words(std::string("HTTP/2 failed: ") + nghttp2_strerror(id));
@@ -287,6 +304,12 @@ int Http2Connection::Room() const {
     const auto limit =
         static_cast<int>(std::min<std::uint32_t>(serverLimit, static_cast<std::uint32_t>(engine.ourStreams)));
     return std::max(limit - Open(), 0);
+}
+
+void Http2Connection::GiveBack(ByteBuffer body) {
+    body.SetPosition(0);
+    body.SetSize(0);
+    m_engine->spare.push_back(std::move(body));
 }
 
 int Http2Connection::Open() const {

@@ -488,18 +488,26 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
 TlsConnector::~TlsConnector() = default;
 
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port) {
-    return Open(host, port, false, m_dialer);
+    return Connect(host, m_dialer.Connect(host, port), port, false);
 }
 
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port, bool offerHttp2,
                                                const Dialer& dialer) {
+    Socket socket = dialer.Connect(host, port);
+    // Several requests share these connections: a small write (a request behind a handshake's last
+    // flight, an HTTP/2 window update) must not wait for the acknowledgement of the one before.
+    socket.SendWithoutDelay();
+    return Connect(host, std::move(socket), port, offerHttp2);
+}
+
+std::unique_ptr<Connection> TlsConnector::Connect(const std::string& host, Socket socket, std::uint16_t port,
+                                                  bool offerHttp2) {
     {
         const std::lock_guard<std::mutex> hold(m_context->lock);
         if (!m_context->ssl)
             SetUpContext(*m_context);
     }
-    auto connection =
-        std::make_unique<TlsConnection>(m_context, dialer.Connect(host, port), host, port, offerHttp2);
+    auto connection = std::make_unique<TlsConnection>(m_context, std::move(socket), host, port, offerHttp2);
     connection->Handshake();
     return connection;
 }
