@@ -320,7 +320,13 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
     std::vector<Job> elsewhere;            // sent on to another host
     auto h2 = std::make_unique<Http2Connection>(std::move(connection), settings.inFlightBudget, streams);
     while (!waiting.empty() || h2->Open() > 0) {
-        if (!waiting.empty() && h2->Open() == 0 && h2->Room() == 0) {
+        if (!waiting.empty() && h2->Open() == 0 && h2->Room() == 0 && !h2->GoneAway()) {
+            // A server whose limit of streams is 0 takes no request at all.
+            for (const Job& job : waiting)
+                Fail(job, u"the server takes no requests on its connection", hooks);
+            break;
+        }
+        if (!waiting.empty() && h2->Open() == 0 && h2->GoneAway()) {
             // The connection has gone away: the rest go on a new one.
             std::unique_ptr<Connection> next;
             try {

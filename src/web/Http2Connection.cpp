@@ -312,6 +312,10 @@ void Http2Connection::GiveBack(ByteBuffer body) {
     m_engine->spare.push_back(std::move(body));
 }
 
+bool Http2Connection::GoneAway() const {
+    return m_engine->goneAway;
+}
+
 int Http2Connection::Open() const {
     return static_cast<int>(m_engine->streams.size());
 }

@@ -57,6 +57,8 @@ public:
     int Room() const;
     // The streams started and not yet ended.
     int Open() const;
+    // True once the connection takes no new streams: the server's GOAWAY came, or it ended.
+    bool GoneAway() const;
     // Takes back an ended stream's body once used: a later stream's answer is written into its room.
     void GiveBack(ByteBuffer body);
     // Sends and reads until at least one stream has ended, and gives those that have. When the
