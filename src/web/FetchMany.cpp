@@ -76,9 +76,12 @@ void Fail(const Job& job, const std::u16string& failure, const FetchHooks& hooks
 
 // Fetches each job through `session`, one after another.
 void FetchInTurn(HttpSession& session, std::vector<Job> jobs, const FetchHooks& hooks) {
+    // One body for all, as its room stays for the next.
+    ByteBuffer body;
     for (Job& job : jobs) {
         Start(job, hooks);
-        ByteBuffer body;
+        body.SetPosition(0);
+        body.SetSize(0);
         std::u16string failure;
         try {
             session.Fetch(job.address, body);
