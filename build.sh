@@ -77,7 +77,8 @@ case "${1:-}" in
         configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
         (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
-        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
+        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own;
+        # and the fetch-many's, whose HTTP/1.1 connections work on threads of their own.
         # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
         configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=OFF
         suppressions="$PWD/tests/gallery/tsan.supp"
