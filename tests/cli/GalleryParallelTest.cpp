@@ -41,7 +41,9 @@ protected:
         const auto identity = Authority().Server(Certificate::Valid);
         setup.tls.push_back({identity.certificate, identity.key, 0, {}, false, true});
         // /slow/ comes at 64 KiB/s a request, so that a run is still under way when a signal comes.
-        setup.serverDirectives = "    types { image/jpeg jpg; }\n    location /slow/ { limit_rate 64k; }\n";
+        setup.serverDirectives =
+            "    types { image/jpeg jpg; text/html html; }\n    location /slow/ { limit_rate 64k; }\n"
+            "    location = /item.html { add_header Set-Cookie \"shop=1; Path=/\"; }\n";
         m_nginx = std::make_unique<LoopbackNginx>(setup);
         ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
         for (int n = 1; n <= kPictures; ++n) {
@@ -109,6 +111,35 @@ TEST_F(GalleryParallelTest, PicturesComeAsStreamsOnOneHttp2ConnectionOrOverAtMos
         EXPECT_LE(connections, c.mostConnections);
         if (c.secure) {
             EXPECT_EQ(test::FullHandshakesIn(log), 1) << "the other connections resume the first's session";
+        }
+    }
+}
+
+TEST_F(GalleryParallelTest, TheCookieOfTheItemPageGoesWithEveryPicture) {
+    std::vector<std::string> addresses;
+    for (int n = 1; n <= kPictures; ++n)
+        addresses.push_back(m_nginx->HttpsUrl("/p/" + std::to_string(n)));
+    WriteFile(Root() / "item.html", test::GalleryPage(addresses));
+    const char* const cases[] = {"HTTP/2", "--http1.1"};
+    std::size_t earlier = 0;
+    for (const std::string which : cases) {
+        SCOPED_TRACE(which);
+        fs::remove_all(save.Path());
+        fs::create_directory(save.Path());
+        std::vector<std::string> arguments{m_nginx->HttpsUrl("/item.html"), save.Path().string()};
+        if (which == "--http1.1")
+            arguments.insert(arguments.begin(), which);
+        const auto result = Cli(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(FilesIn(OnlyRunFolder()) == AllSaved());
+        auto log = m_nginx->Log(earlier + kPictures + 1);
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(earlier));
+        earlier += kPictures + 1;
+        ASSERT_EQ(log.size(), static_cast<std::size_t>(kPictures + 1));
+        for (const NginxLogEntry& entry : log) {
+            if (entry.request.rfind("GET /p/", 0) == 0) {
+                EXPECT_EQ(entry.cookie, "shop=1") << entry.request;
+            }
         }
     }
 }

@@ -15,7 +15,7 @@ namespace {
 // Fields of the log line, in order; the quoted ones may hold spaces.
 constexpr const char* kLogFormat =
     "'$server_port $connection $ssl_session_reused $status \"$request\" \"$http_user_agent\" "
-    "\"$ssl_server_name\" $host $remote_addr $server_protocol'";
+    "\"$ssl_server_name\" $host $remote_addr $server_protocol \"$http_cookie\"'";
 
 std::uint16_t PortOrFree(std::uint16_t port) {
     return port != 0 ? port : FreeLoopbackPort();
@@ -54,6 +54,9 @@ NginxLogEntry ParseLogLine(const std::string& text) {
     entry.host = NextField(line);
     entry.client = NextField(line);
     entry.protocol = NextField(line);
+    entry.cookie = NextField(line);
+    if (entry.cookie == "-")
+        entry.cookie.clear();
     return entry;
 }
 

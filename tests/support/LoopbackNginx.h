@@ -41,6 +41,7 @@ struct NginxLogEntry {
     std::string host;        // the Host header's host, without the port (nginx's $host)
     std::string client;      // the client's address, "127.0.0.1" or "::1"
     std::string protocol;    // "HTTP/1.1", "HTTP/2.0"
+    std::string cookie;      // the Cookie header; empty: none
 };
 
 // nginx as a child process on 127.0.0.1 and a free port, serving the folder Root() of a temporary
