@@ -140,9 +140,10 @@ public:
         const std::string host = HostForResolver(target.host);
         const std::uint16_t port = PortNumber(target.port, IsSecure(target));
         const Dialer dialer(m_settings);
-        m_running = std::min<int>(connections, static_cast<int>(m_jobs.size()));
+        const int count = std::min<int>(connections, static_cast<int>(m_jobs.size()));
+        m_running = count;  // before the first thread starts, as each ends by counting down
         std::vector<std::thread> threads;
-        for (int i = 0; i < m_running; ++i) {
+        for (int i = 0; i < count; ++i) {
             std::unique_ptr<Connector> secure;
             if (m_tls != nullptr)
                 secure = std::make_unique<PoolConnector>(*m_tls, dialer, i == 0 ? std::move(first) : nullptr,
