@@ -19,7 +19,24 @@
 #include "web/TlsConnector.h"
 
 namespace fotomanta {
+
+struct KeptConnections::Held {
+    // The scheme, host and port the connections are to.
+    std::string origin;
+    std::unique_ptr<Http2Connection> http2;
+    // The signal the HTTP/1.1 sessions' sockets watch, raised when a fetch stops them; the
+    // sessions go before it.
+    std::unique_ptr<CancelSignal> stop;
+    std::vector<std::unique_ptr<HttpSession>> sessions;
+};
+
+KeptConnections::KeptConnections() : held(std::make_unique<Held>()) {}
+
+KeptConnections::~KeptConnections() = default;
+
 namespace {
+
+using Held = KeptConnections::Held;
 
 // Connections per host over HTTP/1.1, as browsers open them.
 constexpr int kHttp1Connections = 6;
@@ -124,15 +141,18 @@ private:
 // the budget.
 class Http1Pool {
 public:
-    Http1Pool(const ClientSettings& settings, TlsConnector* tls, const CookieStore& cookies,
+    Http1Pool(const ClientSettings& settings, TlsConnector* tls, const CookieStore& cookies, Held& held,
               std::vector<Job> jobs)
         : m_userCancel(settings.cancel),
           m_settings(settings),
           m_tls(tls),
           m_cookies(cookies),
+          m_held(held),
           m_jobs(std::move(jobs)) {
+        if (!m_held.stop)
+            m_held.stop = std::make_unique<CancelSignal>();
         // The pool's connections watch its own signal, raised on the user's and when the caller stops.
-        m_settings.cancel = &m_stop;
+        m_settings.cancel = m_held.stop.get();
     }
 
     void Run(int connections, std::unique_ptr<Connection> first, const FetchHooks& hooks) {
@@ -141,21 +161,25 @@ public:
         const std::uint16_t port = PortNumber(target.port, IsSecure(target));
         const Dialer dialer(m_settings);
         const int count = std::min<int>(connections, static_cast<int>(m_jobs.size()));
+        // Sessions kept from the fetch before are connected already: none waits for a first answer.
+        const bool kept = !m_held.sessions.empty();
+        std::vector<std::unique_ptr<HttpSession>>& sessions = m_held.sessions;
+        while (static_cast<int>(sessions.size()) < count) {
+            std::unique_ptr<Connector> secure;
+            if (m_tls != nullptr)
+                secure = std::make_unique<PoolConnector>(*m_tls, dialer, std::move(first), host, port);
+            sessions.push_back(std::make_unique<HttpSession>(std::make_unique<SocketConnector>(dialer),
+                                                             std::move(secure), m_settings.userAgent));
+        }
         m_running = count;  // before the first thread starts, as each ends by counting down
         std::vector<std::thread> threads;
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<Connector> secure;
-            if (m_tls != nullptr)
-                secure = std::make_unique<PoolConnector>(*m_tls, dialer, i == 0 ? std::move(first) : nullptr,
-                                                         host, port);
-            auto session = std::make_unique<HttpSession>(std::make_unique<SocketConnector>(dialer),
-                                                         std::move(secure), m_settings.userAgent);
-            session->Cookies() = m_cookies;
+            HttpSession& session = *sessions[static_cast<std::size_t>(i)];
+            session.Cookies() = m_cookies;
             // Over TLS the other connections wait for the first answer, by which the first connection
             // has its session to resume: one full handshake per host.
-            const bool waitForFirst = i > 0 && m_tls != nullptr && IsSecure(target);
-            threads.emplace_back(
-                [this, waitForFirst, owned = std::move(session)] { Work(*owned, waitForFirst); });
+            const bool waitForFirst = i > 0 && !kept && m_tls != nullptr && IsSecure(target);
+            threads.emplace_back([this, waitForFirst, &session] { Work(session, waitForFirst); });
         }
         try {
             Deliver(hooks);
@@ -163,12 +187,18 @@ public:
             Stop();
             for (std::thread& thread : threads)
                 thread.join();
+            // Stopped, its connections are of no more use.
+            m_held.sessions.clear();
+            m_held.stop.reset();
             throw;
         }
         for (std::thread& thread : threads)
             thread.join();
-        if (m_abort)
+        if (m_abort) {
+            m_held.sessions.clear();
+            m_held.stop.reset();
             std::rethrow_exception(m_abort);
+        }
     }
 
 private:
@@ -184,7 +214,7 @@ private:
             const std::lock_guard<std::mutex> hold(m_lock);
             m_stopped = true;
         }
-        m_stop.Raise();
+        m_held.stop->Raise();
         m_changed.notify_all();
     }
 
@@ -196,7 +226,7 @@ private:
                 std::unique_lock<std::mutex> hold(m_lock);
                 m_changed.wait(hold, [&] {
                     return m_stopped ||
-                           ((!waitForFirst || m_firstEnded) && m_held <= m_settings.inFlightBudget);
+                           ((!waitForFirst || m_firstEnded) && m_heldBytes <= m_settings.inFlightBudget);
                 });
                 if (m_stopped || m_next == m_jobs.size())
                     break;
@@ -224,7 +254,7 @@ private:
             }
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_held += static_cast<std::size_t>(event.body.Size());
+                m_heldBytes += static_cast<std::size_t>(event.body.Size());
                 m_firstEnded = true;
                 m_events.push_back(std::move(event));
             }
@@ -264,7 +294,7 @@ private:
             event.body.SetSize(0);
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_held -= size;
+                m_heldBytes -= size;
                 m_spare.push_back(std::move(event.body));
             }
             m_changed.notify_all();
@@ -275,24 +305,24 @@ private:
     ClientSettings m_settings;
     TlsConnector* m_tls;
     CookieStore m_cookies;
+    Held& m_held;
     std::vector<Job> m_jobs;
-    CancelSignal m_stop;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Event> m_events;
     std::vector<ByteBuffer> m_spare;  // bodies handed on, for the next answers to be written into
     std::size_t m_next = 0;
-    std::size_t m_held = 0;
+    std::size_t m_heldBytes = 0;  // bodies waiting for the caller
     int m_running = 0;
     bool m_stopped = false;
     bool m_firstEnded = false;  // a job has ended
     std::exception_ptr m_abort;
 };
 
-void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSession& session,
+void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, Held& held,
                     std::vector<Job> jobs, std::unique_ptr<Connection> first, const FetchHooks& hooks) {
     const int connections = settings.parallelMax > 0 ? settings.parallelMax : kHttp1Connections;
-    Http1Pool pool(settings, tls, session.Cookies(), std::move(jobs));
+    Http1Pool pool(settings, tls, session.Cookies(), held, std::move(jobs));
     pool.Run(connections, std::move(first), hooks);
 }
 
@@ -311,8 +341,8 @@ std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session
 
 // The jobs of one host over HTTP/2, starting on `connection`; what cannot go there (a redirect to
 // another host, a server that picks HTTP/1.1 on a new connection) goes on as it can.
-void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session,
-                    std::vector<Job> jobs, std::unique_ptr<Connection> connection, const FetchHooks& hooks) {
+void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session, Held& held,
+                    std::vector<Job> jobs, std::unique_ptr<Http2Connection> h2, const FetchHooks& hooks) {
     const int streams =
         std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
     const std::string origin = OriginOf(jobs.front().target);
@@ -322,7 +352,6 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
     std::deque<Job> waiting(jobs.begin(), jobs.end());
     std::map<std::int32_t, Job> inFlight;  // by index
     std::vector<Job> elsewhere;            // sent on to another host
-    auto h2 = std::make_unique<Http2Connection>(std::move(connection), settings.inFlightBudget, streams);
     while (!waiting.empty() || h2->Open() > 0) {
         if (!waiting.empty() && h2->Open() == 0 && h2->Room() == 0 && !h2->GoneAway()) {
             // A server whose limit of streams is 0 takes no request at all.
@@ -342,8 +371,8 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                 break;
             }
             if (next->ChosenProtocol() != "h2") {
-                FetchOverHttp1(settings, &tls, session, {waiting.begin(), waiting.end()}, std::move(next),
-                               hooks);
+                FetchOverHttp1(settings, &tls, session, held, {waiting.begin(), waiting.end()},
+                               std::move(next), hooks);
                 waiting.clear();
                 break;
             }
@@ -404,16 +433,32 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             h2->GiveBack(std::move(ended.body));
         }
     }
-    h2.reset();
+    if (!h2->GoneAway()) {
+        h2->ReleaseSpare();
+        held.http2 = std::move(h2);
+    }
     FetchInTurn(session, std::move(elsewhere), hooks);
 }
 
-// The jobs of one host: over HTTP/2 where the server picks it, else over HTTP/1.1 connections.
-void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSession& session,
+// The jobs of one host: over HTTP/2 where the server picks it, else over HTTP/1.1 connections;
+// on the connections kept from the fetch before when it was to the same host.
+void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, Held& held,
                    std::vector<Job> jobs, const FetchHooks& hooks) {
     const Address& target = jobs.front().target;
-    if (!IsSecure(target) || tls == nullptr || !settings.offerHttp2) {
-        FetchOverHttp1(settings, tls, session, std::move(jobs), nullptr, hooks);
+    if (const std::string origin = OriginOf(target); held.origin != origin) {
+        held.http2.reset();
+        held.sessions.clear();
+        held.origin = origin;
+    }
+    const int streams =
+        std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
+    if (held.http2 && !held.http2->GoneAway()) {
+        FetchOverHttp2(settings, *tls, session, held, std::move(jobs), std::move(held.http2), hooks);
+        return;
+    }
+    held.http2.reset();
+    if (!held.sessions.empty() || !IsSecure(target) || tls == nullptr || !settings.offerHttp2) {
+        FetchOverHttp1(settings, tls, session, held, std::move(jobs), nullptr, hooks);
         return;
     }
     std::unique_ptr<Connection> first;
@@ -422,18 +467,21 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
             tls->Open(HostForResolver(target.host), PortNumber(target.port, true), true, Dialer(settings));
     } catch (const Error&) {
         // Each picture then fails with its own attempt to connect, in its own words.
-        FetchOverHttp1(settings, tls, session, std::move(jobs), nullptr, hooks);
+        FetchOverHttp1(settings, tls, session, held, std::move(jobs), nullptr, hooks);
         return;
     }
-    if (first->ChosenProtocol() == "h2")
-        FetchOverHttp2(settings, *tls, session, std::move(jobs), std::move(first), hooks);
-    else
-        FetchOverHttp1(settings, tls, session, std::move(jobs), std::move(first), hooks);
+    if (first->ChosenProtocol() == "h2") {
+        FetchOverHttp2(settings, *tls, session, held, std::move(jobs),
+                       std::make_unique<Http2Connection>(std::move(first), settings.inFlightBudget, streams),
+                       hooks);
+    } else {
+        FetchOverHttp1(settings, tls, session, held, std::move(jobs), std::move(first), hooks);
+    }
 }
 
 }  // namespace
 
-void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& session,
+void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& session, KeptConnections& kept,
                const std::vector<std::u16string>& addresses, const FetchHooks& hooks) {
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -468,7 +516,7 @@ void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& s
         if (origin.empty())
             FetchInTurn(session, std::move(byOrigin[origin]), hooks);
         else
-            FetchFromHost(*settings, tls, session, std::move(byOrigin[origin]), hooks);
+            FetchFromHost(*settings, tls, session, *kept.held, std::move(byOrigin[origin]), hooks);
     }
 }
 

@@ -312,6 +312,10 @@ void Http2Connection::GiveBack(ByteBuffer body) {
     m_engine->spare.push_back(std::move(body));
 }
 
+void Http2Connection::ReleaseSpare() {
+    m_engine->spare.clear();
+}
+
 bool Http2Connection::GoneAway() const {
     return m_engine->goneAway;
 }

@@ -61,6 +61,8 @@ public:
     bool GoneAway() const;
     // Takes back an ended stream's body once used: a later stream's answer is written into its room.
     void GiveBack(ByteBuffer body);
+    // Lets go of the bodies given back, as a connection kept idle holds no room.
+    void ReleaseSpare();
     // Sends and reads until at least one stream has ended, and gives those that have. When the
     // connection ends or fails, every stream still open ends as unprocessed. Raises Cancelled
     // when the client's cancel signal is raised.

@@ -47,6 +47,7 @@ struct HttpClient::State {
     std::optional<ClientSettings> settings;  // none for the designed client
     std::shared_ptr<TlsConnector> tls;
     HttpSession session;
+    KeptConnections kept;  // of the last fetch-many
 };
 
 HttpClient::HttpClient() : HttpClient(std::make_unique<SocketConnector>()) {}
@@ -70,7 +71,7 @@ void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buff
 
 void HttpClient::FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks) {
     fotomanta::FetchMany(m_state->settings ? &*m_state->settings : nullptr, m_state->tls.get(),
-                         m_state->session, addresses, hooks);
+                         m_state->session, m_state->kept, addresses, hooks);
 }
 
 const std::string& HttpClient::ResponseCharset() const {

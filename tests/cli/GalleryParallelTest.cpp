@@ -115,6 +115,40 @@ TEST_F(GalleryParallelTest, PicturesComeAsStreamsOnOneHttp2ConnectionOrOverAtMos
     }
 }
 
+TEST_F(GalleryParallelTest, TheItemsOfAListShareTheConnectionsOfTheFirst) {
+    // Two saved pages, each with half of the pictures.
+    std::vector<std::string> pages;
+    for (int half = 0; half < 2; ++half) {
+        std::vector<std::string> addresses;
+        for (int n = 1 + half; n <= kPictures; n += 2)
+            addresses.push_back(m_nginx->HttpsUrl("/p/" + std::to_string(n)));
+        const fs::path page = Root() / ("item" + std::to_string(half) + ".html");
+        WriteFile(page, test::GalleryPage(addresses));
+        pages.push_back(page.string());
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int mostConnections;
+    };
+    const Case cases[] = {{"HTTP/2", {}, 1}, {"--http1.1", {"--http1.1"}, 6}};
+    std::size_t earlier = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(save.Path());
+        fs::create_directory(save.Path());
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {pages[0], pages[1], save.Path().string()});
+        const auto result = Cli(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto log = Log(earlier);
+        earlier += kPictures;
+        ASSERT_EQ(log.size(), static_cast<std::size_t>(kPictures));
+        EXPECT_LE(test::ConnectionsIn(log), c.mostConnections);
+        EXPECT_EQ(test::FullHandshakesIn(log), 1);
+    }
+}
+
 TEST_F(GalleryParallelTest, TheCookieOfTheItemPageGoesWithEveryPicture) {
     std::vector<std::string> addresses;
     for (int n = 1; n <= kPictures; ++n)
