@@ -1,6 +1,7 @@
 // HttpClient::FetchMany against nginx on 127.0.0.1 with TLS and HTTP/2, certificates made when the
 // tests run: every address ends once, on the caller's thread, after it started, with its bytes or
-// its failure in words; a hook that raises stops the fetch and nothing is told after it. These
+// its failure in words, again over the connections kept; a hook that raises stops the fetch and
+// nothing is told after it. These
 // tests run under ThreadSanitizer too: the HTTP/1.1 connections work on threads of their own.
 #include <gtest/gtest.h>
 
@@ -85,30 +86,34 @@ TEST_F(FetchManyTest, EachAddressEndsOnceOnTheCallersThreadWithItsBytesOrItsFail
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpClient client(Settings(c.offerHttp2, c.parallelMax));
-        const std::thread::id caller = std::this_thread::get_id();
-        std::set<std::int32_t> started;
-        std::map<std::int32_t, std::string> bodies;
-        std::map<std::int32_t, std::u16string> failures;
-        FetchHooks hooks;
-        hooks.started = [&](std::int32_t index) {
-            EXPECT_EQ(std::this_thread::get_id(), caller);
-            EXPECT_TRUE(started.insert(index).second) << index;
-        };
-        hooks.ended = [&](std::int32_t index, ByteBuffer& body, const std::u16string& failure) {
-            EXPECT_EQ(std::this_thread::get_id(), caller);
-            EXPECT_EQ(started.count(index), 1u) << "ended before it started: " << index;
-            EXPECT_EQ(bodies.count(index) + failures.count(index), 0u) << "ended twice: " << index;
-            if (failure.empty())
-                bodies[index] = std::string(body.Bytes().begin(), body.Bytes().end());
-            else
-                failures[index] = failure;
-        };
-        client.FetchMany(Addresses(c.secure), hooks);
-        EXPECT_EQ(started.size(), static_cast<std::size_t>(kPictures));
-        EXPECT_EQ(failures, (std::map<std::int32_t, std::u16string>{{7, c.missing}}));
-        ASSERT_EQ(bodies.size(), static_cast<std::size_t>(kPictures - 1));
-        for (const auto& [index, bytes] : bodies)
-            EXPECT_TRUE(bytes == m_pictures[static_cast<std::size_t>(index)]) << index;
+        // The second round goes over the connections that the first kept.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::thread::id caller = std::this_thread::get_id();
+            std::set<std::int32_t> started;
+            std::map<std::int32_t, std::string> bodies;
+            std::map<std::int32_t, std::u16string> failures;
+            FetchHooks hooks;
+            hooks.started = [&](std::int32_t index) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_TRUE(started.insert(index).second) << index;
+            };
+            hooks.ended = [&](std::int32_t index, ByteBuffer& body, const std::u16string& failure) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_EQ(started.count(index), 1u) << "ended before it started: " << index;
+                EXPECT_EQ(bodies.count(index) + failures.count(index), 0u) << "ended twice: " << index;
+                if (failure.empty())
+                    bodies[index] = std::string(body.Bytes().begin(), body.Bytes().end());
+                else
+                    failures[index] = failure;
+            };
+            client.FetchMany(Addresses(c.secure), hooks);
+            EXPECT_EQ(started.size(), static_cast<std::size_t>(kPictures));
+            EXPECT_EQ(failures, (std::map<std::int32_t, std::u16string>{{7, c.missing}}));
+            ASSERT_EQ(bodies.size(), static_cast<std::size_t>(kPictures - 1));
+            for (const auto& [index, bytes] : bodies)
+                EXPECT_TRUE(bytes == m_pictures[static_cast<std::size_t>(index)]) << index;
+        }
     }
 }
 
