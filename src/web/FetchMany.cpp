@@ -42,6 +42,8 @@ using Held = KeptConnections::Held;
 constexpr int kHttp1Connections = 6;
 // The most streams at once on one HTTP/2 connection.
 constexpr int kMostStreams = 64;
+// How often one request may be refused by the server (or left out by its GOAWAY) and go again.
+constexpr int kMostRefusals = 16;
 // How often a wait for the pool's connections looks at the cancel signal.
 constexpr std::chrono::milliseconds kCancelLook{50};
 
@@ -52,7 +54,8 @@ struct Job {
     std::u16string address;
     Address target;
     int redirects = 0;
-    bool sentAgain = false;
+    bool sentAgain = false;  // after its connection ended under it
+    int refusals = 0;        // the server did not process it
     bool started = false;
 };
 
@@ -390,7 +393,15 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             const auto found = inFlight.find(ended.tag);
             Job job = std::move(found->second);
             inFlight.erase(found);
-            if (ended.sendAgain && !job.sentAgain) {
+            // A request the server did not process goes again as often as it is refused (a server
+            // that ends every connection after so many requests), within a bound; one whose
+            // connection ended under it goes again once.
+            if (ended.refused && job.refusals < kMostRefusals) {
+                ++job.refusals;
+                waiting.push_front(std::move(job));
+                continue;
+            }
+            if (ended.sendAgain && !ended.refused && !job.sentAgain) {
                 job.sentAgain = true;
                 waiting.push_front(std::move(job));
                 continue;

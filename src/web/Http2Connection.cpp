@@ -207,6 +207,7 @@ struct Http2Connection::Engine {
             // Refused, or left out by the server's GOAWAY: not processed, so it may go again.
             answer.failure = u"the server refused the request";
             answer.sendAgain = true;
+            answer.refused = true;
         } else if (errorCode != NGHTTP2_NO_ERROR || !stream.whole) {
             answer.failure =
                 u"the server reset the stream (" + Words(nghttp2_http2_strerror(errorCode)) + u")";
@@ -288,6 +289,7 @@ void Http2Connection::Submit(std::int32_t tag, const std::string& scheme, const 
         // No stream id is left on this connection: the request goes on the next one.
         answer.failure = Words(std::string("HTTP/2 failed: ") + nghttp2_strerror(id));
         answer.sendAgain = true;
+        answer.refused = true;
         engine.goneAway = true;
         engine.ended.push_back(std::move(answer));
         return;

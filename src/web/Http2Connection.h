@@ -30,6 +30,9 @@ struct EndedStream {
     // The request may go again on a new connection: the server refused it, left it out by its
     // GOAWAY, or the connection ended before its answer was whole.
     bool sendAgain = false;
+    // Of those, the server said it did not process the request (refused, or left out by its
+    // GOAWAY): it goes again whatever happened to it before.
+    bool refused = false;
 };
 
 // A client's HTTP/2 connection over a connection whose server chose "h2": GET requests as streams,

@@ -94,6 +94,8 @@ TEST_F(GalleryHttp2FaultTest, EachFaultEndsWithTheRestSavedWholeAndNothingCut) {
         {"notfound", 2, "HTTP/2 404", 1},
         {"bigheader", 4, "the answer's head is larger than 16384 bytes", 1},
         {"goaway", 0, "", 2},
+        // Three pictures a connection: the ones left out go again, however often.
+        {"goawayevery", 0, "", 3},
         {"cut", 0, "", 2},
         {"nowindow", 0, "", 1},
         {"redirect", 0, "", 1},

@@ -8,6 +8,7 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
   notfound   /p/2 is a 404
   bigheader  /p/4 has a header block of some 20 KB
   goaway     the first connection answers its first four requests, then sends GOAWAY and closes
+  goawayevery  every connection answers its first three requests, then sends GOAWAY and closes
   cut        the first connection sends half of /p/5 and closes in the middle of it
   nowindow   the server's own window is 0 and never opens: it reads no request body
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
@@ -83,10 +84,28 @@ class Session:
                 self.conn.end_stream(stream_id)
                 self.answered += 1
         self.flush()
-        if fault == 'goaway' and self.number == 1 and self.answered >= 4 and not self.pending:
-            self.conn.close_connection(last_stream_id=7)
+        if self.last_stream() and self.answered >= (self.last_stream() + 1) // 2 and not self.pending:
+            self.conn.close_connection(last_stream_id=self.last_stream())
             self.flush()
             self.over = True
+            self.linger()
+
+    def linger(self):
+        """Closes as a server should after its GOAWAY: no more to send, what the client still sends read."""
+        self.sock.settimeout(5)
+        try:
+            while self.sock.recv(65536):
+                pass
+        except OSError:
+            pass
+
+    def last_stream(self):
+        """The last stream this connection answers before its GOAWAY; 0: no GOAWAY."""
+        if fault == 'goaway' and self.number == 1:
+            return 7
+        if fault == 'goawayevery':
+            return 5
+        return 0
 
     def request(self, stream_id, headers):
         fields = dict(headers)
@@ -98,7 +117,7 @@ class Session:
         if fault == 'redirect' and path == '/p/6':
             self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
             return
-        if fault == 'goaway' and self.number == 1 and stream_id > 7:
+        if self.last_stream() and stream_id > self.last_stream():
             return  # left out by the GOAWAY to come
         body = picture(path)
         if body is None or (fault == 'notfound' and path == '/p/2'):
