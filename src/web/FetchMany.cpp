@@ -441,7 +441,9 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             if (head.statusCode == 204)
                 ended.body.SetSize(0);
             hooks.ended(job.index, ended.body, {});
-            h2->GiveBack(std::move(ended.body));
+            // Kept for a request still to go; more would hold memory that nothing takes.
+            if (h2->Spare() < waiting.size())
+                h2->GiveBack(std::move(ended.body));
         }
     }
     if (!h2->GoneAway()) {

@@ -314,6 +314,10 @@ void Http2Connection::GiveBack(ByteBuffer body) {
     m_engine->spare.push_back(std::move(body));
 }
 
+std::size_t Http2Connection::Spare() const {
+    return m_engine->spare.size();
+}
+
 void Http2Connection::ReleaseSpare() {
     m_engine->spare.clear();
 }

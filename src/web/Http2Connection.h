@@ -64,6 +64,8 @@ public:
     bool GoneAway() const;
     // Takes back an ended stream's body once used: a later stream's answer is written into its room.
     void GiveBack(ByteBuffer body);
+    // The bodies given back and not yet taken by a stream.
+    std::size_t Spare() const;
     // Lets go of the bodies given back, as a connection kept idle holds no room.
     void ReleaseSpare();
     // Sends and reads until at least one stream has ended, and gives those that have. When the
