@@ -67,6 +67,11 @@ protected:
             files[std::to_string(n) + ".jpg"] = m_pictures[static_cast<std::size_t>(n - 1)];
         return files;
     }
+    // Empties the save folder for the next run of a test.
+    void EmptySaveFolder() const {
+        fs::remove_all(save.Path());
+        fs::create_directory(save.Path());
+    }
     // The requests of the last run, after the `earlier` of the runs before it.
     std::vector<NginxLogEntry> Log(std::size_t earlier = 0) const {
         auto log = m_nginx->Log(earlier + kPictures);
@@ -93,8 +98,7 @@ TEST_F(GalleryParallelTest, PicturesComeAsStreamsOnOneHttp2ConnectionOrOverAtMos
     std::size_t earlier = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(save.Path());
-        fs::create_directory(save.Path());
+        EmptySaveFolder();
         std::vector<std::string> arguments = c.options;
         arguments.push_back(Page(c.secure ? m_nginx->HttpsUrl("") : m_nginx->HttpUrl("")));
         arguments.push_back(save.Path().string());
@@ -135,8 +139,7 @@ TEST_F(GalleryParallelTest, TheItemsOfAListShareTheConnectionsOfTheFirst) {
     std::size_t earlier = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(save.Path());
-        fs::create_directory(save.Path());
+        EmptySaveFolder();
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {pages[0], pages[1], save.Path().string()});
         const auto result = Cli(arguments);
@@ -158,8 +161,7 @@ TEST_F(GalleryParallelTest, TheCookieOfTheItemPageGoesWithEveryPicture) {
     std::size_t earlier = 0;
     for (const std::string which : cases) {
         SCOPED_TRACE(which);
-        fs::remove_all(save.Path());
-        fs::create_directory(save.Path());
+        EmptySaveFolder();
         std::vector<std::string> arguments{m_nginx->HttpsUrl("/item.html"), save.Path().string()};
         if (which == "--http1.1")
             arguments.insert(arguments.begin(), which);
@@ -226,8 +228,7 @@ TEST_F(GalleryParallelTest, InterruptAmongPicturesInFlightLeavesWholeFilesOnly) 
     const char* const cases[] = {"HTTP/2", "--http1.1"};
     for (const std::string which : cases) {
         SCOPED_TRACE(which);
-        fs::remove_all(save.Path());
-        fs::create_directory(save.Path());
+        EmptySaveFolder();
         test::ProgramSetup setup;
         std::thread sender;
         setup.started = [&](pid_t pid) {
