@@ -329,6 +329,11 @@ void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSessi
     pool.Run(connections, std::move(first), hooks);
 }
 
+// The most streams at once on one HTTP/2 connection of a client with `settings`.
+int StreamsFor(const ClientSettings& settings) {
+    return std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
+}
+
 // The request's header fields on HTTP/2: those of HTTP/1.1 in lower case, without Host.
 std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session,
                                      const std::string& userAgent) {
@@ -346,8 +351,7 @@ std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session
 // another host, a server that picks HTTP/1.1 on a new connection) goes on as it can.
 void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session, Held& held,
                     std::vector<Job> jobs, std::unique_ptr<Http2Connection> h2, const FetchHooks& hooks) {
-    const int streams =
-        std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
+    const int streams = StreamsFor(settings);
     const std::string origin = OriginOf(jobs.front().target);
     const std::string host = HostForResolver(jobs.front().target.host);
     const std::uint16_t port = PortNumber(jobs.front().target.port, true);
@@ -463,8 +467,7 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
         held.sessions.clear();
         held.origin = origin;
     }
-    const int streams =
-        std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
+    const int streams = StreamsFor(settings);
     if (held.http2 && !held.http2->GoneAway()) {
         FetchOverHttp2(settings, *tls, session, held, std::move(jobs), std::move(held.http2), hooks);
         return;
