@@ -7,13 +7,11 @@
 namespace fotomanta {
 namespace {
 
-GalleryTile MakeTile(const QString& address, GalleryTile::Part part, QString label) {
-    GalleryTile tile;
-    tile.address = address;
-    tile.part = part;
-    tile.option = part == GalleryTile::Part::Option;
-    tile.label = std::move(label);
-    return tile;
+// What a tile's caption starts with: the option's name, else the picture's number in the item.
+QString Label(const PlannedPicture& planned) {
+    if (planned.part == PicturePart::Option && !planned.group.empty() && !planned.name.empty())
+        return QString::fromStdU16String(planned.name);
+    return QString::number(planned.number);
 }
 
 }  // namespace
@@ -21,42 +19,21 @@ GalleryTile MakeTile(const QString& address, GalleryTile::Part part, QString lab
 GalleryModel::GalleryModel(QSize previewSize, QObject* parent)
     : QAbstractListModel(parent), m_previewSize(previewSize) {}
 
-void GalleryModel::SetItem(const ItemPage& item) {
+void GalleryModel::SetPlan(const std::vector<PlannedPicture>& plan) {
     beginResetModel();
     m_tiles.clear();
     m_sections.clear();
-    const auto addSection = [this](GalleryTile::Part part, const QString& group) {
-        m_sections.push_back({part, group, static_cast<int>(m_tiles.size()), 0});
-    };
-    int number = 0;
-    addSection(GalleryTile::Part::Gallery, {});
-    for (const std::u16string& address : item.gallery)
-        m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Gallery,
-                                   QString::number(++number)));
-    // Options without a group are numbered on after the gallery, as their files are.
-    int inGroup = 0;
-    for (const ItemOption& option : item.options) {
-        const QString group = QString::fromStdU16String(option.group);
+    m_sections.push_back({GalleryTile::Part::Gallery, {}, 0, 0});
+    for (const PlannedPicture& planned : plan) {
+        const QString group = QString::fromStdU16String(planned.group);
         const GallerySection& last = m_sections.back();
-        if (last.part != GalleryTile::Part::Option || last.group != group) {
-            addSection(GalleryTile::Part::Option, group);
-            inGroup = 0;
-        }
-        ++inGroup;
-        QString label = QString::fromStdU16String(option.name);
-        if (group.isEmpty())
-            label = QString::number(++number);
-        else if (label.isEmpty())
-            label = QString::number(inGroup);
-        m_tiles.push_back(
-            MakeTile(QString::fromStdU16String(option.address), GalleryTile::Part::Option, std::move(label)));
-    }
-    if (!item.description.empty()) {
-        addSection(GalleryTile::Part::Description, {});
-        int place = 0;
-        for (const std::u16string& address : item.description)
-            m_tiles.push_back(MakeTile(QString::fromStdU16String(address), GalleryTile::Part::Description,
-                                       QString::number(++place)));
+        // The gallery's section is there from the start; an option group, or the description,
+        // begins a section where it begins in the plan.
+        if (planned.part != GalleryTile::Part::Gallery && (last.part != planned.part || last.group != group))
+            m_sections.push_back({planned.part, group, static_cast<int>(m_tiles.size()), 0});
+        GalleryTile tile;
+        tile.planned = planned;
+        m_tiles.push_back(std::move(tile));
     }
     for (std::size_t i = 0; i < m_sections.size(); ++i) {
         const int end =
@@ -74,11 +51,11 @@ void GalleryModel::SetPictures(const QStringList& pictures, const QStringList& o
         item.gallery.push_back(address.toStdU16String());
     for (const QString& address : options)
         item.options.push_back({{}, {}, address.toStdU16String()});
-    SetItem(item);
+    SetPlan(PlanItemPictures(item, ItemParts{true, true}));
 }
 
 void GalleryModel::Clear() {
-    SetItem({});
+    SetPlan({});
 }
 
 void GalleryModel::SetShowOptions(bool show) {
@@ -96,7 +73,7 @@ void GalleryModel::SetShowDescription(bool show) {
 }
 
 bool GalleryModel::Shown(int row) const {
-    switch (Tile(row).part) {
+    switch (Tile(row).planned.part) {
         case GalleryTile::Part::Gallery:
             return true;
         case GalleryTile::Part::Option:
@@ -108,8 +85,9 @@ bool GalleryModel::Shown(int row) const {
 }
 
 int GalleryModel::CountOf(GalleryTile::Part part) const {
-    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(),
-                                          [part](const GalleryTile& tile) { return tile.part == part; }));
+    return static_cast<int>(std::count_if(m_tiles.begin(), m_tiles.end(), [part](const GalleryTile& tile) {
+        return tile.planned.part == part;
+    }));
 }
 
 int GalleryModel::Count() const {
@@ -159,11 +137,19 @@ void GalleryModel::SetTicked(GalleryTile& tile, bool ticked) {
     if (tile.ticked == ticked)
         return;
     tile.ticked = ticked;
-    m_tickedOf[static_cast<std::size_t>(tile.part)] += ticked ? 1 : -1;
+    m_tickedOf[static_cast<std::size_t>(tile.planned.part)] += ticked ? 1 : -1;
+}
+
+std::vector<PlannedPicture> GalleryModel::PlannedOf(const std::vector<int>& rows) const {
+    std::vector<PlannedPicture> planned;
+    planned.reserve(rows.size());
+    for (const int row : rows)
+        planned.push_back(Tile(row).planned);
+    return planned;
 }
 
 QString GalleryModel::Address(int row) const {
-    return Tile(row).address;
+    return QString::fromStdU16String(Tile(row).planned.address);
 }
 
 const GalleryTile& GalleryModel::Tile(int row) const {
@@ -293,12 +279,13 @@ QString GalleryModel::StateText(const GalleryTile& tile) const {
     return {};
 }
 
-QString GalleryModel::DisplayText(int, const GalleryTile& tile) const {
-    QString text = tile.label;
+QString GalleryModel::DisplayText(const GalleryTile& tile) const {
+    const QString label = Label(tile.planned);
+    QString text = label;
     if (tile.pixels.isValid())
         //: A tile's caption: its number in its part (or its option's name) and the picture's width
         //: and height in pixels.
-        text = tr("%1 · %2×%3").arg(tile.label).arg(tile.pixels.width()).arg(tile.pixels.height());
+        text = tr("%1 · %2×%3").arg(label).arg(tile.pixels.width()).arg(tile.pixels.height());
     if (tile.state == GalleryTile::State::Failed)
         text += QLatin1Char('\n') + tr("Failed");
     else if (tile.state == GalleryTile::State::Stopped)
@@ -312,7 +299,7 @@ QVariant GalleryModel::data(const QModelIndex& index, int role) const {
     const GalleryTile& tile = Tile(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return DisplayText(index.row(), tile);
+            return DisplayText(tile);
         case Qt::DecorationRole: {
             if (!tile.preview.isNull())
                 return tile.preview;
@@ -331,7 +318,7 @@ QVariant GalleryModel::data(const QModelIndex& index, int role) const {
         case Qt::CheckStateRole:
             return tile.ticked ? Qt::Checked : Qt::Unchecked;
         case Qt::ToolTipRole:
-            return tile.address + QLatin1Char('\n') + StateText(tile) +
+            return QString::fromStdU16String(tile.planned.address) + QLatin1Char('\n') + StateText(tile) +
                    (tile.details.isEmpty() ? QString() : QLatin1Char('\n') + tile.details);
         case Qt::AccessibleTextRole:
             //: A picture's name for screen readers before its file name is known.

@@ -8,7 +8,6 @@
 #include <array>
 #include <vector>
 
-#include "extract/ItemPage.h"
 #include "gallery/GallerySection.h"
 #include "gallery/GalleryTile.h"
 
@@ -32,8 +31,9 @@ public:
     // `previewSize` is the largest preview a tile keeps.
     GalleryModel(QSize previewSize, QObject* parent);
 
-    // Puts the pictures of a newly read item in the grid, all ticked.
-    void SetItem(const ItemPage& item);
+    // Puts the pictures of a newly read item in the grid, all ticked: a tile for each picture of
+    // its plan, in the plan's order.
+    void SetPlan(const std::vector<PlannedPicture>& plan);
     // Puts a gallery and options without groups in the grid, all ticked.
     void SetPictures(const QStringList& pictures, const QStringList& options);
     // Forgets every picture.
@@ -58,6 +58,8 @@ public:
 
     // The shown rows whose pictures are ticked, in grid order.
     std::vector<int> TickedRows() const;
+    // The planned pictures of `rows`, in their order.
+    std::vector<PlannedPicture> PlannedOf(const std::vector<int>& rows) const;
     // How many shown rows are ticked; kept as ticks change, so that asking costs nothing.
     int TickedCount() const;
     // The address of the picture in `row`.
@@ -103,7 +105,7 @@ signals:
 private:
     GalleryTile& MutableTile(int row);
     QString StateText(const GalleryTile& tile) const;
-    QString DisplayText(int row, const GalleryTile& tile) const;
+    QString DisplayText(const GalleryTile& tile) const;
     int PictureCount() const { return static_cast<int>(m_tiles.size()); }
     int CountOf(GalleryTile::Part part) const;
     void Changed(int row, const QList<int>& roles);

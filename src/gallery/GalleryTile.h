@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "run/ItemRun.h"
+
 namespace fotomanta {
 
 // One picture of the grid and what has become of it.
@@ -25,14 +27,11 @@ struct GalleryTile {
         Stopped,
     };
     // The part of the item the picture belongs to.
-    enum class Part { Gallery, Option, Description };
+    using Part = PicturePart;
 
-    QString address;
-    Part part = Part::Gallery;
-    // One of the item's option pictures rather than of its gallery.
-    bool option = false;
-    // What the caption starts with: the picture's number in its part, or the option's name.
-    QString label;
+    // The picture as the item's plan has it: its address, part, group, name and number, and the
+    // file a download of the whole item gives it.
+    PlannedPicture planned;
     bool ticked = true;
     State state = State::Found;
     QString fileName;

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <future>
 
 #include "gallery/FolderOpener.h"
 #include "gallery/GalleryIcon.h"
@@ -58,6 +59,7 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     settings.extraAuthorityFile = options.extraAuthorityFile;
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
     settings.resolve = options.resolve;
+    settings.lookup = options.lookup;
     return settings;
 }
 
@@ -86,8 +88,8 @@ GalleryWindow::GalleryWindow(GalleryWindowOptions options)
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     m_runBar->SetSaveFolder(GallerySettings::SaveFolder());
-    m_thread = std::make_unique<WorkerThread>(
-        new GalleryWorker(GalleryClientSettings(m_options), kPreviewSize, m_options.localTime));
+    m_thread = std::make_unique<WorkerThread>(new GalleryWorker(
+        GalleryClientSettings(m_options), kPreviewSize, m_options.localTime, m_options.storeMemory));
     ConnectWorker();
     // The connections are made on this thread and go with the worker on its own: a first job
     // through the hand-off orders them for ThreadSanitizer too, even when no page ever comes.
@@ -147,6 +149,18 @@ QPlainTextEdit* GalleryWindow::DetailsText() const {
 }
 bool GalleryWindow::RunThreadRunning() const {
     return m_thread->Running();
+}
+
+PictureStoreUse GalleryWindow::StoreUse() const {
+    // A closed window's thread runs no more jobs.
+    if (!RunThreadRunning())
+        return {};
+    std::promise<PictureStoreUse> use;
+    std::future<PictureStoreUse> answer = use.get_future();
+    m_thread->Post([&use](GalleryWorker& worker) {
+        use.set_value({worker.Store().MemoryBytes(), worker.Store().SpillAllocatedBytes()});
+    });
+    return answer.get();
 }
 
 bool GalleryWindow::Previewing() const {
@@ -332,13 +346,15 @@ void GalleryWindow::OpenPage(const QString& page) {
         return;
     }
     // One page given again (Enter in the page field) is read again in place of its row.
+    std::vector<quint64> replaced;
     for (const std::unique_ptr<ListedPage>& listed : m_pages->All()) {
         if (listed->page == page.trimmed()) {
-            RemovePage(listed->job);
+            replaced.push_back(listed->job);
+            RemoveRow(listed->job);
             break;
         }
     }
-    OpenPages({page});
+    ReadPages({page}, std::move(replaced));
 }
 
 void GalleryWindow::OpenPages(const QStringList& pages) {
@@ -346,6 +362,10 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
         ShowMessage(tr("A download is running. Cancel it first, then open the next page."));
         return;
     }
+    ReadPages(pages, {});
+}
+
+void GalleryWindow::ReadPages(const QStringList& pages, std::vector<quint64> replaced) {
     std::vector<QString> fresh;
     for (const QString& given : pages) {
         const QString text = given.trimmed();
@@ -359,22 +379,25 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
         if (std::find(fresh.begin(), fresh.end(), text) == fresh.end())
             fresh.push_back(text);
     }
-    if (fresh.empty())
-        return;
     for (const QString& text : fresh) {
         for (const std::unique_ptr<ListedPage>& page : m_pages->All()) {
             if (page->page == text) {
-                RemovePage(page->job);
+                replaced.push_back(page->job);
+                RemoveRow(page->job);
                 break;
             }
         }
+    }
+    if (fresh.empty()) {
+        ForgetPages(replaced);
+        Settle();
+        return;
     }
     const std::shared_ptr<CancelSignal> cancel = FreshCancel();
     m_runFolder.clear();
     if (m_phase == Phase::Finished)
         m_phase = Phase::Found;
-    PageField()->setText(fresh.back());
-    quint64 last = 0;
+    m_given.clear();
     for (const QString& text : fresh) {
         const quint64 job = ++m_job;
         const ListedPage& listed =
@@ -388,17 +411,27 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
         m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
                         previews = m_options.previews,
                         cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });
-        last = job;
+        m_given.push_back(job);
     }
-    m_pageList->Select(last);
-    ShowPage(last);
+    // After the pages that replace them are read: a picture that the page read again still shows
+    // stays in the store.
+    ForgetPages(replaced);
+    // The first page given is shown; should it fail, the next one given (OnPageFailed).
+    m_pageList->Select(m_given.front());
+    ShowPage(m_given.front());
     ShowMessage(fresh.size() == 1 ? tr("Reading the page…") : tr("Reading %1 pages…").arg(fresh.size()));
     Settle();
 }
 
 void GalleryWindow::RemovePage(quint64 job) {
-    if (m_phase == Phase::Downloading)
+    if (m_phase == Phase::Downloading || m_pages->Find(job) == nullptr)
         return;
+    RemoveRow(job);
+    ForgetPages({job});
+    Settle();
+}
+
+void GalleryWindow::RemoveRow(quint64 job) {
     const ListedPage* page = m_pages->Find(job);
     if (page == nullptr)
         return;
@@ -408,8 +441,26 @@ void GalleryWindow::RemovePage(quint64 job) {
     m_pages->Remove(job);
     if (shown)
         ShowPage(m_pageList->Selected());
-    m_thread->Post([job](GalleryWorker& worker) { worker.Forget(job); });
-    Settle();
+}
+
+void GalleryWindow::ForgetPages(const std::vector<quint64>& jobs) {
+    for (const quint64 job : jobs)
+        m_thread->Post([job](GalleryWorker& worker) { worker.Forget(job); });
+}
+
+void GalleryWindow::ShowNextGiven(quint64 failed) {
+    // Only while the page that failed is the one shown: a row the user chose stays.
+    const auto at = std::find(m_given.begin(), m_given.end(), failed);
+    if (at == m_given.end() || m_pageList->Selected() != failed)
+        return;
+    for (auto next = at + 1; next != m_given.end(); ++next) {
+        const ListedPage* page = m_pages->Find(*next);
+        if (page != nullptr && page->state != ListedPage::State::Failed) {
+            m_pageList->Select(*next);
+            ShowPage(*next);
+            return;
+        }
+    }
 }
 
 void GalleryWindow::OpenSavedPage() {

@@ -46,6 +46,17 @@ struct GalleryWindowOptions {
     // Host and port pairs dialled at a given address instead of the one name lookup gives (the
     // benchmark's shop under its own names on 127.0.0.1).
     std::vector<ResolveEntry> resolve;
+    // The bytes of pictures the store holds in memory before it puts them in its temporary file
+    // (a test's 0 puts every one there).
+    std::size_t storeMemory = GalleryWorker::kStoreMemory;
+    // How host names are looked up; empty: the system's resolver (tests keep every lookup here).
+    NameResolver lookup;
+};
+
+// What the picture store holds: the bytes in memory and those its temporary file takes on disk.
+struct PictureStoreUse {
+    std::size_t memoryBytes = 0;
+    std::int64_t spillAllocatedBytes = 0;
 };
 
 // The gallery window: pages come in (typed, pasted, opened, dropped or given to the program),
@@ -88,6 +99,9 @@ public:
     bool RunThreadRunning() const;
     // The folder of the last download; empty before one made it.
     const QString& RunFolder() const { return m_runFolder; }
+    // What the picture store holds once the jobs given to the run's thread so far have run (for
+    // the tests); waits for them.
+    PictureStoreUse StoreUse() const;
 
     // The controls, for the tests and screen readers that look them up.
     QLineEdit* PageField() const;
@@ -131,6 +145,16 @@ private:
     void Update();
     void Settle();
     void ShowPage(quint64 job);
+    // Lists `pages` (read again when listed or failed); the rows of `replaced`, already taken off
+    // the list, are forgotten by the run after the new pages are read.
+    void ReadPages(const QStringList& pages, std::vector<quint64> replaced);
+    // Takes the row of `job` off the list; the run still keeps its item.
+    void RemoveRow(quint64 job);
+    // Has the run forget the items of `jobs` and the pictures no other page shows.
+    void ForgetPages(const std::vector<quint64>& jobs);
+    // Shows the page given after `failed` in the same batch that has not failed, when `failed`
+    // is shown.
+    void ShowNextGiven(quint64 failed);
     void ShowMessage(const QString& words, const QString& details = {});
     std::shared_ptr<CancelSignal> FreshCancel();
     // Runs a handler; a failure that escapes it is said in the window, never passed to Qt.
@@ -140,7 +164,7 @@ private:
     ListedPage* DownloadPageOf(quint64 job, quint64 page) const;
     GalleryModel* DownloadModelOf(quint64 job, quint64 page) const;
 
-    void OnPageLoaded(quint64 job, const LoadedItem& loaded);
+    void OnPageLoaded(quint64 job, const LoadedItem& loaded, const std::vector<PlannedPicture>& plan);
     void OnPageFailed(quint64 job, const std::u16string& message, bool cancelled);
     void OnPictureFetching(quint64 job, int item);
     void OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels);
@@ -163,6 +187,8 @@ private:
     std::unique_ptr<ListedPages> m_pages;
     // The pages of the running download.
     std::vector<quint64> m_runPages;
+    // The pages given last, in their order (a drop, a paste, the program's arguments).
+    std::vector<quint64> m_given;
     int m_done = 0;
     int m_total = 0;
     QString m_runFolder;

@@ -16,7 +16,8 @@
 
 namespace fotomanta {
 
-void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
+void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
+                                 const std::vector<PlannedPicture>& plan) {
     ThreadHandoff::Receive();
     ListedPage* page = m_pages->Find(job);
     if (page == nullptr)
@@ -38,7 +39,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded) {
             page->title = ToQString(item.title);
         page->state = ListedPage::State::Found;
         page->previewing = m_options.previews;
-        page->model->SetItem(item);
+        page->model->SetPlan(plan);
         m_pages->ShowRow(*page);
         ShowMessage(WindowWords::Found(item, !loaded.descriptionFailure.empty()),
                     ToQString(loaded.descriptionFailure));
@@ -65,6 +66,7 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
             ShowMessage(words, message);
         }
         m_pages->ShowRow(*page);
+        ShowNextGiven(job);
         Settle();
     });
     emit PageSettled();
@@ -217,7 +219,7 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
             for (int row = 0; row < page->model->rowCount(); ++row) {
                 const GalleryTile& tile = page->model->Tile(row);
                 if (tile.state == GalleryTile::State::Failed)
-                    failures.push_back(tile.address + QStringLiteral(": ") + tile.details);
+                    failures.push_back(ToQString(tile.planned.address) + QStringLiteral(": ") + tile.details);
             }
         }
         m_phase = Phase::Finished;

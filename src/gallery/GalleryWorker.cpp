@@ -14,6 +14,8 @@
 #include "run/ItemListRun.h"
 #include "run/ItemRun.h"
 #include "ui/FailureDisplay.h"
+#include "web/Address.h"
+#include "web/AsciiText.h"
 #include "web/HttpClient.h"
 
 namespace fotomanta {
@@ -33,32 +35,13 @@ std::u16string PathInside(const std::u16string& folder, const std::u16string& pa
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// Every picture of the item in the order of its places: the gallery, the options, the description.
-std::vector<std::u16string> AllPictures(const ItemPage& page) {
-    std::vector<std::u16string> all = page.gallery;
-    for (const ItemOption& option : page.options)
-        all.push_back(option.address);
-    all.insert(all.end(), page.description.begin(), page.description.end());
-    return all;
-}
-
-// The host part of an address ("img@127.0.0.1:8080" of "http://img@127.0.0.1:8080/1.jpg"), in
-// lower case; empty for a path.
-std::u16string HostOf(const std::u16string& address) {
-    const std::size_t scheme = address.find(u"://");
-    if (scheme == std::u16string::npos)
+// The key of an address's client: its scheme, host and port, in lower case; empty for a path.
+std::u16string ClientKeyOf(const std::u16string& address) {
+    const Address parts = ParseAddress(address);
+    if (parts.scheme.empty())
         return {};
-    const std::size_t start = scheme + 3;
-    const std::size_t end = address.find_first_of(u"/?#", start);
-    std::u16string host =
-        address.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
-    return address.substr(0, scheme) + u"://" + host;
+    return AsciiLowerCase(parts.scheme + u"://" + parts.host + u":" + parts.port);
 }
-
-// What the pictures waiting for their previews may hold at most, besides the one being saved.
-constexpr std::size_t kPreviewBytes = std::size_t{16} << 20;
 
 // A few decoders, leaving a core to the window and one to the run: more finish the previews of a
 // fast server's pictures sooner but take the cores the run and the server need, so that the run
@@ -119,14 +102,13 @@ private:
     const std::vector<int>* m_items = nullptr;
 };
 
-GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime)
+GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime,
+                             std::size_t storeMemory)
     : m_settings(std::move(settings)),
       m_previewSize(previewSize),
       m_localTime(std::move(localTime)),
-      // The copies the decoders hold are fetched bytes too: with them the pictures held in memory
-      // stay within the store's budget, and the rest go to its temporary file.
-      m_store(PictureStore::kMemoryBudget - kPreviewBytes),
-      m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewBytes)) {}
+      m_store(storeMemory),
+      m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewCopyBytes)) {}
 
 GalleryWorker::~GalleryWorker() {
     // The clients and the last cancel signal go on this thread; the window, which waits for the
@@ -147,7 +129,7 @@ HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel
         m_clients.clear();
         m_clientCancel = cancel;
     }
-    std::unique_ptr<HttpClient>& client = m_clients[HostOf(address)];
+    std::unique_ptr<HttpClient>& client = m_clients[ClientKeyOf(address)];
     if (!client) {
         ClientSettings settings = m_settings;
         settings.cancel = cancel.get();
@@ -163,11 +145,17 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16
         cancel->ThrowIfRaised();
         const GalleryPageSource source = ParseGalleryPage(page);
         LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
-        const ItemPage& item = m_pages[job] = loaded.page;
-        Post([&] { emit PageLoaded(job, loaded); });
+        ReadItem& read = m_pages[job];
+        read.page = loaded.page;
+        read.plan = PlanItemPictures(read.page, ItemParts{true, true});
+        Post([&] { emit PageLoaded(job, loaded, read.plan); });
         if (!previews)
             return;
-        m_previews.push_back({job, cancel, AllPictures(item), 0});
+        std::vector<std::u16string> addresses;
+        addresses.reserve(read.plan.size());
+        for (const PlannedPicture& picture : read.plan)
+            addresses.push_back(picture.address);
+        m_previews.push_back({job, cancel, std::move(addresses), 0});
         if (m_previews.size() == 1)
             QueuePreviewNext();
     } catch (...) {
@@ -177,13 +165,28 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16
 }
 
 void GalleryWorker::Forget(quint64 job) {
-    m_pages.erase(job);
     // The page being fetched ends with its picture in hand; a later one goes at once.
     for (auto at = m_previews.begin(); at != m_previews.end(); ++at) {
         if (at->job == job) {
             at->addresses.clear();
             break;
         }
+    }
+    std::erase_if(m_previewed, [job](const std::pair<quint64, int>& tile) { return tile.first == job; });
+    const auto found = m_pages.find(job);
+    if (found == m_pages.end())
+        return;
+    const std::vector<PlannedPicture> plan = std::move(found->second.plan);
+    m_pages.erase(found);
+    // A picture that another page shows too (a shop's size chart) stays for that page.
+    std::set<std::u16string> shown;
+    for (const auto& [other, read] : m_pages) {
+        for (const PlannedPicture& picture : read.plan)
+            shown.insert(picture.address);
+    }
+    for (const PlannedPicture& picture : plan) {
+        if (!shown.contains(picture.address))
+            m_store.Forget(picture.address);
     }
 }
 
@@ -197,9 +200,13 @@ void GalleryWorker::PreviewNext() {
     if (m_previews.empty())
         return;
     Previews& previews = m_previews.front();
-    while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next]))
-        ++previews.next;
     const quint64 job = previews.job;
+    // A picture the store keeps already (the page read again, another item's) is previewed from
+    // there, without a fetch.
+    while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next])) {
+        Preview(job, static_cast<int>(previews.next), previews.addresses[previews.next], {});
+        ++previews.next;
+    }
     if (previews.cancel->Raised() || previews.next >= previews.addresses.size()) {
         m_previews.pop_front();
         Post([&] { emit PreviewsEnded(job); });
@@ -224,8 +231,10 @@ void GalleryWorker::PreviewNext() {
 
 void GalleryWorker::FetchPicture(quint64 pageJob, int item, const std::u16string& address,
                                  const std::shared_ptr<CancelSignal>& cancel, ByteBuffer& into) {
-    if (m_store.CopyInto(address, into))
+    if (m_store.CopyInto(address, into)) {
+        Preview(pageJob, item, address, {});
         return;
+    }
     cancel->ThrowIfRaised();
     Post([&] { emit PictureFetching(pageJob, item); });
     into.SetSize(0);
@@ -237,20 +246,19 @@ void GalleryWorker::FetchPicture(quint64 pageJob, int item, const std::u16string
 
 void GalleryWorker::Preview(quint64 pageJob, int item, const std::u16string& address,
                             std::span<const std::uint8_t> bytes) {
-    if (!m_previewed.insert(address).second)
+    if (!m_previewed.emplace(pageJob, item).second)
         return;
     PreviewPool::Done done = [this, pageJob, item](const QImage& preview, QSize pixels) {
         Post([&] { emit PreviewReady(pageJob, item, preview, pixels); });
     };
     // A picture the store keeps is decoded from its bytes there, in memory or in place in its
-    // temporary file, not from a copy of its own; only one the store could not keep is copied for
-    // the decoders.
+    // temporary file; only one the store could not keep is copied for the decoders.
     if (std::shared_ptr<const std::vector<std::uint8_t>> held = m_store.Held(address))
         m_pool->Decode(std::move(held), std::move(done));
     else if (std::optional<SpilledPicture> spilled = m_store.Spilled(address))
         m_pool->Decode(std::move(*spilled), std::move(done));
     else
-        m_pool->Decode(bytes, QString(), std::move(done));
+        m_pool->Decode(bytes, std::move(done));
 }
 
 void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages,
@@ -266,31 +274,11 @@ void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages
             const auto found = m_pages.find(page.job);
             if (found == m_pages.end())
                 continue;
-            const ItemPage& whole = found->second;
-            // The item as far as it is ticked, planned as the command line plans a whole one; the
-            // plan keeps the parts' order, and each part its own, so its pictures meet the items
-            // in turn.
-            ItemPage ticked;
-            ticked.item = whole.item;
-            ticked.title = whole.title;
-            std::vector<int> planned;
-            const std::vector<std::u16string> all = AllPictures(whole);
-            const std::size_t gallery = whole.gallery.size();
-            const std::size_t options = whole.options.size();
-            for (const int item : page.items) {
-                const auto place = static_cast<std::size_t>(item);
-                if (item < 0 || place >= all.size())
-                    continue;
-                if (place < gallery)
-                    ticked.gallery.push_back(all[place]);
-                else if (place < gallery + options)
-                    ticked.options.push_back(whole.options[place - gallery]);
-                else
-                    ticked.description.push_back(all[place]);
-                planned.push_back(item);
-            }
-            const std::vector<PlannedPicture> plan = PlanItemPictures(ticked, ItemParts{true, true});
-            if (plan.size() != planned.size())
+            const ItemPage& whole = found->second.page;
+            // The ticked part of the item's plan, planned as an item of only those pictures: each
+            // part, and each group, numbered 1, 2, … in the order of the plan.
+            const std::vector<PlannedPicture> plan = PlanChosenPictures(page.pictures);
+            if (plan.size() != page.items.size())
                 throw Error(u"the pictures ticked could not be planned");
             std::u16string folder;
             if (list) {
@@ -301,13 +289,13 @@ void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages
                 folder = CreateGalleryRunFolder(saveFolder, m_localTime);
                 observer.RunFolderCreated(folder);
             }
-            observer.Begin(page.job, folder, &planned);
+            observer.Begin(page.job, folder, &page.items);
             Post([&] { emit ItemStarted(job, page.job); });
             GalleryRunOptions run;
             run.observer = &observer;
             run.cancel = cancel.get();
             run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
-                FetchPicture(page.job, planned[static_cast<std::size_t>(index)], address, cancel, into);
+                FetchPicture(page.job, page.items[static_cast<std::size_t>(index)], address, cancel, into);
             };
             const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
             Post([&] { emit ItemEnded(job, page.job, saved.saved, saved.failed); });

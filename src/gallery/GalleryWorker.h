@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extract/ItemPage.h"
@@ -24,12 +25,13 @@ class CancelSignal;
 class HttpClient;
 class PreviewPool;
 
-// One page of a download: the job that read it, the page as given, and its pictures ticked
-// (places among the item's pictures: the gallery, the options, the description).
+// One page of a download: the job that read it, the page as given, and its pictures ticked: their
+// places in the item's plan (the tiles' rows) and their planned pictures, in the plan's order.
 struct DownloadPage {
     quint64 job = 0;
     std::u16string page;
     std::vector<int> items;
+    std::vector<PlannedPicture> pictures;
 };
 
 // How a download ended, as the window learns it.
@@ -56,9 +58,17 @@ class GalleryWorker : public QObject {
     Q_OBJECT
 
 public:
+    // The window holds at most 64 MiB of pictures in memory besides the one in hand: the store
+    // 48 MiB, the rest going to its temporary file; the decoders' copies of pictures that the store
+    // could not keep (neither memory nor a temporary file took them) the other 16 MiB.
+    static constexpr std::size_t kStoreMemory = std::size_t{48} << 20;
+    static constexpr std::size_t kPreviewCopyBytes = std::size_t{16} << 20;
+
     // `settings` are the client's (its cancel signal is each job's own); previews are scaled to
-    // at most `previewSize`; `localTime` names the run folders.
-    GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime);
+    // at most `previewSize`; `localTime` names the run folders; the store holds `storeMemory`
+    // bytes in memory.
+    GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime,
+                  std::size_t storeMemory = kStoreMemory);
     ~GalleryWorker() override;
 
     // Reads `page` (an address or a saved page's path) as the whole item, then, with
@@ -71,7 +81,8 @@ public:
     // per item. The bytes fetched already come from the store; only the rest are fetched.
     void Download(quint64 job, const std::vector<DownloadPage>& pages, const std::u16string& saveFolder,
                   const std::shared_ptr<CancelSignal>& cancel);
-    // Forgets the page read as `job`: its previews still to fetch, and its item.
+    // Forgets the page read as `job`: its previews still to fetch, its item, and the pictures of
+    // the store that no other page read shows.
     void Forget(quint64 job);
     // Forgets the pictures kept in the store's temporary file, and the file with them (Cancel).
     void DropSpilledPictures();
@@ -80,8 +91,10 @@ public:
     const PictureStore& Store() const { return m_store; }
 
 signals:
-    // The item the page holds.
-    void PageLoaded(quint64 job, const fotomanta::LoadedItem& item);
+    // The item the page holds, and its plan: every picture, in the order and with the numbers
+    // that the tiles show.
+    void PageLoaded(quint64 job, const fotomanta::LoadedItem& item,
+                    const std::vector<fotomanta::PlannedPicture>& plan);
     // The page could not be had: the run's message; `cancelled` when the user stopped it.
     void PageFailed(quint64 job, const std::u16string& message, bool cancelled);
     // Picture `item` of page `job` is being fetched, for its preview or its download.
@@ -125,10 +138,12 @@ private:
     // Fetches the next picture of the previews and queues the one after it.
     void PreviewNext();
     void QueuePreviewNext();
-    // The bytes of `address` from the store, else fetched (and kept, and previewed as `item`).
+    // The bytes of `address` from the store, else fetched (and kept); either way previewed as
+    // `item` of page `pageJob`.
     void FetchPicture(quint64 pageJob, int item, const std::u16string& address,
                       const std::shared_ptr<CancelSignal>& cancel, ByteBuffer& into);
-    // Decodes the preview of `item` from `bytes`, once for each picture.
+    // Decodes the preview of `item` of page `pageJob`, once for each tile: from the store's bytes
+    // when it keeps the picture, else from `bytes`.
     void Preview(quint64 pageJob, int item, const std::u16string& address,
                  std::span<const std::uint8_t> bytes);
     // Emits a signal to the window's thread.
@@ -142,12 +157,17 @@ private:
     std::shared_ptr<CancelSignal> m_clientCancel;
     std::map<std::u16string, std::unique_ptr<HttpClient>> m_clients;
     PictureStore m_store;
-    // The pictures whose previews are decoded or on their way.
-    std::set<std::u16string> m_previewed;
+    // The tiles, by page and place, whose previews are decoded or on their way.
+    std::set<std::pair<quint64, int>> m_previewed;
     // The pages whose pictures are still to fetch for their previews, the first being fetched.
     std::deque<Previews> m_previews;
+    // An item read and its plan.
+    struct ReadItem {
+        ItemPage page;
+        std::vector<PlannedPicture> plan;
+    };
     // The items read, by the job that read them.
-    std::map<quint64, ItemPage> m_pages;
+    std::map<quint64, ReadItem> m_pages;
     std::unique_ptr<PreviewPool> m_pool;
 };
 
@@ -155,4 +175,5 @@ private:
 
 Q_DECLARE_METATYPE(std::u16string)
 Q_DECLARE_METATYPE(fotomanta::LoadedItem)
+Q_DECLARE_METATYPE(std::vector<fotomanta::PlannedPicture>)
 Q_DECLARE_METATYPE(fotomanta::GalleryRunEnd)

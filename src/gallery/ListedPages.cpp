@@ -136,7 +136,7 @@ std::vector<DownloadPage> ListedPages::ForDownload() const {
             continue;
         std::vector<int> rows = page->model->TickedRows();
         if (!rows.empty())
-            pages.push_back({page->job, ToU16String(page->page), std::move(rows)});
+            pages.push_back({page->job, ToU16String(page->page), rows, page->model->PlannedOf(rows)});
     }
     return pages;
 }

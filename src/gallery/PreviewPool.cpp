@@ -20,17 +20,13 @@ PreviewPool::~PreviewPool() {
         thread.join();
 }
 
-void PreviewPool::Decode(std::span<const std::uint8_t> bytes, const QString& path, Done done) {
+void PreviewPool::Decode(std::span<const std::uint8_t> bytes, Done done) {
     std::unique_lock lock(m_mutex);
+    // A picture larger than the whole room is let in alone.
+    m_changed.wait(lock, [&] { return m_heldBytes == 0 || m_heldBytes + bytes.size() <= m_limitBytes; });
     Task task;
-    if (path.isEmpty())
-        m_changed.wait(lock, [&] { return m_heldBytes == 0 || m_heldBytes + bytes.size() <= m_limitBytes; });
-    if (m_heldBytes + bytes.size() <= m_limitBytes || path.isEmpty()) {
-        task.bytes.assign(bytes.begin(), bytes.end());
-        m_heldBytes += bytes.size();
-    } else {
-        task.path = path.toStdU16String();
-    }
+    task.bytes.assign(bytes.begin(), bytes.end());
+    m_heldBytes += bytes.size();
     task.done = std::move(done);
     ++m_unfinished;
     m_tasks.push_back(std::move(task));
@@ -48,8 +44,7 @@ void PreviewPool::Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, 
 void PreviewPool::Decode(SpilledPicture spilled, Done done) {
     // Made whole at once: GCC 12 takes an assignment to the empty optional for a read of a view
     // not yet made.
-    Queue(Task{
-        .bytes = {}, .held = nullptr, .spilled = std::move(spilled), .path = {}, .done = std::move(done)});
+    Queue(Task{.bytes = {}, .held = nullptr, .spilled = std::move(spilled), .done = std::move(done)});
 }
 
 void PreviewPool::Queue(Task task) {
@@ -67,10 +62,10 @@ void PreviewPool::Wait() {
 }
 
 void PreviewPool::Work() {
-    // At the program's own priority: the previews come before Download now, which then only writes
-    // what was fetched, so they are what the user waits for. At the lowest priority (nice 19) the
-    // first previews of a page took 2-5 times the command line's whole run on a busy machine,
-    // against 1.4-1.6 times at this one (bench/gallery-window-bench.py).
+    // The decoders run at the program's own priority, not below it: the previews are what the user
+    // waits for before Download, which then only writes what was fetched. At the lowest priority
+    // a busy machine keeps them waiting behind every other program (bench/gallery-window-bench.py
+    // measures the time to the last preview).
     for (;;) {
         Task task;
         {
@@ -87,8 +82,6 @@ void PreviewPool::Work() {
             preview = PreviewImage(*task.held, m_box, &pixels);
         else if (task.spilled)
             preview = PreviewImage(*task.spilled, m_box, &pixels);
-        else if (task.bytes.empty())
-            preview = PreviewImage(QString::fromStdU16String(task.path), m_box, &pixels);
         else
             preview = PreviewImage(task.bytes, m_box, &pixels);
         // The bytes go before their room is given back, so that no more than the limit are held.

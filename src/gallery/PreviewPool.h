@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QSize>
-#include <QString>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,12 +18,11 @@
 namespace fotomanta {
 
 // Decodes previews on threads of their own, so that the run goes on to the next picture while
-// the last ones are scaled: a JPEG's entropy decoding costs about as much as fetching it. The
-// copies of pictures waiting or being decoded hold at most `limitBytes`; a picture that finds no
-// room is read back from its saved file instead, in the reader's small pieces, so the run never
-// waits for previews and memory stays bounded however fast the pictures come. A picture that has
-// no file yet waits for room instead. Pictures the store keeps are read where they lie, in memory
-// or in its temporary file, and cost no copy.
+// the last ones are scaled: a JPEG's entropy decoding costs about as much as fetching it.
+// Pictures the store keeps are read where they lie, in memory or in its temporary file, and cost
+// no copy. A picture the store could not keep is copied for the decoders; those copies hold at
+// most `limitBytes`, and a picture that finds no room waits for it, so that memory stays bounded
+// however fast the pictures come.
 class PreviewPool {
 public:
     // `threads` decoding threads; previews at most `box` in size.
@@ -38,9 +35,9 @@ public:
     // and the picture's own size in pixels (invalid then).
     using Done = std::function<void(const QImage& preview, QSize pixels)>;
 
-    // Decodes the picture `bytes`, saved as `path` (empty: not saved; the call then waits for room
-    // to copy them), on a pool thread, which then calls `done`.
-    void Decode(std::span<const std::uint8_t> bytes, const QString& path, Done done);
+    // Decodes a copy of the picture `bytes` on a pool thread, which then calls `done`; waits first
+    // until the copy finds room.
+    void Decode(std::span<const std::uint8_t> bytes, Done done);
     // Decodes the picture `held`, whose bytes someone else keeps and counts, on a pool thread,
     // which then calls `done`; they are read where they lie, without a copy.
     void Decode(std::shared_ptr<const std::vector<std::uint8_t>> held, Done done);
@@ -52,13 +49,12 @@ public:
 
 private:
     struct Task {
-        // The picture's bytes, or none when it is to be read from `path`.
+        // A copy of the picture's bytes;
         std::vector<std::uint8_t> bytes;
-        // Or the bytes kept elsewhere, shared.
+        // or the bytes kept elsewhere, shared;
         std::shared_ptr<const std::vector<std::uint8_t>> held;
-        // Or the bytes in the store's temporary file.
+        // or the bytes in the store's temporary file.
         std::optional<SpilledPicture> spilled;
-        std::u16string path;
         Done done;
     };
 

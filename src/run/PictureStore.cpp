@@ -37,6 +37,7 @@ void PictureStore::Put(const std::u16string& address, std::span<const std::uint8
         kept.offset = m_spill.Append(bytes);
         if (kept.offset < 0)
             return;
+        ++m_spilledCount;
     }
     m_pictures.emplace(address, std::move(kept));
 }
@@ -78,12 +79,31 @@ std::optional<SpilledPicture> PictureStore::Spilled(const std::u16string& addres
 void PictureStore::Clear() {
     m_pictures.clear();
     m_memoryBytes = 0;
+    m_spilledCount = 0;
     m_spill.Close();
 }
 
 void PictureStore::ForgetSpilled() {
     std::erase_if(m_pictures, [](const auto& entry) { return entry.second.offset >= 0; });
+    m_spilledCount = 0;
     m_spill.Close();
+}
+
+void PictureStore::Forget(const std::u16string& address) {
+    const auto found = m_pictures.find(address);
+    if (found == m_pictures.end())
+        return;
+    const Kept kept = std::move(found->second);
+    m_pictures.erase(found);
+    if (kept.offset < 0) {
+        m_memoryBytes -= kept.size;
+        return;
+    }
+    // The file closes with its last picture, which frees all of it where no hole could be punched.
+    if (--m_spilledCount == 0)
+        m_spill.Close();
+    else
+        m_spill.Release(kept.offset, kept.size);
 }
 
 }  // namespace fotomanta

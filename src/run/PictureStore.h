@@ -22,10 +22,7 @@ namespace fotomanta {
 // it may share them, in memory or in place in the file, with a reader on another thread.
 class PictureStore {
 public:
-    // Bytes held in memory before the pictures go to the temporary file.
-    static constexpr std::size_t kMemoryBudget = std::size_t{64} << 20;
-
-    explicit PictureStore(std::size_t memoryBudget = kMemoryBudget);
+    explicit PictureStore(std::size_t memoryBudget);
 
     // The folder of the temporary file, should one be needed; the system's when it cannot take one.
     void SetSpillFolder(std::u16string folder);
@@ -48,11 +45,17 @@ public:
     void Clear();
     // Forgets the pictures of the temporary file and closes it likewise; those in memory stay.
     void ForgetSpilled();
+    // Forgets the picture at `address` and gives its room back: its bytes in memory once no reader
+    // holds them, its range of the temporary file at once where the file system punches holes,
+    // else when the last picture of the file is forgotten.
+    void Forget(const std::u16string& address);
 
     // The bytes held in memory.
     std::size_t MemoryBytes() const { return m_memoryBytes; }
     // The bytes in the temporary file.
     std::int64_t SpilledBytes() const { return m_spill.Size(); }
+    // The bytes the temporary file takes on its disk (for the tests).
+    std::int64_t SpillAllocatedBytes() const { return m_spill.AllocatedBytes(); }
 
 private:
     struct Kept {
@@ -70,6 +73,8 @@ private:
     std::u16string m_spillFolder;
     SpillFile m_spill;
     std::map<std::u16string, Kept> m_pictures;
+    // How many of the pictures lie in the temporary file.
+    std::size_t m_spilledCount = 0;
 };
 
 }  // namespace fotomanta

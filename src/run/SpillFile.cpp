@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -49,6 +50,25 @@ bool SpillFile::Read(std::int64_t offset, std::span<std::uint8_t> into) const {
 
 SpilledPicture SpillFile::Picture(std::int64_t offset, std::size_t size) const {
     return SpilledPicture(m_file, offset, size);
+}
+
+void SpillFile::Release(std::int64_t offset, std::size_t size) {
+    if (!IsOpen() || size == 0)
+        return;
+    // A reader still holding the picture reads zeros from now on; the store hands out no picture
+    // it has forgotten. A file system without holes (EOPNOTSUPP) keeps the bytes until the close.
+    RetryOnInterrupt([&] {
+        return ::fallocate(m_file->Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                           static_cast<off_t>(offset), static_cast<off_t>(size));
+    });
+}
+
+std::int64_t SpillFile::AllocatedBytes() const {
+    struct stat status {};
+    if (!IsOpen() || ::fstat(m_file->Get(), &status) != 0)
+        return 0;
+    // st_blocks counts 512-byte units whatever the file system's block size.
+    return static_cast<std::int64_t>(status.st_blocks) * 512;
 }
 
 void SpillFile::Close() {

@@ -28,8 +28,13 @@ public:
     SpilledPicture Picture(std::int64_t offset, std::size_t size) const;
     // Closes the file, and with it its bytes, once the last picture handed out of it is gone.
     void Close();
+    // Gives the disk space of the `size` bytes at `offset` back where the file system can punch a
+    // hole in a file; elsewhere they stay until the file closes. Their offsets are not used again.
+    void Release(std::int64_t offset, std::size_t size);
     // The bytes the file holds.
     std::int64_t Size() const { return m_size; }
+    // The bytes the file takes on its disk; 0 while closed.
+    std::int64_t AllocatedBytes() const;
 
 private:
     // Shared with the pictures handed out; null while closed.

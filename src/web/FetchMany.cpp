@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/AsciiCase.h"
 #include "common/Cancelled.h"
 #include "common/Error.h"
 #include "platform/CancelSignal.h"
@@ -69,7 +70,7 @@ std::u16string AddressText(const Address& address) {
 }
 
 bool IsSecure(const Address& address) {
-    return EqualsIgnoringCase(address.scheme, u"https");
+    return EqualsIgnoringAsciiCase(address.scheme, u"https");
 }
 
 // The scheme, host and port of an address, as its connections are shared.
@@ -520,7 +521,7 @@ void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& s
     std::vector<std::string> origins;
     std::map<std::string, std::vector<Job>> byOrigin;
     for (Job& job : jobs) {
-        const bool web = IsSecure(job.target) || EqualsIgnoringCase(job.target.scheme, u"http");
+        const bool web = IsSecure(job.target) || EqualsIgnoringAsciiCase(job.target.scheme, u"http");
         const std::string origin = web ? OriginOf(job.target) : std::string();
         if (byOrigin.find(origin) == byOrigin.end())
             origins.push_back(origin);

@@ -65,13 +65,18 @@ std::u16string HttpClient::FetchPageText(const std::u16string& address) {
     return DecodePageText(page.Bytes(), m_state->session.ResponseCharset());
 }
 
-void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer) {
-    m_state->session.Fetch(address, buffer);
+void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer,
+                                 std::int64_t mostBodyBytes) {
+    m_state->session.Fetch(address, buffer, mostBodyBytes);
 }
 
 void HttpClient::FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks) {
     fotomanta::FetchMany(m_state->settings ? &*m_state->settings : nullptr, m_state->tls.get(),
                          m_state->session, m_state->kept, addresses, hooks);
+}
+
+bool HttpClient::FetchesInTurn() const {
+    return !m_state->settings || m_state->settings->parallelMax == 1;
 }
 
 const std::string& HttpClient::ResponseCharset() const {

@@ -6,6 +6,7 @@
 
 #include "common/ByteBuffer.h"
 #include "web/Address.h"
+#include "web/BodyFraming.h"
 #include "web/ClientSettings.h"
 #include "web/FetchHooks.h"
 
@@ -32,13 +33,17 @@ public:
 
     // Fetches `address` and returns its body decoded by the response charset.
     std::u16string FetchPageText(const std::u16string& address);
-    // Fetches `address` and writes its body into `buffer` from the buffer's position.
-    void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer);
+    // Fetches `address` and writes its body into `buffer` from the buffer's position; a body
+    // longer than `mostBodyBytes` fails in words, read no further than that.
+    void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer,
+                         std::int64_t mostBodyBytes = kAnyBodyLength);
     // Fetches every one of `addresses` and tells `hooks` of each as it ends: several at once for a
     // client of the gallery mode (over HTTP/2 where the server picks it, else over several
     // connections per host), one after another with FetchIntoBuffer otherwise or with a
     // parallelMax of 1. The hooks are called on this thread.
     void FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks);
+    // True when FetchMany fetches one address after another: a designed client, or a parallelMax of 1.
+    bool FetchesInTurn() const;
 
     // The charset named by the last answer that named one; empty before that.
     const std::string& ResponseCharset() const;

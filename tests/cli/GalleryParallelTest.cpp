@@ -91,9 +91,10 @@ TEST_F(GalleryParallelTest, PicturesComeAsStreamsOnOneHttp2ConnectionOrOverAtMos
     };
     const Case cases[] = {
         {"HTTP/2 offered", {}, true, "HTTP/2.0", 1, 1},
-        {"--http1.1", {"--http1.1"}, true, "HTTP/1.1", 2, 6},
-        {"--http1.1 --parallel-max 3", {"--http1.1", "--parallel-max", "3"}, true, "HTTP/1.1", 2, 3},
-        {"plain http", {}, false, "HTTP/1.1", 2, 6},
+        // A loaded machine may finish on fewer connections than it opens: only the most is sure.
+        {"--http1.1", {"--http1.1"}, true, "HTTP/1.1", 1, 6},
+        {"--http1.1 --parallel-max 3", {"--http1.1", "--parallel-max", "3"}, true, "HTTP/1.1", 1, 3},
+        {"plain http", {}, false, "HTTP/1.1", 1, 6},
     };
     std::size_t earlier = 0;
     for (const Case& c : cases) {

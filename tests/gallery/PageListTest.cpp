@@ -238,6 +238,136 @@ TEST_F(PageListTest, PastedLinesTheDialogsFilesAndTheArgumentsEachBecomeRows) {
     EXPECT_EQ(Rows(Window()).size(), 1U);
 }
 
+// True when every tile of `model` shows its picture's preview.
+bool EveryPreviewShown(const GalleryModel* model) {
+    if (model == nullptr || model->rowCount() == 0)
+        return false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->Tile(row).preview.isNull())
+            return false;
+    }
+    return true;
+}
+
+// How often nginx was asked for each address, once at least `atLeast` requests are logged.
+std::map<std::string, int> Fetches(const LoopbackNginx& nginx, std::size_t atLeast) {
+    std::map<std::string, int> fetched;
+    for (const NginxLogEntry& entry : nginx.Log(atLeast))
+        ++fetched[entry.request];
+    return fetched;
+}
+
+// A tile whose picture the store holds already gets its preview all the same, before Download
+// and after it.
+class StoredPictureTest : public PageListTest {
+protected:
+    // Waits for the previews of the page read as `job`, then downloads and looks again.
+    void ExpectPreviewsBeforeAndAfterDownload(quint64 job) {
+        QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(EveryPreviewShown(Window().ModelOf(job)), 60'000);
+        Window().Pages()->Select(job);
+        ASSERT_TRUE(DownloadAndWait());
+        const GalleryModel* model = Window().ModelOf(job);
+        for (int row = 0; row < model->rowCount(); ++row)
+            EXPECT_EQ(model->Tile(row).state, GalleryTile::State::Saved) << row;
+        EXPECT_TRUE(EveryPreviewShown(model));
+    }
+};
+
+TEST_F(StoredPictureTest, APageReadAgainWithEnterShowsEveryPreviewWithoutAFetch) {
+    ASSERT_TRUE(OpenAndWait(m_kettle));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_TRUE(OpenAndWait(m_kettle));
+    ASSERT_EQ(Rows(Window()).size(), 1U);
+    ExpectPreviewsBeforeAndAfterDownload(Rows(Window())[0]);
+    for (const auto& [request, count] : Fetches(*m_nginx, 3))
+        EXPECT_EQ(count, 1) << request << ": the store's bytes serve the page read again";
+}
+
+TEST_F(StoredPictureTest, APageRemovedAndGivenAgainShowsEveryPreview) {
+    QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
+    Window().OpenPages({m_kettle, m_lamp});
+    ASSERT_TRUE(Settled(settled, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    Window().RemovePage(Rows(Window())[0]);
+    settled.clear();
+    Window().OpenPages({m_kettle});
+    ASSERT_TRUE(Settled(settled, 1));
+    ASSERT_EQ(Rows(Window()).size(), 2U);
+    ExpectPreviewsBeforeAndAfterDownload(Rows(Window())[1]);
+}
+
+TEST_F(StoredPictureTest, APictureSharedByTwoItemsShowsInBothAndIsFetchedOnce) {
+    // The cup shares the kettle's third picture, as a shop's size chart is shared.
+    const QString cup = WritePage("cup.html", SavedItem("303", "cup", {Picture(4), Picture(3)}));
+    QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
+    Window().OpenPages({m_kettle, cup});
+    ASSERT_TRUE(Settled(settled, 2));
+    const std::vector<quint64> rows = Rows(Window());
+    ASSERT_EQ(rows.size(), 2U);
+    QTRY_VERIFY_WITH_TIMEOUT(EveryPreviewShown(Window().ModelOf(rows[0])), 60'000);
+    ExpectPreviewsBeforeAndAfterDownload(rows[1]);
+    EXPECT_EQ(TreeIn(RunFolder()), (Files{{"101 kettle/1.jpg", m_pictures[0]},
+                                          {"101 kettle/2.png", m_pictures[1]},
+                                          {"101 kettle/3.jpg", m_pictures[2]},
+                                          {"303 cup/1.png", m_pictures[3]},
+                                          {"303 cup/2.jpg", m_pictures[2]}}));
+    EXPECT_EQ(Fetches(*m_nginx, 4)["GET /p/3.jpg HTTP/1.1"], 1);
+}
+
+TEST_F(StoredPictureTest, RemovingAPageGivesBackTheStoresRoomButNotOfAPictureAnotherPageShows) {
+    const QString cup = WritePage("cup.html", SavedItem("303", "cup", {Picture(4), Picture(3)}));
+    QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
+    Window().OpenPages({m_kettle, cup});
+    ASSERT_TRUE(Settled(settled, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    const std::vector<quint64> rows = Rows(Window());
+    ASSERT_EQ(rows.size(), 2U);
+    const auto size = [this](int number) { return m_pictures[static_cast<std::size_t>(number - 1)].size(); };
+    EXPECT_EQ(Window().StoreUse().memoryBytes, size(1) + size(2) + size(3) + size(4));
+    Window().RemovePage(rows[0]);
+    EXPECT_EQ(Window().StoreUse().memoryBytes, size(3) + size(4))
+        << "the cup's pictures stay, the shared one too";
+    // The page read again is read before the pictures it still shows would be let go.
+    ASSERT_TRUE(OpenAndWait(cup));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    EXPECT_EQ(Window().StoreUse().memoryBytes, size(3) + size(4));
+    const std::map<std::string, int> fetched = Fetches(*m_nginx, 4);
+    EXPECT_EQ(fetched.size(), 4U);
+    for (const auto& [request, count] : fetched)
+        EXPECT_EQ(count, 1) << request << " fetched twice";
+    RemoveAllPages();
+    EXPECT_EQ(Window().StoreUse().memoryBytes, 0U);
+}
+
+TEST_F(PageListTest, AfterADropTheFirstPageGivenWithPicturesIsShown) {
+    const struct {
+        const char* what;
+        std::vector<QString> dropped;
+        QString shown;
+    } cases[] = {
+        {"a sign-in page last", {m_kettle, m_lamp, m_signIn}, m_kettle},
+        {"a sign-in page first", {m_signIn, m_lamp, m_kettle}, m_lamp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveAllPages();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& page : c.dropped)
+            urls.push_back(QUrl::fromLocalFile(page));
+        data.setUrls(urls);
+        QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
+        ASSERT_TRUE(Drop(Window().Grid()->viewport(), data));
+        ASSERT_TRUE(Settled(settled, 3));
+        const quint64 shown = Window().Pages()->Selected();
+        ASSERT_NE(Window().ModelOf(shown), nullptr);
+        EXPECT_EQ(Window().Model(), Window().ModelOf(shown));
+        EXPECT_EQ(Window().PageField()->text(), c.shown);
+        EXPECT_GT(Window().Model()->Count(), 0) << "not an empty grid";
+    }
+}
+
 // Two items whose pictures come from a scripted shop: the second item's picture stalls halfway.
 class StallingListTest : public GalleryWindowTest {
 protected:

@@ -1,6 +1,8 @@
 // The store that the previews fill and the download reads: what it gives back is what it was
 // given, byte for byte, from memory or from its temporary file, and the file leaves nothing behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -166,6 +168,63 @@ TEST(PictureStoreTest, ASpilledPictureKeepsTheFileOpenUntilItGoes) {
     spilled.reset();
     EXPECT_EQ(EntriesIn(descriptors), open) << "the file goes with the last picture read from it";
     EXPECT_EQ(EntriesIn(spill.Path()), 0U);
+}
+
+// True when the file system of `folder` gives a punched hole's blocks back.
+bool PunchesHoles(const fs::path& folder) {
+    const std::string path = (folder / "probe").string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::unlink(path.c_str());
+    const std::vector<std::uint8_t> bytes(1 << 20, 7);
+    const bool punched = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                         ::fsync(fd) == 0 &&
+                         ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+    ::close(fd);
+    return punched;
+}
+
+TEST(PictureStoreTest, AForgottenPictureGivesItsRoomBackAndAnotherStaysWhole) {
+    TempDir spill;
+    // Room in memory for the first picture; the three after it lie in the file.
+    constexpr std::size_t kSize = 256 << 10;
+    PictureStore store(kSize);
+    store.SetSpillFolder(spill.Path().u16string());
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const char16_t* address : {u"m", u"a", u"b", u"c"}) {
+        pictures.push_back(Bytes(kSize, static_cast<std::uint8_t>(pictures.size() + 1)));
+        store.Put(address, pictures.back());
+    }
+    const std::shared_ptr<const std::vector<std::uint8_t>> reader = store.Held(u"m");
+    store.Forget(u"m");
+    EXPECT_FALSE(store.Has(u"m"));
+    EXPECT_EQ(store.MemoryBytes(), 0U) << "the room in memory is given back";
+    EXPECT_EQ(*reader, pictures[0]) << "a decoder still reading keeps its bytes";
+
+    const std::int64_t before = store.SpillAllocatedBytes();
+    EXPECT_GE(before, static_cast<std::int64_t>(3 * kSize));
+    store.Forget(u"b");
+    EXPECT_FALSE(store.Has(u"b"));
+    if (PunchesHoles(spill.Path())) {
+        EXPECT_LE(store.SpillAllocatedBytes(), before - static_cast<std::int64_t>(kSize) + 8192)
+            << "the picture's range is punched out of the file";
+    }
+    EXPECT_EQ(Copied(store, u"a"), pictures[1]) << "the pictures beside the hole stay whole";
+    EXPECT_EQ(Copied(store, u"c"), pictures[3]);
+    store.Put(u"b", pictures[2]);
+    EXPECT_EQ(Copied(store, u"b"), pictures[2]) << "a picture kept again after it was forgotten";
+
+    // With the file's last picture the file goes, holes or not.
+    for (const char16_t* address : {u"a", u"b", u"c"})
+        store.Forget(address);
+    EXPECT_EQ(store.SpillAllocatedBytes(), 0);
+    EXPECT_EQ(store.SpilledBytes(), 0);
+    store.Forget(u"never kept");
+    store.Put(u"m", pictures[0]);
+    store.Put(u"d", pictures[1]);
+    EXPECT_GT(store.SpilledBytes(), 0);
+    EXPECT_EQ(Copied(store, u"d"), pictures[1]) << "a new file after the last one closed";
 }
 
 TEST(PictureStoreTest, ASpillFolderThatCannotTakeAFileFallsBackToTheSystemsOwn) {
