@@ -384,7 +384,8 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                 waiting.clear();
                 break;
             }
-            h2 = std::make_unique<Http2Connection>(std::move(next), settings.inFlightBudget, streams);
+            h2 = std::make_unique<Http2Connection>(std::move(next), settings.inFlightBudget, streams,
+                                                   static_cast<int>(waiting.size()));
         }
         for (int room = h2->Room(); room > 0 && !waiting.empty(); --room) {
             Job job = std::move(waiting.front());
@@ -488,9 +489,9 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
         return;
     }
     if (first->ChosenProtocol() == "h2") {
-        FetchOverHttp2(settings, *tls, session, held, std::move(jobs),
-                       std::make_unique<Http2Connection>(std::move(first), settings.inFlightBudget, streams),
-                       hooks);
+        auto http2 = std::make_unique<Http2Connection>(std::move(first), settings.inFlightBudget, streams,
+                                                       static_cast<int>(jobs.size()));
+        FetchOverHttp2(settings, *tls, session, held, std::move(jobs), std::move(http2), hooks);
     } else {
         FetchOverHttp1(settings, tls, session, held, std::move(jobs), std::move(first), hooks);
     }

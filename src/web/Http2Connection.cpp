@@ -224,7 +224,8 @@ struct Http2Connection::Engine {
     }
 };
 
-Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::size_t budget, int streams)
+Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::size_t budget, int streams,
+                                 int sharing)
     : m_engine(std::make_unique<Engine>()) {
     Engine& engine = *m_engine;
     engine.connection = std::move(connection);
@@ -254,7 +255,8 @@ Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::si
     // nghttp2 opens the connection's window again once half of it is used. The streams held back
     // stay within the other half, so that the oldest stream always has room.
     const std::size_t streamWindow =
-        std::clamp(budget / 2 / static_cast<std::size_t>(engine.ourStreams), kSmallestWindow, kLargestWindow);
+        std::clamp(budget / 2 / static_cast<std::size_t>(std::clamp(sharing, 1, engine.ourStreams)),
+                   kSmallestWindow, kLargestWindow);
     const std::array<nghttp2_settings_entry, 3> settings{{
         {NGHTTP2_SETTINGS_ENABLE_PUSH, 0},
         {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<std::uint32_t>(streamWindow)},

@@ -45,8 +45,9 @@ public:
     // The most bytes of one answer head.
     static constexpr std::size_t kMaxHeaderBytes = 16384;
 
-    // Sends the connection preface and settings; `streams` is the most streams at once we ask for.
-    Http2Connection(std::unique_ptr<Connection> connection, std::size_t budget, int streams);
+    // Sends the connection preface and settings; `streams` is the most streams at once we ask for,
+    // `sharing` (at most `streams`) how many are expected at once to share the budget's windows.
+    Http2Connection(std::unique_ptr<Connection> connection, std::size_t budget, int streams, int sharing);
     ~Http2Connection();
     Http2Connection(const Http2Connection&) = delete;
     Http2Connection& operator=(const Http2Connection&) = delete;

@@ -195,12 +195,12 @@ TEST_F(GalleryParallelTest, ParallelMaxOneFetchesOneAfterAnotherOverOneHttp11Con
 }
 
 TEST_F(GalleryParallelTest, PicturesLargerThanAStreamsWindowArriveWholeOverHttp2) {
-    // 64 streams share the 64 MiB budget: each stream's window is 1 MiB, half a picture.
+    // 40 streams share half the 64 MiB budget: each stream's window is 800 KiB, two thirds of a picture.
     std::vector<std::string> addresses;
     test::Files expected;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= 40; ++n) {
         const std::string bytes =
-            PictureBytes("jpg", 2'000'000 + static_cast<std::size_t>(n), static_cast<unsigned>(n));
+            PictureBytes("jpg", 1'200'000 + static_cast<std::size_t>(n), static_cast<unsigned>(n));
         WriteFile(Root() / "big" / std::to_string(n), bytes);
         expected[std::to_string(n) + ".jpg"] = bytes;
         addresses.push_back(m_nginx->HttpsUrl("/big/" + std::to_string(n)));
@@ -208,8 +208,8 @@ TEST_F(GalleryParallelTest, PicturesLargerThanAStreamsWindowArriveWholeOverHttp2
     const auto result = Cli({SavedPageFile(test::GalleryPage(addresses)), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(FilesIn(OnlyRunFolder()) == expected);
-    const auto log = m_nginx->Log(10);
-    ASSERT_EQ(log.size(), 10u);
+    const auto log = m_nginx->Log(40);
+    ASSERT_EQ(log.size(), 40u);
     EXPECT_EQ(log[0].protocol, "HTTP/2.0");
     EXPECT_EQ(test::ConnectionsIn(log), 1);
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto connection = std::make_unique<FuzzedConnection>(
         std::string(reinterpret_cast<const char*>(data + 1), size - 1), ending, piece);
     // A small budget, so that the windows run out and open again within a fuzzer's input.
-    fotomanta::Http2Connection http2(std::move(connection), 128 * 1024, 2);
+    fotomanta::Http2Connection http2(std::move(connection), 128 * 1024, 2, 2);
     int submitted = 0;
     std::set<std::int32_t> open;
     for (int round = 0; round < 64; ++round) {
