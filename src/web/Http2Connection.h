@@ -38,8 +38,8 @@ struct EndedStream {
 // A client's HTTP/2 connection over a connection whose server chose "h2": GET requests as streams,
 // several at once, their answers read as they come. The answers held at any time stay within
 // `budget` bytes, besides the oldest stream's, which always goes on: the connection's window is
-// the budget, each stream's window half the budget shared by the streams at once, and only the
-// oldest stream's window is opened again as its bytes come. Used by one thread.
+// the budget, each stream's window half the budget shared by the streams expected at once, and only
+// the oldest stream's window is opened again as its bytes come. Used by one thread.
 class Http2Connection {
 public:
     // The most bytes of one answer head.
