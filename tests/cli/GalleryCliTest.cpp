@@ -215,7 +215,8 @@ TEST_F(GalleryCliTest, AddressPageRunSavesEveryPictureAndOpensTheRunFolder) {
     const std::vector<std::string> pictures = Pictures(2);
     const std::string one = PictureBytes("png", 70000, 1), two = PictureBytes("jpg", 5, 2);
     site.Answer({Ok(test::GalleryPage(pictures), "text/html; charset=utf-8"), Ok(one), Ok(two)});
-    const auto result = Cli({"--open", site.ItemPage(), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", "--open", site.ItemPage(), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     EXPECT_EQ(LastLine(result.out), runFolder.string());
