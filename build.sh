@@ -15,21 +15,23 @@ build_dir=build
 
 # Debian packages by job, each a group of its own; a command installs the groups it needs.
 # Building the programs: the compiler, Ninja and the libraries (OpenSSL for the gallery mode's
-# https); lupdate and lrelease with their CMake functions for the gallery window's translations;
-# nlohmann's header-only JSON library for the gallery mode's --json and for the shops' script data.
+# https, nghttp2 for its HTTP/2); lupdate and lrelease with their CMake functions for the gallery
+# window's translations; nlohmann's header-only JSON library for the gallery mode's --json and for
+# the shops' script data.
 build_packages=(cmake ninja-build g++ pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev
-                nlohmann-json3-dev)
+                nlohmann-json3-dev libnghttp2-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
 run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates)
-# The tests: GoogleTest, the local servers (nginx, python's http.server, openssl for certificates),
+# The tests: GoogleTest, the local servers (nginx, python's http.server and h2 for a scripted HTTP/2
+# server, openssl for certificates),
 # the private X server of the window tests, its client library, xdotool, which types into the
 # window there, and openbox, the window manager under which the boxes' captions are read; the
 # install validators, and jq, which reads the gallery mode's --json; chromium, the real browser in
 # which the extension is clicked.
 # The suite builds the benchmarks as well, so that they keep compiling.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
-               openbox desktop-file-utils appstream jq chromium)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-h2 nginx-light openssl xvfb libxcb1-dev
+               xdotool openbox desktop-file-utils appstream jq chromium)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
 # time for peak memory, callgrind for instruction counts, the X server and xdotool of the window
 # benchmark, and ip, ss and unshare for the namespaces of the latency benchmark.
@@ -89,7 +91,8 @@ case "${1:-}" in
         configure_and_build build-asan -DFOTOMANTA_SANITIZE=ON -DFOTOMANTA_BUILD_BENCH=OFF
         (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
-        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own.
+        # The gallery window's tests once more under ThreadSanitizer: its run's thread and its own;
+        # and the fetch-many's, whose HTTP/1.1 connections work on threads of their own.
         # Qt's libraries are not built with it, so reports inside them are let be; ours are not.
         configure_and_build build-tsan -DFOTOMANTA_TSAN=ON -DFOTOMANTA_BUILD_TESTS=ON -DFOTOMANTA_BUILD_BENCH=OFF
         suppressions="$PWD/tests/gallery/tsan.supp"

@@ -58,6 +58,14 @@ bool ReadSeconds(const std::string& text, double& seconds) {
     return failure == std::errc() && stop == end && seconds <= 86400;
 }
 
+// "6": a whole number from 1 to 64.
+bool ReadParallelMax(const std::string& text, int& count) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    count = std::stoi(text);
+    return count >= 1 && count <= 64;
+}
+
 // Takes an option of the gallery mode at `at`, and the value behind it; false when it is none.
 bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& at,
                        CommandLineArguments& parsed) {
@@ -76,6 +84,11 @@ bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& a
         parsed.video = true;
     } else if (argument == "--json") {
         parsed.json = true;
+    } else if (argument == "--http1.1") {
+        parsed.http11 = true;
+    } else if (TakeValue(arguments, at, "--parallel-max", "", "N", value, parsed)) {
+        if (parsed.mistake.empty() && !ReadParallelMax(value, parsed.parallelMax))
+            parsed.mistake = "--parallel-max takes N from 1 to 64, not '" + value + "'";
     } else if (TakeValue(arguments, at, "--cacert", "", "a FILE", parsed.cacert, parsed)) {
     } else if (TakeValue(arguments, at, "--input-file", "-i", "a FILE", value, parsed)) {
         parsed.inputFiles.push_back(value);

@@ -29,6 +29,10 @@ struct CommandLineArguments {
     std::string directory;
     // --wait SECONDS between fetched pages.
     double waitSeconds = 0;
+    // --parallel-max N: the most pictures in flight per host, 1 to 64; 0 when not given.
+    int parallelMax = 0;
+    // --http1.1: https connections offer no HTTP/2.
+    bool http11 = false;
     // --resolve HOST:PORT:ADDRESS, as given, in order.
     std::vector<std::string> resolve;
     // ADDRESS (PAGE… in the gallery mode) and, when given, SAVE_FOLDER.

@@ -27,6 +27,8 @@ std::string SettingsFor(const CommandLineArguments& parsed, ClientSettings& sett
     settings.allowHttps = true;
     settings.extraAuthorityFile = parsed.cacert;
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
+    settings.parallelMax = parsed.parallelMax;
+    settings.offerHttp2 = !parsed.http11;
     for (const std::string& text : parsed.resolve) {
         ResolveEntry entry;
         if (std::string mistake = ParseResolveArgument(text, entry); !mistake.empty())

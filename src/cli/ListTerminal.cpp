@@ -44,6 +44,7 @@ void ListTerminal::PageStarted(std::int32_t index, const std::string& page) {
     m_fetching = false;
     m_addresses.clear();
     m_pageSaved = 0;
+    m_pageDone = 0;
     if (m_show.progress == TerminalShow::Progress::Lines && !m_single)
         m_err << "page " + std::to_string(index + 1) + "/" + std::to_string(m_pageCount) + " " + page + "\n"
               << std::flush;
@@ -76,6 +77,7 @@ void ListTerminal::BeginPictures(const std::vector<PlannedPicture>& pictures) {
     for (const PlannedPicture& picture : pictures)
         m_addresses.push_back(picture.address);
     m_pageSaved = 0;
+    m_pageDone = 0;
     // One page's rate counts from its first picture; a list's over the whole list.
     if (m_single)
         m_start = std::chrono::steady_clock::now();
@@ -144,11 +146,11 @@ void ListTerminal::PictureFetched(std::int32_t, const std::u16string& path,
                              SavedSummary() + "; " + name + " may be incomplete\n");
 }
 
-void ListTerminal::PictureSaved(std::int32_t index, const std::u16string&, std::span<const std::uint8_t>) {
+void ListTerminal::PictureSaved(std::int32_t, const std::u16string&, std::span<const std::uint8_t>) {
     ++m_picturesSaved;
     ++m_pageSaved;
     TellInterruption();
-    PictureDone(index);
+    PictureDone();
     // Ends the run here when a signal came while the file was written.
     if (const int signal = m_interruption.EndSave(); signal != 0)
         throw Interrupted(signal);
@@ -162,12 +164,13 @@ void ListTerminal::PictureFailed(std::int32_t index, const std::u16string& messa
         Say(picture + DisplayedFailure(message, "it failed with an empty message"));
     else
         Say(m_pageName + ": " + picture + FailureReason(message));
-    PictureDone(index);
+    PictureDone();
 }
 
-void ListTerminal::PictureDone(std::int32_t index) {
+void ListTerminal::PictureDone() {
+    ++m_pageDone;
     if (m_show.progress == TerminalShow::Progress::Lines)
-        m_err << "progress " + std::to_string(index + 1) + "/" + std::to_string(m_addresses.size()) + "\n"
+        m_err << "progress " + std::to_string(m_pageDone) + "/" + std::to_string(m_addresses.size()) + "\n"
               << std::flush;
     Redraw();
 }

@@ -60,7 +60,7 @@ public:
 
 private:
     void Redraw();
-    void PictureDone(std::int32_t index);
+    void PictureDone();
     void TellInterruption();
 
     TerminalShow m_show;
@@ -79,6 +79,7 @@ private:
     // The current page's pictures: their addresses for the failure lines, and how far they are.
     std::vector<std::u16string> m_addresses;
     std::int32_t m_pageSaved = 0;
+    std::int32_t m_pageDone = 0;  // saved or failed, in whatever order they end
     std::uint64_t m_bytes = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };

@@ -1,5 +1,7 @@
 #include "platform/Socket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,6 +78,11 @@ int Socket::ConnectWatched(const SocketAddress& address) {
     if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         return errno;
     return error;
+}
+
+void Socket::SendWithoutDelay() noexcept {
+    const int on = 1;
+    ::setsockopt(m_fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void Socket::SendAll(std::span<const std::uint8_t> bytes) {

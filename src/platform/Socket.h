@@ -37,6 +37,9 @@ public:
     bool IsOpen() const noexcept { return m_fd.Get() >= 0; }
     // Closes the socket; does nothing when it is closed.
     void Close() noexcept { m_fd.Close(); }
+    // Sends each write at once (TCP_NODELAY), not held back until the last one is acknowledged: for
+    // small frames that the peer waits on.
+    void SendWithoutDelay() noexcept;
     // Sends all of `bytes`, looping over partial sends.
     void SendAll(std::span<const std::uint8_t> bytes);
     // Receives what is there, up to the size of `room`, with one call; 0 when the peer has closed.

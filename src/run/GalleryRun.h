@@ -64,7 +64,7 @@ struct GalleryRunOptions {
     // Checked between pictures (network waits watch it through the client); may be null.
     const CancelSignal* cancel = nullptr;
     // Fetches picture `index` (from 0) at `address` into the empty buffer `into`, raising Error
-    // when it fails; empty: the client's FetchIntoBuffer. A window hands over bytes it has already.
+    // when it fails; empty: the client's FetchMany. A window hands over bytes it has already.
     std::function<void(std::int32_t index, const std::u16string& address, ByteBuffer& into)> fetch;
 };
 

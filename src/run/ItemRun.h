@@ -84,12 +84,14 @@ struct SavedPictures {
     std::int32_t failed = 0;
 };
 
-// Saves `pictures` in order into `itemFolder` (which exists), each as its folder/stem plus the
-// extension of its bytes' signature, making a picture's folder before its first file. The
-// observer's indexes are places in `pictures`, its paths full ones. Fetches through
-// `options.fetch`, else `http`. A picture that fails is told and the run goes on; a folder or a
-// file that cannot be written ends the run (Error), and so does the cancel signal (Cancelled)
-// between pictures. `options.localTime` is not used.
+// Saves `pictures` into `itemFolder` (which exists), each as its folder/stem plus the extension of
+// its bytes' signature, making a picture's folder before its first file. Fetches one after another
+// through `options.fetch` when it is set, else through `http`'s FetchMany, several at once where
+// the client can: each picture is saved as soon as it has arrived whole, whatever the order; a
+// picture named twice is read back from its first file. The observer's indexes are places in
+// `pictures`, its paths full ones. A picture that fails is told
+// and the run goes on; a folder or a file that cannot be written ends the run (Error), and so
+// does the cancel signal (Cancelled) before a picture starts. `options.localTime` is not used.
 SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPicture>& pictures,
                                const std::u16string& itemFolder, const GalleryRunOptions& options = {});
 

@@ -43,4 +43,12 @@ int StatusCodeOf(std::string_view statusLine) {
     return value;
 }
 
+bool IsRedirect(const AnswerHead& head) {
+    // Without a Location there is nowhere to go: even a 3xx is then the final answer.
+    if (TrimBlanks(head.Value("Location")).empty())
+        return false;
+    // A Location makes any answer but 201 Created a redirect, even a 200 or a 404.
+    return head.statusCode != 201;
+}
+
 }  // namespace fotomanta

@@ -23,6 +23,12 @@ struct AnswerHead {
     bool AllowsKeepAlive() const;
 };
 
+// True when the answer sends the client on to its Location: any answer with one but a 201.
+bool IsRedirect(const AnswerHead& head);
+
+// The fifteenth redirect answer in a row ends a fetch: fourteen are followed.
+inline constexpr int kRedirectLimit = 15;
+
 // The status code of a status line: the text between the first and the next space, trimmed,
 // read as a decimal number; -1 when it is not one.
 int StatusCodeOf(std::string_view statusLine);

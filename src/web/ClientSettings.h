@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ struct ClientSettings {
     // How host names are looked up; empty: the system's resolver. Tests put a resolver of their
     // own here; with `cancel`, a lookup that has not answered ends with Cancelled at once.
     NameResolver lookup;
+    // The most pictures of a fetch-many in flight per host: 0 gives 6 over HTTP/1.1 and the
+    // server's limit (at most 64) over HTTP/2; 1 fetches them one after another as the designed
+    // client does.
+    int parallelMax = 0;
+    // A fetch-many's https connections offer HTTP/2 by ALPN and use it when the server picks it.
+    bool offerHttp2 = false;
+    // The most bytes of pictures in flight and received but not yet handed on, per fetch-many.
+    std::size_t inFlightBudget = std::size_t{64} << 20;
 };
 
 }  // namespace fotomanta

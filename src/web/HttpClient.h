@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ByteBuffer.h"
 #include "web/Address.h"
 #include "web/BodyFraming.h"
 #include "web/ClientSettings.h"
+#include "web/FetchHooks.h"
 
 namespace fotomanta {
 
@@ -35,6 +37,13 @@ public:
     // longer than `mostBodyBytes` fails in words, read no further than that.
     void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer,
                          std::int64_t mostBodyBytes = kAnyBodyLength);
+    // Fetches every one of `addresses` and tells `hooks` of each as it ends: several at once for a
+    // client of the gallery mode (over HTTP/2 where the server picks it, else over several
+    // connections per host), one after another with FetchIntoBuffer otherwise or with a
+    // parallelMax of 1. The hooks are called on this thread.
+    void FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks);
+    // True when FetchMany fetches one address after another: a designed client, or a parallelMax of 1.
+    bool FetchesInTurn() const;
 
     // The charset named by the last answer that named one; empty before that.
     const std::string& ResponseCharset() const;

@@ -1,38 +1,18 @@
 #include "web/HttpSession.h"
 
-#include <charconv>
-
 #include "common/AsciiCase.h"
 #include "common/Error.h"
 #include "platform/SocketFailure.h"
+#include "web/HostAndPort.h"
 #include "web/PageTextDecoding.h"
 #include "web/RequestHead.h"
 
 namespace fotomanta {
 namespace {
 
-// The fifteenth redirect answer ends the operation: fourteen are followed.
-constexpr int kRedirectLimit = 15;
 // How long a redirect answer's body, and a 204 answer's body, may take to begin.
 constexpr std::chrono::milliseconds kRedirectBodyWait{5000};
 constexpr std::chrono::milliseconds kNoContentBodyWait{100};
-
-std::string HostForResolver(const std::u16string& host) {
-    std::string name = ToRequestAscii(host);
-    // The brackets of an IPv6 literal belong to the address syntax, not to the address.
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    return name;
-}
-
-std::uint16_t PortNumber(const std::u16string& portText, bool secure) {
-    const std::string text = ToRequestAscii(portText);
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 65535)
-        return secure ? 443 : 80;
-    return static_cast<std::uint16_t>(value);
-}
 
 std::u16string AsciiToUtf16(std::string_view text) {
     return {text.begin(), text.end()};
@@ -43,14 +23,6 @@ std::u16string AsciiToUtf16(std::string_view text) {
 bool IsConnectionReset(const Error& failure) {
     const auto* socketFailure = dynamic_cast<const SocketFailure*>(&failure);
     return socketFailure != nullptr && socketFailure->Code() == kConnectionReset;
-}
-
-bool IsRedirect(const AnswerHead& head) {
-    // Without a Location there is nowhere to go: even a 3xx is then the final answer.
-    if (TrimBlanks(head.Value("Location")).empty())
-        return false;
-    // A Location makes any answer but 201 Created a redirect, even a 200 or a 404.
-    return head.statusCode != 201;
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ public:
     const Address& CurrentAddress() const { return m_current; }
     // The status line and header of the last answer read.
     const AnswerHead& LastAnswer() const { return m_lastAnswer; }
+    // The cookies taken from the answers so far, sent with the requests that they apply to.
+    CookieStore& Cookies() { return m_cookies; }
 
 private:
     struct OpenConnection;

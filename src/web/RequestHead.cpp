@@ -59,23 +59,33 @@ std::string HostHeaderValue(const Address& address) {
     return ToRequestAscii(address.host) + ":" + ToRequestAscii(address.port);
 }
 
+std::vector<std::pair<std::string, std::string>> RequestHeaderFields(const Address& address,
+                                                                     std::string_view cookieList,
+                                                                     std::string_view userAgent) {
+    // The header set is fixed and the same on every request, so every server sees the same client.
+    // Its Content-Type describes no body: a GET carries none, so no Content-Length goes with it,
+    // and a server reads the request head alone.
+    std::vector<std::pair<std::string, std::string>> fields{
+        {"Content-Type", "text/html"},
+        {"Host", HostHeaderValue(address)},
+        {"Accept", "text/html, */*"},
+        {"Accept-Encoding", "identity"},
+        {"User-Agent", std::string(userAgent.empty() ? kDesignedUserAgent : userAgent)},
+    };
+    if (!cookieList.empty()) {
+        fields.emplace_back("Cookie", cookieList);
+        // RFC 2965, section 3.3.4: tell the server that this client understands Set-Cookie2.
+        fields.emplace_back("Cookie2", "$Version=\"1\"");
+    }
+    return fields;
+}
+
 std::string BuildRequestHead(const Address& address, std::string_view cookieList,
                              std::string_view userAgent) {
     std::string head = "GET " + RequestTarget(address) + " HTTP/1.1";
     head += kLineEnd;
-    // The header set is fixed and the same on every request, so every server sees the same client.
-    // Its Content-Type describes no body: a GET carries none, so no Content-Length goes with it,
-    // and a server reads the request head alone.
-    AppendHeader(head, "Content-Type", "text/html");
-    AppendHeader(head, "Host", HostHeaderValue(address));
-    AppendHeader(head, "Accept", "text/html, */*");
-    AppendHeader(head, "Accept-Encoding", "identity");
-    AppendHeader(head, "User-Agent", userAgent.empty() ? kDesignedUserAgent : userAgent);
-    if (!cookieList.empty()) {
-        AppendHeader(head, "Cookie", cookieList);
-        // RFC 2965, section 3.3.4: tell the server that this client understands Set-Cookie2.
-        AppendHeader(head, "Cookie2", "$Version=\"1\"");
-    }
+    for (const auto& [name, value] : RequestHeaderFields(address, cookieList, userAgent))
+        AppendHeader(head, name, value);
     head += kLineEnd;
     return head;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "web/Address.h"
 
@@ -20,6 +22,12 @@ std::string HostHeaderValue(const Address& address);
 
 // The User-Agent of every request unless the client is given another.
 inline constexpr std::string_view kDesignedUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+// The header fields of every GET request, names as sent, in the order sent; `cookieList` may be
+// empty, an empty `userAgent` sends kDesignedUserAgent.
+std::vector<std::pair<std::string, std::string>> RequestHeaderFields(const Address& address,
+                                                                     std::string_view cookieList,
+                                                                     std::string_view userAgent = {});
 
 // The whole GET request head, up to and including its empty line; `cookieList` may be empty, an
 // empty `userAgent` sends kDesignedUserAgent.

@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,8 @@ namespace {
 
 // Room for several records per read from the socket: fewer calls into the system for a large body.
 constexpr int kReadBufferLength = 64 * 1024;
+// ALPN's list: each name after its length.
+constexpr unsigned char kHttp2Protocols[] = {2, 'h', '2', 8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
 
 struct SslContextFree {
     void operator()(SSL_CTX* context) const noexcept { SSL_CTX_free(context); }
@@ -108,6 +111,8 @@ std::string ReadAuthorityFile(const std::string& path) {
 // settings are made at the first connection: making them costs some 10 million instructions
 // (its providers and ciphers), which a run that reaches no https host need not pay.
 struct TlsConnectorState {
+    // Guards the settings as they are made, and the kept sessions.
+    std::mutex lock;
     std::unique_ptr<SSL_CTX, SslContextFree> ssl;
     std::unique_ptr<BIO_METHOD, BioMethodFree> socketBio;
     std::map<std::string, SessionPointer> sessions;  // by "host:port"
@@ -124,12 +129,13 @@ namespace {
 class TlsConnection : public Connection {
 public:
     TlsConnection(std::shared_ptr<TlsConnectorState> context, Socket socket, std::string host,
-                  std::uint16_t port)
+                  std::uint16_t port, bool offerHttp2)
         : m_context(std::move(context)),
           m_socket(std::move(socket)),
           m_host(std::move(host)),
           m_sessionKey(LowerCase(m_host) + ":" + std::to_string(port)),
-          m_ssl(SSL_new(m_context->ssl.get())) {
+          m_ssl(SSL_new(m_context->ssl.get())),
+          m_offerHttp2(offerHttp2) {
         if (!m_ssl)
             ThrowText("TLS handshake with " + m_host + " failed: " + QueuedReason());
         BIO* bio = BIO_new(m_context->socketBio.get());
@@ -169,14 +175,26 @@ public:
                      const_cast<char*>(m_host.c_str()));
             SSL_set1_host(ssl, m_host.c_str());
         }
-        if (const auto found = m_context->sessions.find(m_sessionKey); found != m_context->sessions.end())
-            SSL_set_session(ssl, found->second.get());
+        if (m_offerHttp2)
+            SSL_set_alpn_protos(ssl, kHttp2Protocols, sizeof kHttp2Protocols);
+        {
+            const std::lock_guard<std::mutex> hold(m_context->lock);
+            if (const auto found = m_context->sessions.find(m_sessionKey); found != m_context->sessions.end())
+                SSL_set_session(ssl, found->second.get());
+        }
         ERR_clear_error();
         const int result = SSL_connect(ssl);
         if (result != 1)
             ThrowHandshakeFailure(result);
         m_handshakeDone = true;
+        const unsigned char* chosen = nullptr;
+        unsigned int chosenLength = 0;
+        SSL_get0_alpn_selected(ssl, &chosen, &chosenLength);
+        if (chosen != nullptr)
+            m_chosenProtocol.assign(reinterpret_cast<const char*>(chosen), chosenLength);
     }
+
+    std::string_view ChosenProtocol() const override { return m_chosenProtocol; }
 
     void Send(std::span<const std::uint8_t> bytes) override {
         RaiseEarlierFailure();
@@ -248,7 +266,10 @@ public:
     }
 
     // Keeps the newest session of this host and port for the next connection to it.
-    void KeepSession(SSL_SESSION* session) { m_context->sessions[m_sessionKey].reset(session); }
+    void KeepSession(SSL_SESSION* session) {
+        const std::lock_guard<std::mutex> hold(m_context->lock);
+        m_context->sessions[m_sessionKey].reset(session);
+    }
 
     static int BioWrite(BIO* bio, const char* data, std::size_t size, std::size_t* written) {
         auto& self = *static_cast<TlsConnection*>(BIO_get_data(bio));
@@ -358,6 +379,8 @@ private:
     bool m_peerClosed = false;
     bool m_ended = false;
     bool m_handshakeDone = false;
+    bool m_offerHttp2;
+    std::string m_chosenProtocol;
 };
 
 int KeepNewSession(SSL* ssl, SSL_SESSION* session) {
@@ -465,9 +488,26 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
 TlsConnector::~TlsConnector() = default;
 
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port) {
-    if (!m_context->ssl)
-        SetUpContext(*m_context);
-    auto connection = std::make_unique<TlsConnection>(m_context, m_dialer.Connect(host, port), host, port);
+    return Connect(host, m_dialer.Connect(host, port), port, false);
+}
+
+std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port, bool offerHttp2,
+                                               const Dialer& dialer) {
+    Socket socket = dialer.Connect(host, port);
+    // Several requests share these connections: a small write (a request behind a handshake's last
+    // flight, an HTTP/2 window update) must not wait for the acknowledgement of the one before.
+    socket.SendWithoutDelay();
+    return Connect(host, std::move(socket), port, offerHttp2);
+}
+
+std::unique_ptr<Connection> TlsConnector::Connect(const std::string& host, Socket socket, std::uint16_t port,
+                                                  bool offerHttp2) {
+    {
+        const std::lock_guard<std::mutex> hold(m_context->lock);
+        if (!m_context->ssl)
+            SetUpContext(*m_context);
+    }
+    auto connection = std::make_unique<TlsConnection>(m_context, std::move(socket), host, port, offerHttp2);
     connection->Handshake();
     return connection;
 }

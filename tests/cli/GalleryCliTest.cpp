@@ -40,7 +40,8 @@ using test::StatusLines;
 const std::vector<std::string> kGalleryUsage = {
     "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]",
     "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
-    "                     [--wait SECONDS] [-d FOLDER] PAGE... [SAVE_FOLDER]"};
+    "                     [--wait SECONDS] [-d FOLDER] [--parallel-max N] [--http1.1]",
+    "                     PAGE... [SAVE_FOLDER]"};
 
 class GalleryCliTest : public ::testing::Test {
 protected:
@@ -114,9 +115,10 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         const auto result = Cli(c.arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         const auto lines = Lines(result.err);
-        ASSERT_GE(lines.size(), 5u) << result.err;
+        ASSERT_GE(lines.size(), kGalleryUsage.size() + 2) << result.err;
         EXPECT_EQ(lines.front(), c.firstLine);
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end() - 1), kGalleryUsage);
+        const auto usage = lines.end() - 1 - static_cast<std::ptrdiff_t>(kGalleryUsage.size());
+        EXPECT_EQ(std::vector<std::string>(usage, lines.end() - 1), kGalleryUsage);
         EXPECT_EQ(lines.back(), "Try 'fotomanta-cli --help' for more.");
         EXPECT_TRUE(result.out.empty());
     }
@@ -183,7 +185,8 @@ TEST_F(GalleryCliTest, SavedPageRunGoesPastAFailedPictureAndNamesFilesByTheirByt
     }
     site.Answer(replies);
     const std::vector<std::string> pictures = Pictures(5);
-    const auto result = Cli({SavedPage(pictures), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     ASSERT_FALSE(runFolder.empty());
@@ -212,7 +215,8 @@ TEST_F(GalleryCliTest, AddressPageRunSavesEveryPictureAndOpensTheRunFolder) {
     const std::vector<std::string> pictures = Pictures(2);
     const std::string one = PictureBytes("png", 70000, 1), two = PictureBytes("jpg", 5, 2);
     site.Answer({Ok(test::GalleryPage(pictures), "text/html; charset=utf-8"), Ok(one), Ok(two)});
-    const auto result = Cli({"--open", site.ItemPage(), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", "--open", site.ItemPage(), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::filesystem::path runFolder = OnlyRunFolder();
     EXPECT_EQ(LastLine(result.out), runFolder.string());
@@ -294,7 +298,8 @@ TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
 TEST_F(GalleryCliTest, QuietShowsOnlyFailures) {
     site.Answer({Ok(PictureBytes("jpg", 100, 1)), NotFound()});
     const std::vector<std::string> pictures = Pictures(2);
-    const auto result = Cli({"-q", SavedPage(pictures), save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", "-q", SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1);
     const auto lines = Lines(result.err);
     ASSERT_EQ(lines.size(), 2u) << result.err;
@@ -308,7 +313,8 @@ TEST_F(GalleryCliTest, TerminalStatusLineCountsPicturesAndFailuresStandOnTheirOw
                  Ok(PictureBytes("png", 100, 2))});
     test::ProgramSetup onTerminal;
     onTerminal.errColumns = 80;
-    const auto result = Cli({site.ItemPage(), save.Path().string()}, onTerminal);
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", site.ItemPage(), save.Path().string()}, onTerminal);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.err.find("progress "), std::string::npos);
     const auto drawn = StatusLines(result.err);
@@ -328,7 +334,8 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     const std::string errors = page + "-failed.txt";
     const auto result = test::RunSignalled(
         [&](const test::ProgramSetup& setup) {
-            return Cli({"--error-file", errors, page, save.Path().string()}, setup);
+            // The scripted site answers requests in the order they come: one picture at a time.
+            return Cli({"--parallel-max", "1", "--error-file", errors, page, save.Path().string()}, setup);
         },
         SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;

@@ -81,8 +81,10 @@ protected:
 };
 
 TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {
+    // One picture at a time, as the designed client fetches.
     const auto result =
-        Cli({SavedPage({Picture(1), Picture(2), Picture(3), Picture(4), Picture(5)}), save.Path().string()});
+        Cli({"--parallel-max", "1", SavedPage({Picture(1), Picture(2), Picture(3), Picture(4), Picture(5)}),
+             save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(LastLine(result.out), OnlyRunFolder().string());
     EXPECT_TRUE(FilesIn(OnlyRunFolder()) == Saved({1, 2, 3, 4, 5})) << "bytes differ";
@@ -96,7 +98,7 @@ TEST_F(GalleryTlsTest, SavedPageOverHttpsSavesEveryPictureOverOneConnection) {
 TEST_F(GalleryTlsTest, HttpsAddressGivesProtocolRelativePicturesItsScheme) {
     const std::string host = "//127.0.0.1:" + std::to_string(m_nginx->TlsPort());
     WriteFile(Root() / "item.html", test::GalleryPage({host + "/p/1", host + "/p/2"}));
-    const auto result = Cli({m_nginx->HttpsUrl("/item.html"), save.Path().string()});
+    const auto result = Cli({"--parallel-max", "1", m_nginx->HttpsUrl("/item.html"), save.Path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(FilesIn(OnlyRunFolder()) == Saved({1, 2}));
     const auto log = m_nginx->Log(3);
@@ -180,7 +182,7 @@ TEST_F(GalleryTlsTest, PageWhoseCertificateDoesNotHoldEndsTheRun) {
 TEST_F(GalleryTlsTest, MissingPictureThreeOfFiveGoesOn) {
     const std::vector<std::string> pictures{Picture(1), Picture(2), m_nginx->HttpsUrl("/p/none"), Picture(4),
                                             Picture(5)};
-    const auto result = Cli({SavedPage(pictures), save.Path().string()});
+    const auto result = Cli({"--parallel-max", "1", SavedPage(pictures), save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path runFolder = OnlyRunFolder();
     EXPECT_TRUE(FilesIn(runFolder) == Saved({1, 2, 4, 5}));
@@ -235,7 +237,8 @@ TEST_F(GalleryTlsTest, InterruptDuringAPictureOverTlsLeavesNoCutFile) {
             ::kill(pid, SIGINT);
         });
     };
-    const auto result = Cli({page, save.Path().string()}, setup);
+    // One picture at a time, so that the third waits behind the second.
+    const auto result = Cli({"--parallel-max", "1", page, save.Path().string()}, setup);
     sender.join();
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const fs::path runFolder = OnlyRunFolder();

@@ -96,9 +96,10 @@ TEST_F(HostileNamesCliTest, EveryPictureIsSavedUnderItsOwnNameAndTheListGoesToIt
     answer("NUL_ .txt/1.jpg", "jpg");
     site.Answer(std::move(answers));
 
+    // The scripted site answers requests in the order they come: one picture at a time.
     const auto result = test::RunProgram(
-        {FOTOMANTA_CLI, "--gallery", "--all", Page("hostile.html", test::ItemPageText(hostile)),
-         Page("untitled.html", untitled),
+        {FOTOMANTA_CLI, "--gallery", "--parallel-max", "1", "--all",
+         Page("hostile.html", test::ItemPageText(hostile)), Page("untitled.html", untitled),
          Page("dash.html", test::ItemPageText({"", "-新款", {site.Picture("/n.jpg")}, {}, {}, {}})),
          Page("device.html", test::ItemPageText({"", "NUL .txt", {site.Picture("/v.jpg")}, {}, {}, {}})),
          save.Path().string()});

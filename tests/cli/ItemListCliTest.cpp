@@ -92,8 +92,9 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     const std::string errors =
         (save.Path() / ".." / (save.Path().filename().string() + "-errors.txt")).string();
 
-    const auto result = Cli({"--variants", "--error-file", errors, first, missing, repeat, empty, signIn,
-                             gone, last, save.Path().string()});
+    // The scripted site answers requests in the order they come: one picture at a time.
+    const auto result = Cli({"--parallel-max", "1", "--variants", "--error-file", errors, first, missing,
+                             repeat, empty, signIn, gone, last, save.Path().string()});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path run = OnlyRunFolder();
     ASSERT_FALSE(run.empty()) << result.err;

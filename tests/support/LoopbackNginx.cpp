@@ -15,7 +15,7 @@ namespace {
 // Fields of the log line, in order; the quoted ones may hold spaces.
 constexpr const char* kLogFormat =
     "'$server_port $connection $ssl_session_reused $status \"$request\" \"$http_user_agent\" "
-    "\"$ssl_server_name\" $host $remote_addr'";
+    "\"$ssl_server_name\" $host $remote_addr $server_protocol \"$http_cookie\"'";
 
 std::uint16_t PortOrFree(std::uint16_t port) {
     return port != 0 ? port : FreeLoopbackPort();
@@ -53,6 +53,10 @@ NginxLogEntry ParseLogLine(const std::string& text) {
         entry.serverName.clear();
     entry.host = NextField(line);
     entry.client = NextField(line);
+    entry.protocol = NextField(line);
+    entry.cookie = NextField(line);
+    if (entry.cookie == "-")
+        entry.cookie.clear();
     return entry;
 }
 
@@ -83,9 +87,10 @@ LoopbackNginx::LoopbackNginx(const NginxSetup& setup) : m_port(PortOrFree(setup.
     for (const NginxTlsListener& listener : setup.tls) {
         const std::uint16_t port = PortOrFree(listener.port);
         m_tlsPorts.push_back(port);
-        config << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n";
+        const char* const options = listener.http2 ? " ssl http2;\n" : " ssl;\n";
+        config << "  server {\n    listen 127.0.0.1:" << port << options;
         if (listener.alsoIpv6)
-            config << "    listen [::1]:" << port << " ssl;\n";
+            config << "    listen [::1]:" << port << options;
         if (!listener.serverName.empty())
             config << "    server_name " << listener.serverName << ";\n";
         config << "    ssl_certificate " << listener.certificate.string() << ";\n"

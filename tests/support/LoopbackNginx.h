@@ -18,6 +18,7 @@ struct NginxTlsListener {
     std::uint16_t port = 0;  // 0: a free port; listeners given the same port share it, the first the default
     std::string serverName{};  // the names its server block answers to (nginx's server_name); empty: none
     bool alsoIpv6 = false;     // listens on [::1] as well as on 127.0.0.1
+    bool http2 = false;        // offers HTTP/2 by ALPN besides HTTP/1.1
 };
 
 // How a LoopbackNginx is set up.
@@ -39,6 +40,8 @@ struct NginxLogEntry {
     std::string serverName;  // the name the client sent in SNI; empty: none, or plain TCP
     std::string host;        // the Host header's host, without the port (nginx's $host)
     std::string client;      // the client's address, "127.0.0.1" or "::1"
+    std::string protocol;    // "HTTP/1.1", "HTTP/2.0"
+    std::string cookie;      // the Cookie header; empty: none
 };
 
 // nginx as a child process on 127.0.0.1 and a free port, serving the folder Root() of a temporary
