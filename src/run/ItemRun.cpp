@@ -11,7 +11,7 @@ namespace {
 
 // The page as the messages name it.
 std::u16string PageName(const GalleryPageSource& source) {
-    return source.kind == GalleryPageSource::Kind::Address ? source.address : source.path;
+    return source.kind == GalleryPageSource::Kind::SavedPage ? source.path : source.address;
 }
 
 // The description's pictures from the address the page names: its answer is a script statement.
@@ -40,7 +40,7 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
     if (page.gallery.empty())
         throw Error(u"no item gallery found on the page (looked for " +
                     std::u16string(GalleryPlacesLookedFor()) + u")");
-    if (page.item.empty() && source.kind == GalleryPageSource::Kind::Address)
+    if (page.item.empty() && source.kind != GalleryPageSource::Kind::SavedPage)
         page.item = ItemIdOfAddress(source.address);
     if (parts.description && page.description.empty() && !page.descriptionAddress.empty()) {
         try {
