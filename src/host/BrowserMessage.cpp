@@ -110,13 +110,16 @@ MessageReading ReadBrowserMessage(std::string_view bytes) {
         reading.problem = u"The message is not a JSON object.";
         return reading;
     }
-    if (const auto id = object.find("id"); id != object.end() && id->is_string() && id->size() <= kLongestId &&
+    if (const auto id = object.find("id"); id != object.end() && id->is_string() &&
+                                           id->size() <= kLongestId &&
                                            !id->get_ref<const std::string&>().empty())
         reading.id = id->get<std::string>();
     const auto version = object.find("version");
-    if (version == object.end() || !version->is_number_integer() || version->get<long long>() != kMessageVersion) {
-        reading.problem = u"The message is of another version than Fotomanta's (1); update the extension or "
-                          u"Fotomanta so that both are of one version.";
+    if (version == object.end() || !version->is_number_integer() ||
+        version->get<long long>() != kMessageVersion) {
+        reading.problem =
+            u"The message is of another version than Fotomanta's (1); update the extension or "
+            u"Fotomanta so that both are of one version.";
         return reading;
     }
     const auto type = object.find("type");

@@ -61,7 +61,8 @@ public:
                 const ssize_t got = RetryOnInterrupt([&] { return ::read(0, piece.data(), piece.size()); });
                 if (got <= 0)
                     return;
-                m_fromBrowser.Add({reinterpret_cast<const std::uint8_t*>(piece.data()), static_cast<std::size_t>(got)});
+                m_fromBrowser.Add(
+                    {reinterpret_cast<const std::uint8_t*>(piece.data()), static_cast<std::size_t>(got)});
                 while (std::optional<Frame> frame = m_fromBrowser.Next()) {
                     if (!TakeFromBrowser(*frame))
                         return;
@@ -76,7 +77,8 @@ private:
     // False once stdout is gone, or the port closed while the window was starting.
     bool TakeFromBrowser(const Frame& frame) {
         if (frame.tooLong)
-            return ToBrowser(ErrorMessage(std::nullopt, u"The page is larger than the 64 MiB Fotomanta takes."));
+            return ToBrowser(
+                ErrorMessage(std::nullopt, u"The page is larger than the 64 MiB Fotomanta takes."));
         const MessageReading reading = ReadBrowserMessage(frame.bytes);
         if (!reading.message)
             return ToBrowser(ErrorMessage(reading.id, reading.problem));
@@ -92,7 +94,8 @@ private:
         // The bytes go on as they came: they were checked whole, and a page of 64 MiB is not
         // written out a second time.
         if (!m_window.Send(FrameMessage(frame.bytes, FrameOrder::Little)))
-            return ToBrowser(ErrorMessage(id, u"The Fotomanta gallery window closed before it took the page."));
+            return ToBrowser(
+                ErrorMessage(id, u"The Fotomanta gallery window closed before it took the page."));
         m_open.insert(id);
         return true;
     }
@@ -105,14 +108,16 @@ private:
             return true;
         const std::string program = GalleryProgram();
         if (program.empty())
-            throw Error(u"The Fotomanta gallery window (fotomanta-gallery) is not installed beside fotomanta-host "
-                        u"nor on PATH.");
+            throw Error(
+                u"The Fotomanta gallery window (fotomanta-gallery) is not installed beside fotomanta-host "
+                u"nor on PATH.");
         std::fprintf(stderr, "fotomanta-host: starting %s\n", program.c_str());
         StartDetached(program);
         const auto end = std::chrono::steady_clock::now() + kStartPatience;
         while (!m_window.Connect(path)) {
             if (std::chrono::steady_clock::now() >= end)
-                throw Error(u"The Fotomanta gallery window was started but did not answer within 15 seconds.");
+                throw Error(
+                    u"The Fotomanta gallery window was started but did not answer within 15 seconds.");
             // Between the tries the port is watched: a port closed ends the host, window or not.
             pollfd in{0, POLLHUP, 0};
             if (RetryOnInterrupt([&] { return ::poll(&in, 1, static_cast<int>(kStartPoll.count())); }) > 0 &&
@@ -128,7 +133,8 @@ private:
             // The window closed: the pages it had not finished are told, and the next page starts
             // a new one.
             for (const std::string& id : m_open)
-                ToBrowser(ErrorMessage(id, u"The Fotomanta gallery window was closed before the page was done."));
+                ToBrowser(
+                    ErrorMessage(id, u"The Fotomanta gallery window was closed before the page was done."));
             m_open.clear();
             m_fromWindow = FrameReader(FrameOrder::Little, kWindowFrameLimit);
             return;
@@ -137,7 +143,8 @@ private:
         while (std::optional<Frame> frame = m_fromWindow.Next()) {
             const std::optional<ReplyHead> head = frame->tooLong ? std::nullopt : ReadReplyHead(frame->bytes);
             if (!head || frame->bytes.size() > kToBrowserLimit) {
-                std::fprintf(stderr, "fotomanta-host: the window sent a message that is not one (%zu bytes)\n",
+                std::fprintf(stderr,
+                             "fotomanta-host: the window sent a message that is not one (%zu bytes)\n",
                              frame->length);
                 continue;
             }
@@ -171,9 +178,10 @@ private:
 
 int RunHost(int argc, char** argv) {
     if (!StartedByBrowser(argc, argv)) {
-        std::fprintf(stderr,
-                     "fotomanta-host is started by the browser's Fotomanta extension, not by hand.\n"
-                     "Install the browsers' host manifests with: fotomanta-gallery --install-browser-hosts\n");
+        std::fprintf(
+            stderr,
+            "fotomanta-host is started by the browser's Fotomanta extension, not by hand.\n"
+            "Install the browsers' host manifests with: fotomanta-gallery --install-browser-hosts\n");
         return 2;
     }
     // A window gone mid-write is told by the write's result, not by a signal that ends the host.

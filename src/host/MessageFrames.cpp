@@ -34,11 +34,11 @@ std::optional<Frame> FrameReader::Next() {
         return std::nullopt;
     std::uint8_t head[kLengthBytes];
     std::memcpy(head, m_held.data() + m_start, kLengthBytes);
-    const std::size_t length =
-        LittleOrder(m_order) ? (std::size_t{head[0]} | std::size_t{head[1]} << 8 | std::size_t{head[2]} << 16 |
-                                std::size_t{head[3]} << 24)
-                             : (std::size_t{head[3]} | std::size_t{head[2]} << 8 | std::size_t{head[1]} << 16 |
-                                std::size_t{head[0]} << 24);
+    const std::size_t length = LittleOrder(m_order)
+                                   ? (std::size_t{head[0]} | std::size_t{head[1]} << 8 |
+                                      std::size_t{head[2]} << 16 | std::size_t{head[3]} << 24)
+                                   : (std::size_t{head[3]} | std::size_t{head[2]} << 8 |
+                                      std::size_t{head[1]} << 16 | std::size_t{head[0]} << 24);
     if (length > m_limit) {
         const std::size_t here = std::min(length, m_held.size() - m_start - kLengthBytes);
         m_skip = length - here;

@@ -67,8 +67,8 @@ void StartDetached(const std::string& program) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)
-        throw Error(u"The Fotomanta gallery window (" + Utf8ToUtf16(program) +
-                    u") could not be started: " + SystemErrorText(result));
+        throw Error(u"The Fotomanta gallery window (" + Utf8ToUtf16(program) + u") could not be started: " +
+                    SystemErrorText(result));
 }
 
 }  // namespace fotomanta
