@@ -13,7 +13,8 @@
 namespace fotomanta {
 
 BrowserConnection::BrowserConnection(QLocalSocket* socket,
-                                     std::function<void(BrowserConnection&, BrowserMessage)> take, QObject* parent)
+                                     std::function<void(BrowserConnection&, BrowserMessage)> take,
+                                     QObject* parent)
     : QObject(parent), m_socket(socket), m_take(std::move(take)) {
     m_socket->setParent(this);
     connect(m_socket, &QLocalSocket::readyRead, this, &BrowserConnection::ReadMore);
@@ -36,13 +37,15 @@ void BrowserConnection::TakeGuarded(BrowserMessage page) {
         m_take(*this, std::move(page));
     } catch (...) {
         // Said to the browser, never passed to Qt's event dispatch.
-        Send(ErrorMessage(id, FailureMessage(std::current_exception()).value_or(u"The page could not be taken.")));
+        Send(ErrorMessage(
+            id, FailureMessage(std::current_exception()).value_or(u"The page could not be taken.")));
     }
 }
 
 void BrowserConnection::ReadMore() {
     const QByteArray bytes = m_socket->readAll();
-    m_frames.Add({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    m_frames.Add(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
     while (std::optional<Frame> frame = m_frames.Next()) {
         if (frame->tooLong) {
             Send(ErrorMessage(std::nullopt, u"The page is larger than the 64 MiB Fotomanta takes."));

@@ -30,7 +30,8 @@ void BrowserPages::Take(BrowserConnection& from, BrowserMessage page) {
 }
 
 void BrowserPages::Open(Held held) {
-    const quint64 job = m_window->OpenRenderedPage(QString::fromStdString(held.page.url), std::move(held.page.html));
+    const quint64 job =
+        m_window->OpenRenderedPage(QString::fromStdString(held.page.url), std::move(held.page.html));
     if (job == 0) {
         m_held.push_front(std::move(held));
         return;
@@ -69,9 +70,10 @@ void BrowserPages::Save(quint64 job) {
     const auto found = m_given.find(job);
     if (found == m_given.end() || m_window->SaveWholePage(job))
         return;
-    Tell(found->second, ErrorMessage(found->second.id, m_window->SaveFolderField()->text().isEmpty()
-                                                           ? u"Choose a save folder in the Fotomanta gallery window first."
-                                                           : u"The page's pictures could not be saved."));
+    Tell(found->second,
+         ErrorMessage(found->second.id, m_window->SaveFolderField()->text().isEmpty()
+                                            ? u"Choose a save folder in the Fotomanta gallery window first."
+                                            : u"The page's pictures could not be saved."));
     m_given.erase(found);
 }
 
@@ -96,7 +98,8 @@ void BrowserPages::OnRunEnded(quint64 job, int saved, int failed, const QString&
     const auto found = m_given.find(job);
     if (found == m_given.end())
         return;
-    Tell(found->second, DoneMessage(found->second.id, saved, failed, ToU16String(QDir::toNativeSeparators(folder))));
+    Tell(found->second,
+         DoneMessage(found->second.id, saved, failed, ToU16String(QDir::toNativeSeparators(folder))));
     m_given.erase(found);
 }
 

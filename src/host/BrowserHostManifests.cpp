@@ -79,8 +79,10 @@ std::vector<std::u16string> RemoveBrowserHosts(const std::string& home) {
         std::error_code error;
         const bool removed = std::filesystem::remove(path, error);
         if (error)
-            throw Error(u"the host manifest " + Words(path) + u" cannot be removed: " + Utf8ToUtf16(error.message()));
-        done.push_back(Utf8ToUtf16(place.browser) + (removed ? u": removed " : u": there was none at ") + Words(path));
+            throw Error(u"the host manifest " + Words(path) + u" cannot be removed: " +
+                        Utf8ToUtf16(error.message()));
+        done.push_back(Utf8ToUtf16(place.browser) + (removed ? u": removed " : u": there was none at ") +
+                       Words(path));
     }
     return done;
 }

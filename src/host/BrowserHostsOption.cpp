@@ -19,7 +19,8 @@ std::string HostProgramPath() {
     if (!self.is_absolute())
         return {};
     for (const std::filesystem::path& candidate :
-         {self.parent_path() / "fotomanta-host", self.parent_path().parent_path() / "lib/fotomanta/fotomanta-host"}) {
+         {self.parent_path() / "fotomanta-host",
+          self.parent_path().parent_path() / "lib/fotomanta/fotomanta-host"}) {
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate.lexically_normal().string();
     }

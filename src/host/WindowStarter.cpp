@@ -31,9 +31,13 @@ std::string GalleryProgram() {
     const std::string self = Utf16ToUtf8(ExecutableFileName());
     const std::size_t slash = self.find_last_of('/');
     if (slash != std::string::npos) {
-        const std::string beside = self.substr(0, slash + 1) + std::string(kGallery);
-        if (Runnable(beside))
-            return beside;
+        // Beside the host in a build tree; from /usr/lib/fotomanta, the installed /usr/bin one.
+        for (const std::string& candidate :
+             {self.substr(0, slash + 1) + std::string(kGallery),
+              self.substr(0, slash + 1) + "../../bin/" + std::string(kGallery)}) {
+            if (Runnable(candidate))
+                return candidate;
+        }
     }
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";

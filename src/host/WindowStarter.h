@@ -4,8 +4,9 @@
 
 namespace fotomanta {
 
-// The gallery window's program: `fotomanta-gallery` beside the host's own executable, else the
-// one on PATH (empty when neither is found).
+// The gallery window's program: `fotomanta-gallery` beside the host's own executable, else in
+// ../../bin from it (the host installed in /usr/lib/fotomanta), else the one on PATH; empty when
+// none is found.
 std::string GalleryProgram();
 
 // Starts `program` detached, in a session of its own with its standard streams on /dev/null, so
