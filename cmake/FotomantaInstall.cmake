@@ -73,6 +73,9 @@ if(TARGET fotomanta-host)
   endforeach()
   install(FILES ${FOTOMANTA_MANIFEST_DIR}/firefox/org.fotomanta.gallery.json
           DESTINATION lib/mozilla/native-messaging-hosts)
+  # Chrome's and Edge's folders are under /etc/opt, which Debian keeps for /opt's packages.
+  install(FILES ${FOTOMANTA_DATA_DIR}/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fotomanta)
   set(conffiles "")
   foreach(folder IN LISTS FOTOMANTA_ETC_MANIFESTS)
     string(APPEND conffiles "${folder}/org.fotomanta.gallery.json\n")
