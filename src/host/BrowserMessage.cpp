@@ -110,10 +110,12 @@ MessageReading ReadBrowserMessage(std::string_view bytes) {
         reading.problem = u"The message is not a JSON object.";
         return reading;
     }
-    if (const auto id = object.find("id"); id != object.end() && id->is_string() &&
-                                           id->size() <= kLongestId &&
-                                           !id->get_ref<const std::string&>().empty())
-        reading.id = id->get<std::string>();
+    if (const auto id = object.find("id"); id != object.end() && id->is_string()) {
+        // The text's own length: a JSON value's size() is 1 for any string.
+        const std::string& text = id->get_ref<const std::string&>();
+        if (!text.empty() && text.size() <= kLongestId)
+            reading.id = text;
+    }
     const auto version = object.find("version");
     if (version == object.end() || !version->is_number_integer() ||
         version->get<long long>() != kMessageVersion) {

@@ -92,7 +92,8 @@ TEST_F(UserSocketFolderTest, ALinkAFileAndAnotherUsersFolderAreRefusedInWords) {
         {"another user's folder",
          [&] {
              // Only root can give a folder away; others skip this case.
-             return ::getuid() == 0 && fs::create_directory(Folder()) && ::chown(Folder().c_str(), 65534, 65534) == 0;
+             return ::getuid() == 0 && fs::create_directory(Folder()) &&
+                    ::chown(Folder().c_str(), 65534, 65534) == 0;
          },
          "belongs to another user"},
     };

@@ -140,7 +140,8 @@ std::optional<nlohmann::json> FakeBrowser::WaitForType(const std::string& id, co
     std::optional<nlohmann::json> found;
     WaitFor([&](const std::vector<nlohmann::json>& messages) {
         for (const nlohmann::json& message : messages) {
-            if (message.is_object() && message.value("type", "") == type && message.value("id", nlohmann::json()) == id) {
+            if (message.is_object() && message.value("type", "") == type &&
+                message.value("id", nlohmann::json()) == id) {
                 found = message;
                 return true;
             }
@@ -150,9 +151,9 @@ std::optional<nlohmann::json> FakeBrowser::WaitForType(const std::string& id, co
     return found;
 }
 
-bool FakeBrowser::OutputEnded() const {
-    std::lock_guard lock(m_mutex);
-    return m_ended;
+bool FakeBrowser::WaitForOutputEnd() const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, kPatience, [&] { return m_ended; });
 }
 
 std::optional<int> FakeBrowser::WaitForExit(std::chrono::milliseconds patience) {

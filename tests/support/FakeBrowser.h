@@ -21,7 +21,8 @@ class FakeBrowser {
 public:
     // Starts `host` with `arguments` and `environment` (NAME=value entries); stderr goes to the
     // test's own.
-    FakeBrowser(const std::string& host, std::vector<std::string> arguments, std::vector<std::string> environment);
+    FakeBrowser(const std::string& host, std::vector<std::string> arguments,
+                std::vector<std::string> environment);
     ~FakeBrowser();
     FakeBrowser(const FakeBrowser&) = delete;
     FakeBrowser& operator=(const FakeBrowser&) = delete;
@@ -43,8 +44,8 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<nlohmann::json>&)>& done) const;
     // Waits until a message of `type` about `id` has come and gives it; nothing after 30 s.
     std::optional<nlohmann::json> WaitForType(const std::string& id, const std::string& type) const;
-    // True once the host's stdout has ended.
-    bool OutputEnded() const;
+    // Waits (at most 30 s) until the host's stdout has ended; false when it did not.
+    bool WaitForOutputEnd() const;
     // Waits up to `patience` for the host to end; gives its wait status, or nothing.
     std::optional<int> WaitForExit(std::chrono::milliseconds patience);
 

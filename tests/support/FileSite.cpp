@@ -9,13 +9,15 @@ namespace {
 std::string PathOf(const std::string& head) {
     const std::size_t start = head.find(' ');
     const std::size_t end = head.find(' ', start + 1);
-    return start == std::string::npos || end == std::string::npos ? std::string() : head.substr(start + 1, end - start - 1);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                  : head.substr(start + 1, end - start - 1);
 }
 
 }  // namespace
 
 FileSite::FileSite(std::map<std::string, std::string> files, std::set<std::string> slow)
-    : m_server([files = std::move(files), slow = std::move(slow), stall = m_stall](ScriptedConnection& connection) {
+    : m_server([files = std::move(files), slow = std::move(slow),
+                stall = m_stall](ScriptedConnection& connection) {
           for (;;) {
               const std::string head = connection.ReadRequest();
               if (head.empty())
@@ -27,8 +29,9 @@ FileSite::FileSite(std::map<std::string, std::string> files, std::set<std::strin
               } else if (slow.contains(path)) {
                   SlowPicture(found->second, 16, stall)(connection);
                   return;
-              } else if (!connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(found->second.size()) +
-                                          "\r\n\r\n" + found->second)) {
+              } else if (!connection.Send(
+                             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(found->second.size()) +
+                             "\r\n\r\n" + found->second)) {
                   return;
               }
           }
