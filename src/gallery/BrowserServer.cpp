@@ -9,7 +9,8 @@ namespace fotomanta {
 
 BrowserServer::BrowserServer(std::function<void(BrowserConnection&, BrowserMessage)> take, QObject* parent)
     : QObject(parent), m_server(new QLocalServer(this)), m_take(std::move(take)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them Qt binds elsewhere and renames the socket into place, over the
+    // socket of a window that runs. The folder, this user's alone, keeps others out.
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection())
             new BrowserConnection(socket, m_take, this);
@@ -35,7 +36,7 @@ void BrowserServer::Listen(const QString& path) {
     auto* probe = new QLocalSocket(this);
     connect(probe, &QLocalSocket::connected, this, [this, probe] {
         probe->deleteLater();
-        emit Settled(false, tr("Another Fotomanta gallery window takes the browser's pages."));
+        emit Settled(false, QStringLiteral("Another Fotomanta gallery window takes the browser's pages."));
     });
     connect(probe, &QLocalSocket::errorOccurred, this, [this, probe](QLocalSocket::LocalSocketError error) {
         probe->deleteLater();

@@ -74,7 +74,7 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
     return result;
 }
 
-void TakeBrowserPages(GalleryWindow& window) {
+BrowserServer* TakeBrowserPages(GalleryWindow& window) {
     auto* pages = new BrowserPages(&window);
     auto* server = new BrowserServer(
         [pages](BrowserConnection& from, BrowserMessage page) { pages->Take(from, std::move(page)); },
@@ -90,6 +90,7 @@ void TakeBrowserPages(GalleryWindow& window) {
         std::fprintf(stderr, "fotomanta-gallery: the browser's pages do not come to this window: %s\n",
                      error.what());
     }
+    return server;
 }
 
 int RunGalleryApplication(int argc, char** argv) {

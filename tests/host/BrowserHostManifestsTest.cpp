@@ -29,7 +29,8 @@ const char* const kChromiumOrigin = "chrome-extension://ecijmegjihemgnecdimnddnc
 
 TEST(BrowserHostManifestsTest, InstallWritesEachBrowsersManifestAndRemoveTakesThemAway) {
     const TempDir home;
-    const std::vector<std::u16string> written = InstallBrowserHosts(home.Path().string(), "/opt/build/bin/fotomanta-host");
+    const std::vector<std::u16string> written =
+        InstallBrowserHosts(home.Path().string(), "/opt/build/bin/fotomanta-host");
     EXPECT_EQ(written.size(), 3u);
     const struct Place {
         const char* folder;

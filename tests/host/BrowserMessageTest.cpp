@@ -15,9 +15,10 @@ namespace {
 using Json = nlohmann::json;
 
 Json GoodPage() {
-    return {{"type", "page"},  {"version", 1},       {"id", "tab-7"},
-            {"url", "https://item.taobao.com/item.htm?id=1"}, {"title", "宝贝"},
-            {"html", "<!DOCTYPE html><html>…</html>"}, {"saveAtOnce", false}};
+    return {{"type", "page"},     {"version", 1},
+            {"id", "tab-7"},      {"url", "https://item.taobao.com/item.htm?id=1"},
+            {"title", "宝贝"},    {"html", "<!DOCTYPE html><html>…</html>"},
+            {"saveAtOnce", false}};
 }
 
 TEST(BrowserMessageTest, AGoodPageIsReadWithEveryField) {
@@ -54,7 +55,8 @@ TEST(BrowserMessageTest, EachKindOfBadMessageIsRefusedInWords) {
         bool namesId;
     } cases[] = {
         {"not JSON", "{\"type\":", "not valid JSON", false},
-        {"ill-formed UTF-8", "{\"type\":\"page\",\"version\":1,\"id\":\"a\",\"title\":\"\xC3\x28\"}", "UTF-8", false},
+        {"ill-formed UTF-8", "{\"type\":\"page\",\"version\":1,\"id\":\"a\",\"title\":\"\xC3\x28\"}", "UTF-8",
+         false},
         {"a lone surrogate", R"({"type":"hello","version":1,"x":"\ud800"})", "UTF-8", false},
         {"an array", "[1,2]", "not a JSON object", false},
         {"another version", with("version", 2), "another version", true},
@@ -78,7 +80,8 @@ TEST(BrowserMessageTest, EachKindOfBadMessageIsRefusedInWords) {
         SCOPED_TRACE(test.name);
         const MessageReading reading = ReadBrowserMessage(test.bytes);
         EXPECT_FALSE(reading.message);
-        EXPECT_NE(Utf16ToUtf8(reading.problem).find(test.words), std::string::npos) << Utf16ToUtf8(reading.problem);
+        EXPECT_NE(Utf16ToUtf8(reading.problem).find(test.words), std::string::npos)
+            << Utf16ToUtf8(reading.problem);
         EXPECT_EQ(reading.id.has_value(), test.namesId);
         // The answer is an error message a browser can read.
         const Json answer = Json::parse(ErrorMessage(reading.id, reading.problem));
@@ -90,7 +93,11 @@ TEST(BrowserMessageTest, EachKindOfBadMessageIsRefusedInWords) {
 
 TEST(BrowserMessageTest, AnswersCarryTheirFieldsAndTheirHeadReadsBack) {
     const Json done = Json::parse(DoneMessage("p", 40, 1, u"/home/u/主图12-00-00"));
-    EXPECT_EQ(done, (Json{{"type", "done"}, {"version", 1}, {"id", "p"}, {"saved", 40}, {"failed", 1},
+    EXPECT_EQ(done, (Json{{"type", "done"},
+                          {"version", 1},
+                          {"id", "p"},
+                          {"saved", 40},
+                          {"failed", 1},
                           {"folder", "/home/u/主图12-00-00"}}));
     EXPECT_EQ(Json::parse(ProgressMessage("p", 12, 41)),
               (Json{{"type", "progress"}, {"version", 1}, {"id", "p"}, {"done", 12}, {"count", 41}}));

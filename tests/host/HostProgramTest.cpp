@@ -30,8 +30,10 @@ using Json = nlohmann::json;
 const char* const kChromiumArgument = "chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/";
 
 Json Page(const std::string& id, const std::string& html = "<html>item</html>") {
-    return {{"type", "page"}, {"version", 1},    {"id", id},           {"url", "https://item.taobao.com/item.htm?id=9"},
-            {"title", "宝贝"}, {"html", html}, {"saveAtOnce", true}};
+    return {{"type", "page"},    {"version", 1},
+            {"id", id},          {"url", "https://item.taobao.com/item.htm?id=9"},
+            {"title", "宝贝"},   {"html", html},
+            {"saveAtOnce", true}};
 }
 
 // A gallery window as the host meets it: listens on the socket, gathers the framed messages of
@@ -112,7 +114,8 @@ private:
 class HostProgramTest : public ::testing::Test {
 protected:
     std::vector<std::string> Environment(const std::string& path = "/usr/bin:/bin") const {
-        return {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "HOME=" + runtime.Path().string(), "PATH=" + path};
+        return {"XDG_RUNTIME_DIR=" + runtime.Path().string(), "HOME=" + runtime.Path().string(),
+                "PATH=" + path};
     }
     std::unique_ptr<FakeBrowser> StartHost(std::vector<std::string> arguments = {kChromiumArgument}) const {
         return std::make_unique<FakeBrowser>(FOTOMANTA_HOST, std::move(arguments), Environment());
@@ -131,7 +134,8 @@ TEST_F(HostProgramTest, HelloIsAnsweredByTheHostWithItsVersionForEitherBrowsersA
         std::unique_ptr<FakeBrowser> browser = StartHost(arguments);
         browser->Send(Json{{"type", "hello"}, {"version", 1}});
         ASSERT_TRUE(browser->WaitFor([](const auto& messages) { return !messages.empty(); }));
-        EXPECT_EQ(browser->Messages().front(), (Json{{"type", "hello"}, {"version", 1}, {"host", FOTOMANTA_TEST_VERSION}}));
+        EXPECT_EQ(browser->Messages().front(),
+                  (Json{{"type", "hello"}, {"version", 1}, {"host", FOTOMANTA_TEST_VERSION}}));
     }
 }
 
@@ -185,8 +189,11 @@ TEST_F(HostProgramTest, APageGoesToTheWindowAsItCameAndTheWindowsAnswersComeBack
     EXPECT_EQ(Json::parse(window.Received().front()), page);
     window.Send(Json{{"type", "accepted"}, {"version", 1}, {"id", "big"}}.dump());
     // One byte over 1 MiB would drop Chromium's connection: it is not passed on.
-    window.Send(Json{{"type", "progress"}, {"version", 1}, {"id", "big"}, {"pad", std::string(1 << 20, 'p')}}.dump());
-    window.Send(Json{{"type", "done"}, {"version", 1}, {"id", "big"}, {"saved", 3}, {"failed", 0}, {"folder", "/f"}}.dump());
+    window.Send(
+        Json{{"type", "progress"}, {"version", 1}, {"id", "big"}, {"pad", std::string(1 << 20, 'p')}}.dump());
+    window.Send(
+        Json{{"type", "done"}, {"version", 1}, {"id", "big"}, {"saved", 3}, {"failed", 0}, {"folder", "/f"}}
+            .dump());
     ASSERT_TRUE(browser->WaitForType("big", "done"));
     const std::vector<Json> messages = browser->Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -200,7 +207,9 @@ TEST_F(HostProgramTest, TheWindowClosingBeforeAPageIsDoneIsToldAsAnError) {
     browser->Send(Page("open"));
     browser->Send(Page("finished"));
     ASSERT_TRUE(window.WaitForReceived(2));
-    window.Send(Json{{"type", "done"}, {"version", 1}, {"id", "finished"}, {"saved", 1}, {"failed", 0}, {"folder", "/f"}}.dump());
+    window.Send(Json{
+        {"type", "done"}, {"version", 1}, {"id", "finished"}, {"saved", 1}, {"failed", 0}, {"folder", "/f"}}
+                    .dump());
     ASSERT_TRUE(browser->WaitForType("finished", "done"));
     window.CloseConnection();
     const std::optional<Json> error = browser->WaitForType("open", "error");
@@ -231,7 +240,8 @@ TEST_F(HostProgramTest, NoWindowProgramToStartIsToldInWords) {
     browser.Send(Page("p"));
     const std::optional<Json> error = browser.WaitForType("p", "error");
     ASSERT_TRUE(error);
-    EXPECT_NE((*error)["message"].get<std::string>().find("not installed"), std::string::npos) << error->dump();
+    EXPECT_NE((*error)["message"].get<std::string>().find("not installed"), std::string::npos)
+        << error->dump();
 }
 
 TEST_F(HostProgramTest, ASocketFolderOfAnotherKindIsToldInWords) {
@@ -241,7 +251,8 @@ TEST_F(HostProgramTest, ASocketFolderOfAnotherKindIsToldInWords) {
     browser->Send(Page("p"));
     const std::optional<Json> error = browser->WaitForType("p", "error");
     ASSERT_TRUE(error);
-    EXPECT_NE((*error)["message"].get<std::string>().find("is not a folder"), std::string::npos) << error->dump();
+    EXPECT_NE((*error)["message"].get<std::string>().find("is not a folder"), std::string::npos)
+        << error->dump();
 }
 
 }  // namespace

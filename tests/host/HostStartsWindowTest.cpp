@@ -56,10 +56,10 @@ TEST(HostStartsWindowTest, AWindowIsStartedSavesThePageAndOutlivesTheHost) {
     const TempDir home;
     const TempDir runtime;
     const fs::path socket = runtime.Path() / "fotomanta" / "gallery";
-    FakeBrowser browser(FOTOMANTA_HOST, {"chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"},
-                        {"HOME=" + home.Path().string(), "XDG_CONFIG_HOME=" + (home.Path() / ".config").string(),
-                         "XDG_RUNTIME_DIR=" + runtime.Path().string(), "QT_QPA_PLATFORM=offscreen",
-                         "PATH=/usr/bin:/bin"});
+    FakeBrowser browser(
+        FOTOMANTA_HOST, {"chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"},
+        {"HOME=" + home.Path().string(), "XDG_CONFIG_HOME=" + (home.Path() / ".config").string(),
+         "XDG_RUNTIME_DIR=" + runtime.Path().string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin"});
     browser.Send(Json{{"type", "page"},
                       {"version", 1},
                       {"id", "tab-1"},

@@ -22,15 +22,16 @@ std::vector<std::string> Cut(FrameReader reader, const std::string& stream, std:
     for (std::size_t at = 0; at < stream.size(); at += piece) {
         reader.Add(Bytes(stream.substr(at, piece)));
         while (std::optional<Frame> frame = reader.Next())
-            messages.push_back(frame->tooLong ? "<too long " + std::to_string(frame->length) + ">" : frame->bytes);
+            messages.push_back(frame->tooLong ? "<too long " + std::to_string(frame->length) + ">"
+                                              : frame->bytes);
     }
     return messages;
 }
 
 TEST(MessageFramesTest, MessagesComeOutWholeWhateverThePiecesTheStreamArrivesIn) {
-    const std::string stream = FrameMessage("{\"a\":1}", FrameOrder::Little) + FrameMessage("", FrameOrder::Little) +
-                               FrameMessage(std::string(70000, 'x'), FrameOrder::Little) +
-                               FrameMessage("最后", FrameOrder::Little);
+    const std::string stream =
+        FrameMessage("{\"a\":1}", FrameOrder::Little) + FrameMessage("", FrameOrder::Little) +
+        FrameMessage(std::string(70000, 'x'), FrameOrder::Little) + FrameMessage("最后", FrameOrder::Little);
     const std::vector<std::string> expected{"{\"a\":1}", "", std::string(70000, 'x'), "最后"};
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, stream.size()}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
