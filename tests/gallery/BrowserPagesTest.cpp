@@ -47,8 +47,13 @@ std::string ReadText(const fs::path& path) {
 
 Json Page(const std::string& id, const std::string& html, bool saveAtOnce,
           const std::string& url = "https://item.taobao.com/item.htm?id=605258110430") {
-    return {{"type", "page"}, {"version", 1}, {"id", id},   {"url", url},
-            {"title", "宝贝"}, {"html", html}, {"saveAtOnce", saveAtOnce}};
+    return {{"type", "page"},
+            {"version", 1},
+            {"id", id},
+            {"url", url},
+            {"title", "宝贝"},
+            {"html", html},
+            {"saveAtOnce", saveAtOnce}};
 }
 
 // The types of `messages`, in order.
@@ -90,7 +95,8 @@ protected:
     FakeBrowser& Browser() {
         if (!m_browser)
             m_browser = std::make_unique<FakeBrowser>(
-                FOTOMANTA_HOST, std::vector<std::string>{"chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"},
+                FOTOMANTA_HOST,
+                std::vector<std::string>{"chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"},
                 std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.Path().string(), "PATH=/usr/bin:/bin"});
         return *m_browser;
     }
@@ -121,12 +127,15 @@ protected:
         return found;
     }
 
-    std::string ThreePicturesPage() { return SavedPageListing({site.Url("/1.jpg"), site.Url("/2.png"), site.Url("/3.jpg")}); }
+    std::string ThreePicturesPage() {
+        return SavedPageListing({site.Url("/1.jpg"), site.Url("/2.png"), site.Url("/3.jpg")});
+    }
 
-    const std::map<std::string, std::string> pictures{{"/1.jpg", PictureBytes("JPEG", 640, 480, Qt::red)},
-                                                      {"/2.png", PictureBytes("PNG", 300, 600, Qt::green)},
-                                                      {"/3.jpg", PictureBytes("JPEG", 200, 100, Qt::blue)},
-                                                      {"/slow.jpg", PictureBytes("JPEG", 2000, 2000, Qt::cyan)}};
+    const std::map<std::string, std::string> pictures{
+        {"/1.jpg", PictureBytes("JPEG", 640, 480, Qt::red)},
+        {"/2.png", PictureBytes("PNG", 300, 600, Qt::green)},
+        {"/3.jpg", PictureBytes("JPEG", 200, 100, Qt::blue)},
+        {"/slow.jpg", PictureBytes("JPEG", 2000, 2000, Qt::cyan)}};
     FileSite site{pictures, {"/slow.jpg"}};
     TempDir runtime;
     BrowserServer* m_server = nullptr;
@@ -184,7 +193,8 @@ TEST_F(BrowserPagesTest, ASignInPageAndAPageWithoutAnItemAreRefusedInTheWindowsW
         std::string html;
         const char* words;
     } cases[] = {
-        {"sign-in", ReadText(fs::path(FOTOMANTA_FIXTURES_DIR) / "sign-in/taobao-sign-in.html"), "sign-in page"},
+        {"sign-in", ReadText(fs::path(FOTOMANTA_FIXTURES_DIR) / "sign-in/taobao-sign-in.html"),
+         "sign-in page"},
         {"no-item", "<!DOCTYPE html><html><body><p>A shop's home page</p></body></html>", "no item gallery"},
     };
     for (const Case& test : cases) {
