@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "GalleryFixture.h"
 #include "TestPictures.h"
@@ -29,6 +28,7 @@
 #include "host/WindowLink.h"
 #include "support/FakeBrowser.h"
 #include "support/FileSite.h"
+#include "support/FolderFiles.h"
 
 namespace fotomanta::test {
 namespace {
@@ -37,13 +37,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr int kPatienceMs = 30000;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 Json Page(const std::string& id, const std::string& html, bool saveAtOnce,
           const std::string& url = "https://item.taobao.com/item.htm?id=605258110430") {
@@ -145,7 +138,6 @@ protected:
 
 TEST_F(BrowserPagesTest, APageSavedAtOnceIsSavedWholeWithItsProgressAndItsFolderTold) {
     GalleryWindow& gallery = ListeningWindow();
-    // The boxes hide nothing of what is saved at once.
     Browser().Send(Page("tab-1", ThreePicturesPage(), true));
     const Json done = WaitForEnd("tab-1");
     ASSERT_EQ(done.value("type", ""), "done") << done.dump();
@@ -153,9 +145,9 @@ TEST_F(BrowserPagesTest, APageSavedAtOnceIsSavedWholeWithItsProgressAndItsFolder
     EXPECT_EQ(done["failed"], 0);
     const fs::path folder = done["folder"].get<std::string>();
     EXPECT_EQ(folder.parent_path(), saveFolder.Path());
-    EXPECT_EQ(ReadText(folder / "1.jpg"), pictures.at("/1.jpg"));
-    EXPECT_EQ(ReadText(folder / "2.png"), pictures.at("/2.png"));
-    EXPECT_EQ(ReadText(folder / "3.jpg"), pictures.at("/3.jpg"));
+    EXPECT_EQ(FilesIn(folder), (Files{{"1.jpg", pictures.at("/1.jpg")},
+                                      {"2.png", pictures.at("/2.png")},
+                                      {"3.jpg", pictures.at("/3.jpg")}}));
     const std::vector<Json> messages = Browser().MessagesAbout("tab-1");
     EXPECT_EQ(Types(messages),
               (std::vector<std::string>{"accepted", "progress", "progress", "progress", "progress", "done"}));
@@ -193,7 +185,7 @@ TEST_F(BrowserPagesTest, ASignInPageAndAPageWithoutAnItemAreRefusedInTheWindowsW
         std::string html;
         const char* words;
     } cases[] = {
-        {"sign-in", ReadText(fs::path(FOTOMANTA_FIXTURES_DIR) / "sign-in/taobao-sign-in.html"),
+        {"sign-in", ReadFile(fs::path(FOTOMANTA_FIXTURES_DIR) / "sign-in/taobao-sign-in.html"),
          "sign-in page"},
         {"no-item", "<!DOCTYPE html><html><body><p>A shop's home page</p></body></html>", "no item gallery"},
     };

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "common/Error.h"
+#include "support/FolderFiles.h"
 #include "support/TempDir.h"
 
 namespace fotomanta::test {
@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 const char* const kChromiumOrigin = "chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/";
 
@@ -41,7 +34,7 @@ TEST(BrowserHostManifestsTest, InstallWritesEachBrowsersManifestAndRemoveTakesTh
     for (const Place& place : places) {
         SCOPED_TRACE(place.folder);
         const fs::path path = home.Path() / place.folder / "org.fotomanta.gallery.json";
-        const Json manifest = Json::parse(ReadText(path));
+        const Json manifest = Json::parse(ReadFile(path));
         EXPECT_EQ(manifest["name"], "org.fotomanta.gallery");
         EXPECT_EQ(manifest["path"], "/opt/build/bin/fotomanta-host");
         EXPECT_EQ(manifest["type"], "stdio");
@@ -73,9 +66,9 @@ TEST(BrowserHostManifestsTest, ARelativeHostOrAFolderThatCannotBeMadeIsRefused) 
 
 TEST(BrowserHostManifestsTest, ThePackagesManifestsAreTheSameAsThoseForAUser) {
     const fs::path built = fs::path(FOTOMANTA_BINARY_DIR) / "browser-hosts";
-    EXPECT_EQ(ReadText(built / "chromium/org.fotomanta.gallery.json"),
+    EXPECT_EQ(ReadFile(built / "chromium/org.fotomanta.gallery.json"),
               BrowserHostManifest(false, "/usr/lib/fotomanta/fotomanta-host"));
-    EXPECT_EQ(ReadText(built / "firefox/org.fotomanta.gallery.json"),
+    EXPECT_EQ(ReadFile(built / "firefox/org.fotomanta.gallery.json"),
               BrowserHostManifest(true, "/usr/lib/fotomanta/fotomanta-host"));
 }
 

@@ -7,14 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "support/FakeBrowser.h"
 #include "support/FileSite.h"
+#include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/TempDir.h"
 
@@ -42,13 +41,6 @@ pid_t ListenerOf(const fs::path& path) {
     return pid;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(HostStartsWindowTest, AWindowIsStartedSavesThePageAndOutlivesTheHost) {
     const std::map<std::string, std::string> pictures{{"/1.jpg", PictureBytes("jpg", 3000, 1)},
                                                       {"/2.png", PictureBytes("png", 2000, 2)}};
@@ -74,8 +66,7 @@ TEST(HostStartsWindowTest, AWindowIsStartedSavesThePageAndOutlivesTheHost) {
     EXPECT_EQ((*done)["saved"], 2);
     const fs::path folder = (*done)["folder"].get<std::string>();
     EXPECT_EQ(folder.parent_path(), home.Path());
-    EXPECT_EQ(ReadText(folder / "1.jpg"), pictures.at("/1.jpg"));
-    EXPECT_EQ(ReadText(folder / "2.png"), pictures.at("/2.png"));
+    EXPECT_EQ(FilesIn(folder), (Files{{"1.jpg", pictures.at("/1.jpg")}, {"2.png", pictures.at("/2.png")}}));
 
     // The port closes: the host ends, the window it started goes on.
     browser.CloseInput();
