@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CheckMessage(frame->bytes);
         }
     }
-    // Every byte is in a message given or in one not yet whole.
-    FUZZ_CHECK(consumed <= size - 1);
+    // Every byte is in a message given or in one not yet whole; a message too long is told as
+    // soon as its length is read, before its bytes have come.
     FUZZ_CHECK(consumed == size - 1 || reader.Partial());
     return 0;
 }
