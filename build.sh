@@ -14,10 +14,10 @@ jobs=$(nproc)
 build_dir=build
 
 # Debian packages by job, each a group of its own; a command installs the groups it needs.
-# Building the programs: the compiler and the libraries (OpenSSL for the gallery mode's https);
-# lupdate and lrelease with their CMake functions for the gallery window's translations; nlohmann's
-# header-only JSON library for the gallery mode's --json.
-build_packages=(cmake g++ make pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev
+# Building the programs: the compiler, Ninja and the libraries (OpenSSL for the gallery mode's
+# https); lupdate and lrelease with their CMake functions for the gallery window's translations;
+# nlohmann's header-only JSON library for the gallery mode's --json and for the shops' script data.
+build_packages=(cmake ninja-build g++ pkg-config libpcre2-dev qt6-base-dev libssl-dev qt6-l10n-tools qt6-tools-dev
                 nlohmann-json3-dev)
 # Running them: the window's Chinese font, Qt's translations for the buttons of its boxes, and
 # xdg-open, which opens the save folder; the system's certificate store for the gallery mode's https.
@@ -30,9 +30,10 @@ run_packages=(fonts-wqy-microhei qt6-translations-l10n xdg-utils ca-certificates
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light openssl xvfb libxcb1-dev xdotool
                openbox desktop-file-utils appstream jq)
 # The benchmarks: their peers (curl, wget), openssl for the gallery benchmark's certificates, GNU
-# time for peak memory, callgrind for instruction counts, and the X server and xdotool of the window
-# benchmark.
-bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool)
+# time for peak memory, callgrind for instruction counts, the X server and xdotool of the window
+# benchmark, and ip, ss and unshare for the namespaces of the latency benchmark.
+bench_packages=(libbenchmark-dev python3 nginx-light openssl curl wget time valgrind xvfb xdotool iproute2
+                util-linux)
 # The Debian package: dpkg-shlibdeps (and the file command it is given files by) and lintian.
 package_packages=(dpkg-dev file lintian)
 # Fuzzing: clang with libFuzzer and the sanitizers' run-time.
@@ -54,9 +55,21 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures `dir` for Ninja, which holds one rule for each file it makes and refuses a second, so
+# no generated file is ever written by two jobs at once. CMake cannot move a folder from one
+# generator to another: a folder set up for another one is made anew.
+configure() {
+    local dir=$1; shift
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+        echo "Re-creating $dir, set up earlier for another generator than Ninja"
+        rm -rf "$dir"
+    fi
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 configure_and_build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -DFOTOMANTA_WERROR="${FOTOMANTA_WERROR:-OFF}" "$@" >/dev/null
+    configure "$dir" -DFOTOMANTA_WERROR="${FOTOMANTA_WERROR:-OFF}" "$@"
     cmake --build "$dir" -j "$jobs"
 }
 
@@ -106,6 +119,8 @@ case "${1:-}" in
         echo
         bench/gallery-window-bench.py build-release "${quick[@]}"
         echo
+        bench/latency-bench.py build-release "${quick[@]}"
+        echo
         bench/soak-memory.sh
         ;;
     format|format-check)
@@ -119,7 +134,7 @@ case "${1:-}" in
         ;;
     fuzz)
         install_missing "${build_packages[@]}" "${fuzz_packages[@]}"
-        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF >/dev/null
+        CC=clang CXX=clang++ configure build-fuzz -DFOTOMANTA_FUZZ=ON -DFOTOMANTA_BUILD_BENCH=OFF
         target=${2:-}
         if [ -z "$target" ]; then
             ls tests/fuzz/corpus

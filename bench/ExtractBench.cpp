@@ -72,6 +72,29 @@ std::u16string RealPage(const std::string& name) {
     return text;
 }
 
+// A 1688 offer page of about 470 KB as the browser saves the rendered page: its window.context data
+// (the real excerpt's, its attribute list repeated to the size of a whole offer's), then the
+// rendered gallery and the rest of the page's markup.
+std::u16string RenderedOfferPage() {
+    std::u16string page = RealPage("1688-2025-yoga-socks-excerpt.html");
+    if (page.empty())
+        return page;
+    const std::u16string key = u"\"featureAttributes\":[";
+    const std::size_t list = page.find(key) + key.size();
+    const std::size_t firstEnd = page.find(u"},{", list) + 1;
+    const std::u16string attribute = page.substr(list, firstEnd - list) + u",";
+    page.insert(list, Repeat(attribute, 160 * 1024));
+    std::u16string body;
+    for (int i = 0; i < 13; ++i)
+        body += u"<img class=\"od-gallery-img\" src=\"https://cbu01.alicdn.com/img/ibank/O1CN01_" +
+                Utf8ToUtf16(std::to_string(i)) + u"!!2219010046420-0-cib.jpg_b.jpg\">";
+    body += Repeat(
+        u"<div class=\"od-pc-attribute\"><span class=\"field-name\">面料名称</span>"
+        u"<span class=\"field-value\">涤棉</span></div>\n",
+        470 * 1024 - page.size());
+    return page + body;
+}
+
 const std::u16string& Page(const std::string& name) {
     static std::map<std::string, std::u16string> pages;
     auto found = pages.find(name);
@@ -91,6 +114,8 @@ const std::u16string& Page(const std::string& name) {
             page = HostilePage(10'000);
         else if (name == "hostile-100k")
             page = HostilePage(100'000);
+        else if (name == "1688-rendered-470k")
+            page = RenderedOfferPage();
         else
             page = RealPage(name);
         found = pages.emplace(name, std::move(page)).first;
@@ -277,6 +302,13 @@ const bool kRegistered = [] {
     }
     for (const char* name : kGalleryPages) {
         benchmark::RegisterBenchmark((std::string("FindGallery/") + name).c_str(), FindGalleryOn,
+                                     std::string(name))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    // The other shops' pages beside Taobao's and Tmall's, by the byte.
+    for (const char* name :
+         {"taobao-2020-keyboard-case.html", "aliexpress-2020-iphone-se.html", "1688-rendered-470k"}) {
+        benchmark::RegisterBenchmark((std::string("ReadItemPage/") + name).c_str(), ReadItemPageOn,
                                      std::string(name))
             ->Unit(benchmark::kMicrosecond);
     }

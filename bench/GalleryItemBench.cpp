@@ -4,6 +4,10 @@
 //                                  description pictures of 256 KiB: from opening it to every
 //                                  preview shown, then Download to the end of the run, against
 //                                  `CLI --gallery --all` on the same page, alternating
+//   gallery_item_bench previews-at CLI CA PAGES_FILE HOST:PORT:ADDRESS...  the same first previews
+//                                  and command line, alternating, against a shop of the caller's:
+//                                  one round per saved page listed in PAGES_FILE (the first warms
+//                                  up), trusting the authority CA, its names resolved as given
 //   gallery_item_bench drop PAGES  the longest gap between two turns of a 1 ms probe timer on the
 //                                  window's thread while PAGES dropped pages are read and previewed
 //   gallery_item_bench memory empty|previews|run FILE  the peak resident set of an empty shown
@@ -40,6 +44,7 @@
 #include "PhotoJpeg.h"
 #include "ProbeTimer.h"
 #include "TakeTurns.h"
+#include "cli/ResolveArgument.h"
 #include "gallery/AllocatorSetting.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryWindow.h"
@@ -138,12 +143,23 @@ int FilesUnder(const fs::path& folder) {
     return files;
 }
 
+// Where a shop is: the authority to trust and its names' addresses.
+struct ShopAccess {
+    fs::path authority;
+    std::vector<fotomanta::ResolveEntry> resolve;
+    std::vector<std::string> resolveArguments;  // the same as --resolve arguments
+};
+
+ShopAccess AccessOf(const ItemShop& shop) {
+    return {shop.AuthorityFile(), shop.Resolve(), shop.ResolveArguments()};
+}
+
 // A window that trusts the shop's authority and reaches its names through the resolve table,
 // with every part of the item shown.
-std::unique_ptr<GalleryWindow> ShopWindow(const ItemShop& shop) {
+std::unique_ptr<GalleryWindow> ShopWindow(const ShopAccess& shop) {
     fotomanta::GalleryWindowOptions options;
-    options.extraAuthorityFile = shop.AuthorityFile().string();
-    options.resolve = shop.Resolve();
+    options.extraAuthorityFile = shop.authority.string();
+    options.resolve = shop.resolve;
     auto window = std::make_unique<GalleryWindow>(options);
     window->OptionPicturesBox()->setChecked(true);
     window->DescriptionPicturesBox()->setChecked(true);
@@ -191,11 +207,10 @@ double DownloadAll(GalleryWindow& window) {
     return Seconds(clock);
 }
 
-double CliSeconds(const std::string& cli, const ItemShop& shop, const fs::path& page,
+double CliSeconds(const std::string& cli, const ShopAccess& shop, const fs::path& page,
                   const fs::path& folder) {
-    std::vector<std::string> command = {cli,  "--gallery", "--all",
-                                        "-q", "--cacert",  shop.AuthorityFile().string()};
-    for (const std::string& argument : shop.ResolveArguments())
+    std::vector<std::string> command = {cli, "--gallery", "--all", "-q", "--cacert", shop.authority.string()};
+    for (const std::string& argument : shop.resolveArguments)
         command.push_back(argument);
     command.insert(command.end(), {page.string(), folder.string()});
     const auto start = std::chrono::steady_clock::now();
@@ -212,21 +227,18 @@ void PrintSpread(const char* name, const std::vector<double>& values) {
                 *std::max_element(values.begin(), values.end()));
 }
 
-int Previews(const std::string& cli, int rounds) {
-    TempDir work;
-    const fs::path picture = work.Path() / "picture.jpg";
-    std::ofstream(picture, std::ios::binary) << fotomanta::bench::PhotoJpeg(256 * 1024);
-    ItemShop shop(picture, work.Path());
-    if (!shop.Ready())
-        Fail(("nginx did not start: " + shop.ErrorLog()).c_str());
-    std::unique_ptr<GalleryWindow> window = ShopWindow(shop);
+// Rounds of the first previews and the download through the window against the command line on
+// the same page, alternating; round 0 warms the caches. `pageOf` gives each round's saved page,
+// a new item each, so that nothing of the last is kept anywhere; with `shop`, the pictures the
+// window asked for twice are counted too.
+int Previews(const std::string& cli, const ShopAccess& access, int rounds, const fs::path& work,
+             const std::function<fs::path(int)>& pageOf, const ItemShop* shop) {
+    std::unique_ptr<GalleryWindow> window = ShopWindow(access);
     std::vector<double> previews, fetches, downloads, runs, previewRatios, downloadRatios;
     int fetchedTwice = 0;
     for (int round = 0; round <= rounds; ++round) {
-        // A new item each round, so that nothing of the last is kept anywhere.
-        const fs::path page =
-            shop.SavedPage("item" + std::to_string(round), kGallery, kOptions, kDescription);
-        const fs::path folder = work.Path() / ("round" + std::to_string(round));
+        const fs::path page = pageOf(round);
+        const fs::path folder = work / ("round" + std::to_string(round));
         fs::create_directories(folder / "window");
         fs::create_directories(folder / "cli");
         PreviewTimes windowPreviews;
@@ -234,20 +246,21 @@ int Previews(const std::string& cli, int rounds) {
         const auto throughWindow = [&] {
             window->SaveFolderField()->setText(QString::fromStdString((folder / "window").string()));
             RemovePages(*window);
-            const std::size_t before = shop.Requests();
+            const std::size_t before = shop != nullptr ? shop->Requests() : 0;
             windowPreviews = OpenAndPreview(*window, page);
             windowDownload = DownloadAll(*window);
             // The description's address and every picture once: no picture fetched twice.
-            for (const auto& [path, count] : shop.PictureRequests(before, before + kPictures + 1))
-                fetchedTwice += count > 1 ? 1 : 0;
+            if (shop != nullptr)
+                for (const auto& [path, count] : shop->PictureRequests(before, before + kPictures + 1))
+                    fetchedTwice += count > 1 ? 1 : 0;
             if (FilesUnder(folder / "window") != kPictures)
                 Fail("the window saved too few files");
         };
-        const auto throughCli = [&] { cliRun = CliSeconds(cli, shop, page, folder / "cli"); };
+        const auto throughCli = [&] { cliRun = CliSeconds(cli, access, page, folder / "cli"); };
         TakeTurns(round, throughWindow, throughCli);
         fs::remove_all(folder);
         if (round == 0)
-            continue;  // the first round warms the caches
+            continue;
         previews.push_back(windowPreviews.shown);
         fetches.push_back(windowPreviews.fetched);
         downloads.push_back(windowDownload);
@@ -261,8 +274,47 @@ int Previews(const std::string& cli, int rounds) {
     PrintSpread("cli_seconds", runs);
     PrintSpread("previews_ratio", previewRatios);
     PrintSpread("download_ratio", downloadRatios);
-    std::printf("fetched_twice %d\n", fetchedTwice);
+    if (shop != nullptr)
+        std::printf("fetched_twice %d\n", fetchedTwice);
     return 0;
+}
+
+// The rounds against the benchmark's own shop on 127.0.0.1, pictures of 256 KiB.
+int PreviewsOfOwnShop(const std::string& cli, int rounds) {
+    TempDir work;
+    const fs::path picture = work.Path() / "picture.jpg";
+    std::ofstream(picture, std::ios::binary) << fotomanta::bench::PhotoJpeg(256 * 1024);
+    ItemShop shop(picture, work.Path());
+    if (!shop.Ready())
+        Fail(("nginx did not start: " + shop.ErrorLog()).c_str());
+    const auto pageOf = [&](int round) {
+        return shop.SavedPage("item" + std::to_string(round), kGallery, kOptions, kDescription);
+    };
+    return Previews(cli, AccessOf(shop), rounds, work.Path(), pageOf, &shop);
+}
+
+// The rounds against a shop of the caller's, one a saved page listed in `pagesFile`.
+int PreviewsAt(const std::string& cli, const fs::path& authority, const fs::path& pagesFile,
+               const std::vector<std::string>& resolveArguments) {
+    ShopAccess access{authority, {}, {}};
+    for (const std::string& text : resolveArguments) {
+        fotomanta::ResolveEntry entry;
+        if (!fotomanta::ParseResolveArgument(text, entry).empty())
+            Fail("a resolve entry is not HOST:PORT:ADDRESS");
+        access.resolve.push_back(entry);
+        access.resolveArguments.insert(access.resolveArguments.end(), {"--resolve", text});
+    }
+    std::vector<fs::path> pages;
+    std::ifstream list(pagesFile);
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty())
+            pages.emplace_back(line);
+    if (pages.size() < 2)
+        Fail("the pages file lists fewer than two pages");
+    TempDir work;
+    return Previews(
+        cli, access, static_cast<int>(pages.size()) - 1, work.Path(),
+        [&](int round) { return pages[static_cast<std::size_t>(round)]; }, nullptr);
 }
 
 // True when the window lists `pages` pages, has read them all and shows every preview of each.
@@ -289,7 +341,7 @@ int Drop(int pages) {
     for (int page = 1; page <= pages; ++page)
         dropped.push_back(QUrl::fromLocalFile(QString::fromStdString(
             shop.SavedPage("item" + std::to_string(page), kGallery, kOptions, kDescription).string())));
-    std::unique_ptr<GalleryWindow> window = ShopWindow(shop);
+    std::unique_ptr<GalleryWindow> window = ShopWindow(AccessOf(shop));
     QMimeData mime;
     mime.setUrls(dropped);
     ProbeTimer probe;
@@ -323,7 +375,7 @@ int Memory(const std::string& what, const fs::path& picture) {
     const fs::path page = shop.SavedPage("big", kGallery, kOptions, kDescription);
     const fs::path saveFolder = work.Path() / "save";
     fs::create_directories(saveFolder);
-    std::unique_ptr<GalleryWindow> window = ShopWindow(shop);
+    std::unique_ptr<GalleryWindow> window = ShopWindow(AccessOf(shop));
     window->SaveFolderField()->setText(QString::fromStdString(saveFolder.string()));
     qint64 previewBytes = 0;
     if (what != "empty") {
@@ -346,13 +398,21 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("previews"))
-        return Previews(arguments[2].toStdString(), arguments[3].toInt());
+        return PreviewsOfOwnShop(arguments[2].toStdString(), arguments[3].toInt());
+    if (arguments.size() >= 5 && arguments[1] == QStringLiteral("previews-at")) {
+        std::vector<std::string> resolve;
+        for (qsizetype i = 5; i < arguments.size(); ++i)
+            resolve.push_back(arguments[i].toStdString());
+        return PreviewsAt(arguments[2].toStdString(), arguments[3].toStdString(), arguments[4].toStdString(),
+                          resolve);
+    }
     if (arguments.size() == 3 && arguments[1] == QStringLiteral("drop"))
         return Drop(arguments[2].toInt());
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("memory"))
         return Memory(arguments[2].toStdString(), arguments[3].toStdString());
-    std::fprintf(
-        stderr,
-        "usage: gallery_item_bench previews CLI ROUNDS | drop PAGES | memory empty|previews|run FILE\n");
+    std::fprintf(stderr,
+                 "usage: gallery_item_bench previews CLI ROUNDS | previews-at CLI CA PAGES_FILE "
+                 "HOST:PORT:ADDRESS... | "
+                 "drop PAGES | memory empty|previews|run FILE\n");
     return 2;
 }

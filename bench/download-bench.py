@@ -83,9 +83,11 @@ class Shop:
     def url(self, path):
         return "http://127.0.0.1:%d/%s" % (self.port, path)
 
-    def start(self):
+    def start(self, preexec_fn=None):
+        """Starts nginx (`preexec_fn` as subprocess takes it) and waits until it accepts connections."""
         self.process = subprocess.Popen(["/usr/sbin/nginx", "-p", self.prefix, "-e",
-                                         os.path.join(self.prefix, "error.log"), "-c", self.conf])
+                                         os.path.join(self.prefix, "error.log"), "-c", self.conf],
+                                        preexec_fn=preexec_fn)
         deadline = time.time() + 10
         while time.time() < deadline:
             try:
@@ -101,10 +103,12 @@ class Shop:
             self.process.wait()
 
 
-def run(command, cwd=None):
-    """Runs a command with its output dropped; returns wall seconds and user + system seconds."""
+def run(command, cwd=None, preexec_fn=None):
+    """Runs a command with its output dropped (`preexec_fn` as subprocess takes it); returns wall
+    seconds and user + system seconds."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             preexec_fn=preexec_fn)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     child.returncode = os.waitstatus_to_exitcode(status)
@@ -200,11 +204,11 @@ class Shape:
                 raise SystemExit("the one file arrived short")
 
 
-def measure_times(shape, cli, rounds):
+def measure_times(shape, cli, rounds, preexec_fn=None):
     contenders = shape.contenders(cli)
     for _, make in contenders:  # warm-up round, checked
         command, cwd = make()
-        run(command, cwd)
+        run(command, cwd, preexec_fn)
     shape.check()
     samples = {name: ([], []) for name, _ in contenders}
     for r in range(rounds):
@@ -214,7 +218,7 @@ def measure_times(shape, cli, rounds):
             # The previous contender's files go to the disk first, so that no one pays for another's
             # writeback or is throttled for it.
             os.sync()
-            wall, cpu = run(command, cwd)
+            wall, cpu = run(command, cwd, preexec_fn)
             samples[name][0].append(wall)
             samples[name][1].append(cpu)
     return {name: (statistics.median(w), statistics.median(c)) for name, (w, c) in samples.items()}

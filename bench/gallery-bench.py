@@ -38,8 +38,10 @@ JPEG_HEAD = b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"
 
 
 def make_certificates(folder, name="127.0.0.1"):
-    """A CA and a certificate for `name` (an IPv4 address or a host name) signed by it, made now;
-    returns the CA's file."""
+    """A CA and a certificate for `name` (an IPv4 address or a host name, or a tuple of host
+    names) signed by it, made now; returns the CA's file."""
+    names = (name,) if isinstance(name, str) else tuple(name)
+    name = names[0]
     def openssl(*args):
         subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     p = lambda file: os.path.join(folder, file)
@@ -49,8 +51,8 @@ def make_certificates(folder, name="127.0.0.1"):
             "-out", p("server.csr"))
     with open(p("ext.cnf"), "w") as f:
         kind = "IP" if name.replace(".", "").isdigit() else "DNS"
-        f.write("subjectAltName=%s:%s\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n" % (kind, name))
+        f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n" % ",".join("%s:%s" % (kind, n) for n in names))
     openssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"), "-CAcreateserial",
             "-days", "2", "-extfile", p("ext.cnf"), "-out", p("server.pem"))
     return p("ca.pem")

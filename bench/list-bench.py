@@ -23,6 +23,8 @@ the one host; every page is padded with plain markup to the size of a saved shop
   description, so nothing is fetched) against the designed fotomanta-cli --list of the same page
   served over plain http from the same nginx; alternating repetitions, median. With the extraction
   benchmark built, its ReadItemPage and default-extraction cases on the page as well.
+  Beside it, --json of a rendered 1688 offer page of about 470 KB (made from the real excerpt)
+  against --json of a saved Taobao page, per byte.
 
     bench/list-bench.py BUILD_DIR [--rounds 7] [--runs 1] [--repeats 31] [--quick]
 """
@@ -263,6 +265,48 @@ class MallPage:
         pass
 
 
+OFFER_EXCERPT = os.path.join(HERE, "..", "tests", "fixtures", "real-pages", "1688-2025-yoga-socks-excerpt.html")
+SHOP_PAGE = os.path.join(HERE, "..", "tests", "fixtures", "real-pages", "taobao-2017-amz-goggles.html")
+
+
+def rendered_offer_page(path):
+    """A 1688 offer page of about 470 KB as the browser saves the rendered page, as extract_bench's
+    1688-rendered-470k: the real excerpt's window.context data, its attribute list repeated to the
+    size of a whole offer's, then the rendered gallery and markup. Its description address is left
+    empty, so that --json fetches nothing."""
+    with open(OFFER_EXCERPT, encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace('"detailUrl":"https://itemcdn.tmall.com/1688offer/icoss3467382834d6c537f06e19a9e2"',
+                        '"detailUrl":""')
+    key = '"featureAttributes":['
+    start = text.index(key) + len(key)
+    attribute = text[start:text.index("},{", start) + 1] + ","
+    text = text[:start] + attribute * (160 * 1024 // len(attribute) + 1) + text[start:]
+    body = "".join('<img class="od-gallery-img" src="https://cbu01.alicdn.com/img/ibank/O1CN01_%d'
+                   '!!2219010046420-0-cib.jpg_b.jpg">' % n for n in range(13))
+    line = ('<div class="od-pc-attribute"><span class="field-name">面料名称</span>'
+            '<span class="field-value">涤棉</span></div>\n')
+    body += line * max(0, (470 * 1024 - len(text) - len(body)) // len(line) + 1)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text + body)
+
+
+class ShopsReading:
+    """--json of a rendered 1688 offer page against --json of a Taobao page, each holding what it
+    names, so that nothing is fetched."""
+
+    def __init__(self, work):
+        self.offer = os.path.join(work, "1688-rendered.html")
+        rendered_offer_page(self.offer)
+        self.pages = [("1688 rendered offer page", self.offer), ("Taobao item page", os.path.abspath(SHOP_PAGE))]
+
+    def contenders(self, cli):
+        return [(name, lambda page=page: ([cli, "--gallery", "--json", page], None)) for name, page in self.pages]
+
+    def check(self):
+        pass
+
+
 def peak(command, expect_ok=True):
     """Peak resident set of one run, in KiB, and its exit status."""
     out = subprocess.run(["/usr/bin/time", "-f", "%x %M"] + command, stdout=subprocess.DEVNULL,
@@ -409,6 +453,15 @@ def main():
                   "; ratio %.2f" % (figures[0][1] / figures[1][1]))
         else:
             print("  extract_bench has no ReadItemPage case on the page")
+
+        shops = ShopsReading(work)
+        print("\nReading a shop's page, --json, median of %d alternating repetitions, per byte" % args.repeats)
+        times = measure_times(shops, cli, args.repeats)
+        for name, page in shops.pages:
+            size = os.path.getsize(page)
+            wall, cpu = times[name]
+            print("  %-26s %9s bytes  wall %6.1f ms, %5.1f ns/byte  CPU %6.1f ms, %5.1f ns/byte" % (
+                name, format(size, ","), wall * 1e3, wall * 1e9 / size, cpu * 1e3, cpu * 1e9 / size))
     finally:
         shop.stop()
         shutil.rmtree(work, ignore_errors=True)

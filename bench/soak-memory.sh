@@ -14,7 +14,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! { cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF &&
+if ! { cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTOMANTA_BUILD_TESTS=OFF &&
        cmake --build "$build_dir" -j "$(nproc)" --target fotomanta-cli soak_server; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     exit 1

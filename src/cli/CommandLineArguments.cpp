@@ -1,5 +1,8 @@
 #include "cli/CommandLineArguments.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "common/Utf.h"
 
 namespace fotomanta {
@@ -49,8 +52,10 @@ bool ReadSeconds(const std::string& text, double& seconds) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
         text.find('.') != text.rfind('.') || text == ".")
         return false;
-    seconds = std::stod(text);
-    return seconds <= 86400;
+    // A number too long for a double is out of range too, as far above a day as it is.
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, seconds);
+    return failure == std::errc() && stop == end && seconds <= 86400;
 }
 
 // Takes an option of the gallery mode at `at`, and the value behind it; false when it is none.
@@ -63,15 +68,19 @@ bool TakeGalleryOption(const std::vector<std::string>& arguments, std::size_t& a
         parsed.variants = true;
     } else if (argument == "--details") {
         parsed.details = true;
+    } else if (argument == "--video") {
+        parsed.video = true;
     } else if (argument == "--all") {
         parsed.variants = true;
         parsed.details = true;
+        parsed.video = true;
     } else if (argument == "--json") {
         parsed.json = true;
     } else if (TakeValue(arguments, at, "--cacert", "", "a FILE", parsed.cacert, parsed)) {
     } else if (TakeValue(arguments, at, "--input-file", "-i", "a FILE", value, parsed)) {
         parsed.inputFiles.push_back(value);
     } else if (TakeValue(arguments, at, "--error-file", "", "a FILE", parsed.errorFile, parsed)) {
+    } else if (TakeValue(arguments, at, "--directory", "-d", "a FOLDER", parsed.directory, parsed)) {
     } else if (TakeValue(arguments, at, "--resolve", "", "HOST:PORT:ADDRESS", value, parsed)) {
         parsed.resolve.push_back(value);
     } else if (TakeValue(arguments, at, "--wait", "", "SECONDS", value, parsed)) {
@@ -142,7 +151,7 @@ CommandLineArguments ParseCommandLine(const std::vector<std::string>& arguments)
         parsed.mistake = "too many arguments";
     } else if (gallery && parsed.list && parsed.json) {
         parsed.mistake = "--list and --json cannot go together";
-    } else if (parsed.positional.size() == 2 && parsed.positional[1].empty()) {
+    } else if (parsed.positional.size() == 2 && parsed.positional[1].empty() && parsed.directory.empty()) {
         // The run folder would be made at the root of the file system: an unset shell variable.
         parsed.mistake = "SAVE_FOLDER is empty (leave it out to save into the current directory)";
     }

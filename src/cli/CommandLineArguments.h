@@ -16,12 +16,17 @@ struct CommandLineArguments {
     bool gallery = false;
     bool variants = false;
     bool details = false;
+    // --video: the item's main video too.
+    bool video = false;
     bool json = false;
     std::string cacert;
     // -i FILE, --input-file FILE: files that list pages, one a line ("-": stdin), in order given.
     std::vector<std::string> inputFiles;
     // --error-file FILE: where the failed pages go, one a line; empty: nowhere.
     std::string errorFile;
+    // -d FOLDER, --directory FOLDER: the save folder; every positional argument is a page then.
+    // Empty: not given.
+    std::string directory;
     // --wait SECONDS between fetched pages.
     double waitSeconds = 0;
     // --resolve HOST:PORT:ADDRESS, as given, in order.

@@ -23,4 +23,12 @@ std::string AddressLines(const std::vector<PlannedPicture>& plan);
 // The line that says a page shows no option pictures, for --variants.
 std::string NoOptionPicturesLine(const std::string& page);
 
+// The video's address as a line for --list when `parts` take it and the item names one; else empty.
+std::string VideoLine(const ItemPage& item, ItemParts parts);
+
+// Saves the item's video `video` into `folder` when `parts` take it and it is not empty; the line
+// that says why it failed ("the video of PAGE could not be saved: …"), empty when it did not.
+std::string SaveVideoOf(HttpClient& http, const std::u16string& video, ItemParts parts,
+                        const std::u16string& folder, const std::string& page);
+
 }  // namespace fotomanta

@@ -1,27 +1,17 @@
 #include "cli/GalleryCommand.h"
 
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "cli/ConsoleOutput.h"
-#include "cli/FailedRun.h"
-#include "cli/FailureReason.h"
-#include "cli/GalleryChoices.h"
-#include "cli/GalleryTerminal.h"
-#include "cli/Interruption.h"
-#include "cli/ItemJson.h"
+#include "cli/ErrorFile.h"
 #include "cli/ItemListCommand.h"
 #include "cli/PageList.h"
 #include "cli/ResolveArgument.h"
-#include "cli/TerminalWindow.h"
 #include "common/Error.h"
 #include "common/Utf.h"
-#include "platform/OpenFolder.h"
 #include "platform/ReadWholeFile.h"
 #include "run/DefaultSaveFolder.h"
-#include "run/GalleryRun.h"
-#include "run/ItemRun.h"
 #include "web/ClientSettings.h"
 
 #ifndef FOTOMANTA_VERSION
@@ -65,76 +55,6 @@ std::string RefusedSettings(const CommandLineArguments& parsed, std::optional<Ht
     return {};
 }
 
-// One page: its pictures straight into the run folder, its list, or its JSON line.
-int RunOnePage(const CommandLineArguments& parsed, const std::string& pageText,
-               const std::u16string& saveFolder, HttpClient& http, const CommandLineConsole& console) {
-    std::ostream& err = console.err;
-    GalleryPageSource page;
-    try {
-        page = ParseGalleryPage(Utf8ToUtf16(pageText));
-    } catch (const Error& error) {
-        return RefuseArguments(err, Utf16ToUtf8(error.Message()), "", kGalleryUsage);
-    }
-
-    Interruption interruption;
-    TerminalWindow window(std::u16string(), saveFolder, GalleryShowFor(parsed, console), err, &interruption);
-    const std::string program = console.opener.empty() ? std::string(kDefaultFolderOpener) : console.opener;
-    const ItemParts parts = PartsFor(parsed);
-    std::vector<PlannedPicture> plan;
-    std::u16string runFolder;
-    std::u16string descriptionFailure;
-    SavedPictures saved;
-    try {
-        if (page.kind == GalleryPageSource::Kind::Address)
-            window.ShowFetching();
-        LoadedItem loaded = LoadItem(http, page, parts);
-        window.PageFetched(0);
-        descriptionFailure = std::move(loaded.descriptionFailure);
-        if (!descriptionFailure.empty()) {
-            window.EndProgressLine();
-            Say(err, FailureReason(descriptionFailure));
-        }
-        if (parsed.variants && !parsed.json && loaded.page.options.empty()) {
-            window.EndProgressLine();
-            Say(err, NoOptionPicturesLine(pageText));
-        }
-        if (parsed.json || parsed.list) {
-            window.EndProgressLine();
-            const std::string text = parsed.json ? ItemJsonLine(pageText, loaded.page)
-                                                 : AddressLines(PlanItemPictures(loaded.page, parts));
-            const int delivered = Deliver(console.out, err, text);
-            return delivered != kExitCompleted || descriptionFailure.empty() ? delivered : kExitFailure;
-        }
-        plan = PlanItemPictures(loaded.page, parts);
-        std::vector<std::u16string> addresses;
-        for (const PlannedPicture& picture : plan)
-            addresses.push_back(picture.address);
-        loaded = {};
-        GalleryTerminal terminal(window, err, addresses);
-        terminal.Begin();
-        runFolder = CreateGalleryRunFolder(saveFolder, LocalTime);
-        terminal.RunFolderCreated(runFolder);
-        GalleryRunOptions options;
-        options.observer = &terminal;
-        saved = SaveItemPictures(http, plan, runFolder, options);
-    } catch (...) {
-        // Unlike the designed run's, the gallery mode's failures are the program's own lines.
-        return EndRaisedRun(window, err, [](const std::string& message) {
-            return "fotomanta-cli: " + (message.empty() ? "the run failed with an empty message" : message);
-        });
-    }
-    window.EndProgressLine();
-
-    if (parsed.open && !OpenFolder(nullptr, runFolder, program))
-        Say(err, "could not start '" + program + "' to open the run folder");
-    const int delivered = Deliver(console.out, err, Utf16ToUtf8(runFolder) + "\n");
-    if (saved.failed != 0)
-        Say(err, window.SavedSummary() + "; " + std::to_string(saved.failed) + " failed");
-    if (delivered != kExitCompleted || saved.failed != 0 || !descriptionFailure.empty())
-        return kExitFailure;
-    return kExitCompleted;
-}
-
 }  // namespace
 
 int RunGalleryCommand(const CommandLineArguments& parsed, const CommandLineConsole& console) {
@@ -157,23 +77,10 @@ int RunGalleryCommand(const CommandLineArguments& parsed, const CommandLineConso
     if (const std::string mistake = RefusedSettings(parsed, http); !mistake.empty())
         return RefuseArguments(err, mistake, "", kGalleryUsage);
 
-    std::ofstream errorFile;
-    if (!parsed.errorFile.empty()) {
-        errorFile.open(parsed.errorFile, std::ios::binary | std::ios::trunc);
-        if (!errorFile)
-            return RefuseArguments(err, "the --error-file " + parsed.errorFile + " cannot be written", "",
-                                   kGalleryUsage);
-    }
-
-    if (!list.many) {
-        const int exit = RunOnePage(parsed, list.pages.front(), saveFolder, *http, console);
-        // A page that failed goes to the error file, so that -i can try it again.
-        if (exit != kExitCompleted && exit != kExitUsage && errorFile.is_open())
-            errorFile << list.pages.front() << '\n' << std::flush;
-        return exit;
-    }
-    return RunItemListCommand(parsed, list, saveFolder, *http, errorFile.is_open() ? &errorFile : nullptr,
-                              console);
+    ErrorFile errorFile(parsed.errorFile, list.pages);
+    if (const std::string mistake = errorFile.Begin(); !mistake.empty())
+        return RefuseArguments(err, mistake, "", kGalleryUsage);
+    return RunItemListCommand(parsed, list, saveFolder, *http, errorFile, console);
 }
 
 }  // namespace fotomanta

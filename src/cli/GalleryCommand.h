@@ -11,7 +11,7 @@ namespace fotomanta {
 inline constexpr const char* kGalleryUsage =
     "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]\n"
     "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]\n"
-    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]\n";
+    "                     [--wait SECONDS] [-d FOLDER] PAGE... [SAVE_FOLDER]\n";
 
 // fotomanta-cli --gallery: finds the item's gallery (and with the options, its option and
 // description pictures) on each PAGE (an address or a saved page) and saves it into a new run

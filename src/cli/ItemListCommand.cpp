@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "cli/ConsoleOutput.h"
 #include "cli/FailureReason.h"
@@ -35,21 +36,23 @@ std::string FailureLine(const std::string& page, const std::string& reason) {
 class ListLoop {
 public:
     ListLoop(const CommandLineArguments& parsed, const PageList& list, const std::u16string& saveFolder,
-             HttpClient& http, std::ostream* errorFile, const CommandLineConsole& console)
+             HttpClient& http, ErrorFile& errorFile, const CommandLineConsole& console)
         : m_parsed(parsed),
           m_list(list),
           m_http(http),
           m_errorFile(errorFile),
           m_console(console),
           m_parts(PartsFor(parsed)),
+          m_single(!list.many),
+          m_saveFolder(saveFolder),
           m_run(saveFolder),
           m_terminal(GalleryShowFor(parsed, console), console.err, m_interruption,
-                     static_cast<std::int32_t>(list.pages.size())) {}
+                     static_cast<std::int32_t>(list.pages.size()), m_single) {}
 
     int Run() {
         try {
             for (std::size_t index = 0; index < m_list.pages.size(); ++index)
-                Page(static_cast<std::int32_t>(index), m_list.pages[index]);
+                Page(index, m_list.pages[index]);
         } catch (...) {
             return EndRaised();
         }
@@ -57,10 +60,12 @@ public:
     }
 
 private:
+    bool Saving() const { return !m_parsed.json && !m_parsed.list; }
+
     // One page, from its reading to its last picture; a failure of the page is the page's own,
     // while a failure to write (a full disk) ends the list.
-    void Page(std::int32_t index, const std::string& page) {
-        m_terminal.PageStarted(index, page);
+    void Page(std::size_t index, const std::string& page) {
+        m_terminal.PageStarted(static_cast<std::int32_t>(index), page);
         std::optional<LoadedItem> loaded;
         try {
             const GalleryPageSource source = ParseGalleryPage(Utf8ToUtf16(page));
@@ -68,7 +73,7 @@ private:
                 // The same item by its address: not even its page is fetched again.
                 ItemPage known;
                 known.item = ItemIdOfAddress(source.address);
-                if (!known.item.empty() && Repeated(known, page))
+                if (!known.item.empty() && Repeated(index, known, page))
                     return;
                 if (m_fetched && m_parsed.waitSeconds > 0) {
                     m_terminal.Waiting(m_parsed.waitSeconds);
@@ -78,10 +83,14 @@ private:
                     m_terminal.Waiting(0);
                 }
                 m_fetched = true;
+                m_terminal.FetchingPage();
             }
             loaded = LoadItem(m_http, source, m_parts);
         } catch (const Error& error) {
-            Fail(page, FailureReason(error.Message()));
+            const std::string reason = m_terminal.PageFailed(error.Message());
+            if (m_parsed.json)
+                Write(FailedPageJsonLine(page, reason));
+            Record(page, reason);
             m_terminal.PageDone(false);
             return;
         }
@@ -91,71 +100,101 @@ private:
             failure = FailureReason(loaded->descriptionFailure);
             m_terminal.Say(failure);
         }
-        const bool saving = !m_parsed.json && !m_parsed.list;
-        if (saving && Repeated(item, page))
+        if (Saving() && Repeated(index, item, page))
             return;
         // --json says so itself, with an empty list.
         if (m_parsed.variants && !m_parsed.json && item.options.empty())
             m_terminal.Say(NoOptionPicturesLine(page));
 
-        if (!saving) {
-            Write(m_parsed.json ? ItemJsonLine(page, item) : AddressLines(PlanItemPictures(item, m_parts)));
+        if (!Saving()) {
+            Write(m_parsed.json ? ItemJsonLine(page, item, failure)
+                                : AddressLines(PlanItemPictures(item, m_parts)) + VideoLine(item, m_parts));
         } else {
-            const std::u16string folder = m_run.CreateItemFolder(item, Utf8ToUtf16(page), index + 1);
-            m_terminal.RunFolderKnown(m_run.RunFolder());
-            const std::vector<PlannedPicture> plan = PlanItemPictures(item, m_parts);
-            // The page's value is no longer needed: only its plan stays while its pictures arrive.
-            loaded.reset();
-            m_terminal.BeginPictures(plan);
-            GalleryRunOptions options;
-            options.observer = &m_terminal;
-            const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
-            if (saved.failed != 0 && failure.empty())
-                failure =
-                    std::to_string(saved.failed) + " of " + std::to_string(plan.size()) + " pictures failed";
+            const std::string pictures = SavePictures(index, page, loaded);
+            if (failure.empty())
+                failure = pictures;
         }
         if (failure.empty()) {
-            m_terminal.PageDone(true);
+            Done(index);
         } else {
             Record(page, failure);
             m_terminal.PageDone(false);
         }
     }
 
-    // True when the item was taken earlier in this run; says so.
-    bool Repeated(const ItemPage& item, const std::string& page) {
-        const std::u16string earlier = m_run.EarlierPage(item, Utf8ToUtf16(page));
+    // Saves the pictures of the page in `loaded`, which it empties once they are planned, and its
+    // video when asked for: a single page's at the top of a new run folder, a list's in the item's
+    // folder. Gives what failed of them (the pictures before the video, which is told as it fails),
+    // or empty.
+    std::string SavePictures(std::size_t index, const std::string& page, std::optional<LoadedItem>& loaded) {
+        const std::vector<PlannedPicture> plan = PlanItemPictures(loaded->page, m_parts);
+        const std::u16string video = std::move(loaded->page.video);
+        m_terminal.BeginPictures(plan);
+        std::u16string folder;
+        if (m_single) {
+            folder = m_runFolder = CreateGalleryRunFolder(m_saveFolder, LocalTime);
+        } else {
+            const auto number = static_cast<std::int32_t>(index) + 1;
+            folder = m_run.CreateItemFolder(loaded->page, Utf8ToUtf16(page), number);
+            m_runFolder = m_run.RunFolder();
+        }
+        m_terminal.RunFolderKnown(m_runFolder);
+        // The page's value is no longer needed: only its plan stays while its pictures arrive.
+        loaded.reset();
+        GalleryRunOptions options;
+        options.observer = &m_terminal;
+        const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
+        m_picturesFailed += saved.failed;
+        const std::string videoFailure = SaveVideoOf(m_http, video, m_parts, folder, page);
+        if (!videoFailure.empty())
+            m_terminal.Say(videoFailure);
+        if (saved.failed == 0)
+            return videoFailure;
+        return FailureReason(Utf8ToUtf16(std::to_string(saved.failed) + " of " + std::to_string(plan.size()) +
+                                         " pictures failed"));
+    }
+
+    // True when the item was taken earlier in this run; says so. The page counts as saved when the
+    // earlier one was saved whole, and as failed with it otherwise.
+    bool Repeated(std::size_t index, const ItemPage& item, const std::string& page) {
+        const std::string earlier = Utf16ToUtf8(m_run.EarlierPage(item, Utf8ToUtf16(page)));
         if (earlier.empty())
             return false;
-        m_terminal.Say(page + " is item " +
-                       (item.item.empty() ? std::string("") : Utf16ToUtf8(item.item) + " ") +
-                       "again, saved from " + Utf16ToUtf8(earlier) + "; not saved twice");
-        // The item is in the run folder: the page counts as saved.
-        m_terminal.PageDone(true);
+        const std::string again = page + " is item " +
+                                  (item.item.empty() ? std::string("") : Utf16ToUtf8(item.item) + " ") +
+                                  "again";
+        if (m_failedPages.count(earlier) == 0) {
+            m_terminal.Say(again + ", saved from " + earlier + "; not saved twice");
+            Done(index);
+        } else {
+            const std::string reason =
+                FailureReason(Utf8ToUtf16(again + ", which failed from " + earlier + "; not tried twice"));
+            m_terminal.Say(reason);
+            Record(page, reason);
+            m_terminal.PageDone(false);
+        }
         return true;
     }
 
-    void Fail(const std::string& page, const std::string& reason) {
-        m_terminal.Say(FailureLine(page, reason));
-        Record(page, reason);
+    void Done(std::size_t index) {
+        m_terminal.PageDone(true);
+        m_errorFile.Done(index);
     }
 
     void Record(const std::string& page, const std::string& reason) {
         m_failed.push_back({page, reason});
-        if (m_errorFile != nullptr)
-            *m_errorFile << page << '\n' << std::flush;
+        m_failedPages.insert(page);
     }
 
     // The list's lines and JSON go out as each page is read, so that a reader can start at once.
     void Write(const std::string& text) {
         m_terminal.EndProgressLine();
-        m_console.out << text << std::flush;
-        if (!m_console.out)
+        if (!m_outFailed && Deliver(m_console.out, m_console.err, text) != kExitCompleted)
             m_outFailed = true;
     }
 
     std::string Summary() const {
-        if (m_parsed.json || m_parsed.list)
+        if (!Saving())
             return std::to_string(m_terminal.PagesDone()) + " of " + std::to_string(m_list.pages.size()) +
                    " pages read";
         return m_terminal.SavedSummary();
@@ -164,19 +203,22 @@ private:
     int End() {
         m_terminal.EndProgressLine();
         std::ostream& err = m_console.err;
-        int exit = kExitCompleted;
-        if (m_outFailed)
-            exit = Deliver(m_console.out, err, "");
-        const bool saving = !m_parsed.json && !m_parsed.list;
-        if (saving && !m_run.RunFolder().empty()) {
+        int exit = m_outFailed ? kExitFailure : kExitCompleted;
+        if (Saving() && !m_runFolder.empty()) {
             const std::string program =
                 m_console.opener.empty() ? std::string(kDefaultFolderOpener) : m_console.opener;
-            if (m_parsed.open && !OpenFolder(nullptr, m_run.RunFolder(), program))
+            if (m_parsed.open && !OpenFolder(nullptr, m_runFolder, program))
                 Say(err, "could not start '" + program + "' to open the run folder");
-            exit = std::max(exit, Deliver(m_console.out, err, Utf16ToUtf8(m_run.RunFolder()) + "\n"));
+            exit = std::max(exit, Deliver(m_console.out, err, Utf16ToUtf8(m_runFolder) + "\n"));
+        }
+        if (m_single) {
+            // One page's failure is told as it comes; only failed pictures are summed up.
+            if (m_picturesFailed != 0)
+                Say(err, m_terminal.SavedSummary() + "; " + std::to_string(m_picturesFailed) + " failed");
+            return m_failed.empty() ? exit : kExitFailure;
         }
         if (m_failed.empty()) {
-            if (!m_parsed.quiet && saving)
+            if (!m_parsed.quiet && Saving())
                 Say(err, Summary());
             return exit;
         }
@@ -186,7 +228,8 @@ private:
         return kExitFailure;
     }
 
-    // Ends a list that a failure or a signal stopped (call it only inside a catch block).
+    // Ends a list that a failure or a signal stopped (call it only inside a catch block). The error
+    // file holds the page under way and those after it already.
     int EndRaised() {
         std::ostream& err = m_console.err;
         m_terminal.EndProgressLine();
@@ -196,27 +239,36 @@ private:
             Say(err, "interrupted; " + m_terminal.SavedSummary());
             return 128 + interrupted.Signal();
         } catch (const Error& error) {
-            Say(err, FailureReason(error.Message()));
+            if (m_single)
+                m_terminal.PageFailed(error.Message());
+            else
+                Say(err, FailureReason(error.Message()));
         } catch (const Abort&) {
         } catch (const std::bad_alloc&) {
             Say(err, "out of memory");
         } catch (const std::exception& failure) {
             Say(err, failure.what());
         }
-        Say(err, m_terminal.SavedSummary());
+        if (!m_single || !m_runFolder.empty())
+            Say(err, m_terminal.SavedSummary());
         return kExitFailure;
     }
 
     const CommandLineArguments& m_parsed;
     const PageList& m_list;
     HttpClient& m_http;
-    std::ostream* m_errorFile;
+    ErrorFile& m_errorFile;
     const CommandLineConsole& m_console;
     ItemParts m_parts;
+    bool m_single;
+    std::u16string m_saveFolder;
     ItemListRun m_run;
+    std::u16string m_runFolder;
     Interruption m_interruption;
     ListTerminal m_terminal;
     std::vector<FailedPage> m_failed;
+    std::set<std::string> m_failedPages;
+    std::int32_t m_picturesFailed = 0;
     bool m_fetched = false;
     bool m_outFailed = false;
 };
@@ -224,7 +276,7 @@ private:
 }  // namespace
 
 int RunItemListCommand(const CommandLineArguments& parsed, const PageList& list,
-                       const std::u16string& saveFolder, HttpClient& http, std::ostream* errorFile,
+                       const std::u16string& saveFolder, HttpClient& http, ErrorFile& errorFile,
                        const CommandLineConsole& console) {
     ListLoop loop(parsed, list, saveFolder, http, errorFile, console);
     return loop.Run();

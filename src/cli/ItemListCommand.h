@@ -5,17 +5,19 @@
 
 #include "cli/CommandLine.h"
 #include "cli/CommandLineArguments.h"
+#include "cli/ErrorFile.h"
 #include "cli/PageList.h"
 #include "web/HttpClient.h"
 
 namespace fotomanta {
 
-// fotomanta-cli --gallery over many pages: each page the single-page run in a folder of its own
-// ("<item id> <title>") inside one run folder, or its list or JSON line. A page that fails is
-// told with its reason (and written to `errorFile`, which may be null) and the list goes on; the
-// end sums the pages up. Gives the exit code.
+// fotomanta-cli --gallery over its pages, a single page being a list of one: each page's pictures
+// saved, or its list or JSON line. Many pages go into one run folder, each in a folder of its own
+// ("<item id> <title>"); a single page's pictures lie at the top of the run folder. A page that
+// fails is told with its reason and the list goes on; `errorFile` (begun already) is kept to the
+// pages that failed or were not done; a list of many is summed up at its end. Gives the exit code.
 int RunItemListCommand(const CommandLineArguments& parsed, const PageList& list,
-                       const std::u16string& saveFolder, HttpClient& http, std::ostream* errorFile,
+                       const std::u16string& saveFolder, HttpClient& http, ErrorFile& errorFile,
                        const CommandLineConsole& console);
 
 }  // namespace fotomanta

@@ -14,22 +14,29 @@ namespace fotomanta {
 
 class Interruption;
 
-// Shows a run over a list of pages on a terminal: one status line that counts pages and pictures
-// ("page 2/5 [###   ] 3/12 pictures  1.5 MB  420 kB/s"), or piped a line "page 2/5 PAGE" for each
-// page and "progress DONE/COUNT" for its pictures; a line for each failure; and what a signal
-// should say.
+// Shows a gallery run over a list of pages on a terminal, one line for each failure and what a
+// signal should say. A list of many shows the page with its counts: one status line ("page 2/5
+// [###   ] 3/12 pictures  1.5 MB  420 kB/s"), or piped a line "page 2/5 PAGE" for each page and
+// "progress DONE/COUNT" for its pictures, and sums up in pages. A single page shows what one page's
+// run shows: "fetching the page...", the pictures' status line or "progress DONE/COUNT", and sums
+// up in pictures.
 class ListTerminal : public GalleryObserver {
 public:
-    ListTerminal(TerminalShow show, std::ostream& err, Interruption& interruption, std::int32_t pageCount);
+    ListTerminal(TerminalShow show, std::ostream& err, Interruption& interruption, std::int32_t pageCount,
+                 bool single);
 
-    // Page `index` (from 0) is being read or fetched.
+    // Page `index` (from 0) is being read.
     void PageStarted(std::int32_t index, const std::string& page);
-    // The run folder exists (it is made with the first item).
+    // The current page is being fetched from its address.
+    void FetchingPage();
+    // The run folder exists.
     void RunFolderKnown(const std::u16string& runFolder);
     // The run pauses `seconds` before the current page is fetched; 0: the pause is over.
     void Waiting(double seconds);
     // `pictures` of the current page are about to be saved.
     void BeginPictures(const std::vector<PlannedPicture>& pictures);
+    // The current page could not be had, for `message`: says so. Gives the reason on one line.
+    std::string PageFailed(const std::u16string& message);
     // The current page is done: wholly saved (or read), or not.
     void PageDone(bool whole);
     // A line of its own on stderr, after "fotomanta-cli: ".
@@ -37,11 +44,10 @@ public:
     // Ends the status line, if one is drawn.
     void EndProgressLine();
 
-    // Pictures saved so far, over all pages.
-    std::int32_t PicturesSaved() const { return m_picturesSaved; }
     // Pages wholly done so far.
     std::int32_t PagesDone() const { return m_pagesDone; }
-    // "2 of 5 pages saved in RUN (17 pictures)", or what stands in for it before the run folder.
+    // What the run saved so far: "2 of 5 pages saved in RUN (17 pictures)" for many pages, "3 of 12
+    // pictures saved in RUN" for one, or what stands in for it before the run folder.
     std::string SavedSummary() const;
 
     void RunFolderCreated(const std::u16string& runFolder) override;
@@ -61,8 +67,10 @@ private:
     std::ostream& m_err;
     Interruption& m_interruption;
     std::int32_t m_pageCount;
+    bool m_single;
     std::int32_t m_page = -1;
     std::string m_pageName;
+    bool m_fetching = false;
     std::string m_waiting;  // "waiting 3 s" while the run pauses before a page
     bool m_lineOpen = false;
     std::u16string m_runFolder;

@@ -1,25 +1,53 @@
 #include "cli/PageList.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
+#include <string_view>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "platform/ReadWholeFile.h"
 
 namespace fotomanta {
 namespace {
 
-bool IsAddress(const std::string& text) {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// A last argument that can only mean a page, whether or not it exists: an address, or the name
+// a browser saves a page under.
+bool NamesAPage(const std::string& text) {
     for (const char* scheme : {"http://", "https://", "file:"}) {
-        const std::string prefix(scheme);
-        if (text.size() >= prefix.size() &&
-            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-                return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
-            }))
+        if (StartsWithIgnoringCase(text, scheme))
             return true;
     }
-    return false;
+    return EndsWithIgnoringCase(text, ".htm") || EndsWithIgnoringCase(text, ".html");
+}
+
+// Takes the save folder off the end of `positional` when its last argument names one. A page
+// is never taken for a folder: what is neither a page nor an existing folder is a mistake.
+std::string TakeSaveFolder(std::vector<std::string>& positional, std::string& saveFolder) {
+    const std::string& last = positional.back();
+    if (NamesAPage(last))
+        return {};
+    const std::u16string problem = FileReadProblem(Utf8ToUtf16(last));
+    if (problem == u"is a folder, not a file") {
+        saveFolder = last;
+        positional.pop_back();
+        return {};
+    }
+    if (problem == u"does not exist")
+        return "the last argument " + last +
+               " is neither a page nor an existing folder (-d FOLDER names the save folder)";
+    // A file that exists, readable or not, is a page; reading it tells what is wrong with it.
+    return {};
 }
 
 std::string Trimmed(const std::string& line) {
@@ -33,6 +61,9 @@ std::string Trimmed(const std::string& line) {
 std::string ReadPages(std::istream& in, const std::string& name, std::vector<std::string>& pages) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        // Windows Notepad begins a UTF-8 file with a byte-order mark; Trimmed takes its CR off.
+        if (number == 1 && line.rfind(kByteOrderMark, 0) == 0)
+            line.erase(0, kByteOrderMark.size());
         const std::string page = Trimmed(line);
         if (page.empty() || page.front() == '#')
             continue;
@@ -50,15 +81,11 @@ std::string ReadPages(std::istream& in, const std::string& name, std::vector<std
 std::string ReadPageList(const CommandLineArguments& parsed, std::istream& in, PageList& list) {
     std::vector<std::string> positional = parsed.positional;
     const bool fromFiles = !parsed.inputFiles.empty();
-    if (positional.size() >= 2 || (fromFiles && !positional.empty())) {
-        const std::u16string last = Utf8ToUtf16(positional.back());
-        const std::u16string problem = FileReadProblem(last);
-        const bool folder = problem == u"is a folder, not a file";
-        const bool unknown = problem == u"does not exist" && !IsAddress(positional.back());
-        if (folder || (positional.size() == 2 && !fromFiles && unknown)) {
-            list.saveFolder = positional.back();
-            positional.pop_back();
-        }
+    if (!parsed.directory.empty()) {
+        list.saveFolder = parsed.directory;
+    } else if (positional.size() >= 2 || (fromFiles && !positional.empty())) {
+        if (std::string mistake = TakeSaveFolder(positional, list.saveFolder); !mistake.empty())
+            return mistake;
     }
     list.pages = std::move(positional);
     for (const std::string& file : parsed.inputFiles) {

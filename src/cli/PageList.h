@@ -19,10 +19,11 @@ struct PageList {
 };
 
 // Takes PAGE… [SAVE_FOLDER] apart and reads the -i files ("-" reads `in`): one page a line,
-// blank lines and lines that begin with "#" skipped. The last positional argument is the save
-// folder when it names an existing folder; of two, the second is also when it names neither a
-// file nor an address, as it always was. Gives what is wrong as the line to print after
-// "fotomanta-cli: ", or empty.
+// a byte-order mark, CR line ends, blank lines and lines that begin with "#" skipped. With -d
+// every positional argument is a page. Else the last one, of two or more or beside an -i file,
+// is a page when it is an address or ends in .htm or .html, the save folder when it is an
+// existing folder, a page when it is an existing file, and a mistake when it is none of these.
+// Gives what is wrong as the line to print after "fotomanta-cli: ", or empty.
 std::string ReadPageList(const CommandLineArguments& parsed, std::istream& in, PageList& list);
 
 }  // namespace fotomanta

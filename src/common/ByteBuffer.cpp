@@ -72,6 +72,21 @@ void ByteBuffer::CommitWrite(std::int32_t count) {
     ZeroGapUpTo(m_position);
     m_position += count;
     m_size = std::max(m_size, m_position);
+    if (m_drain)
+        DrainWhenFull();
+}
+
+void ByteBuffer::SetDrain(std::function<void(std::span<const std::uint8_t>)> drain, std::int32_t threshold) {
+    m_drain = std::move(drain);
+    m_drainThreshold = threshold;
+}
+
+void ByteBuffer::DrainWhenFull() {
+    if (m_size < m_drainThreshold || m_position != m_size)
+        return;
+    m_drain(Bytes());
+    m_size = 0;
+    m_position = 0;
 }
 
 void ByteBuffer::ZeroGapUpTo(std::int32_t end) {

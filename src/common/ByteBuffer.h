@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -39,15 +40,22 @@ public:
     // Takes `count` bytes of the last PrepareWrite as written.
     void CommitWrite(std::int32_t count);
 
+    // Hands the content to `drain` and empties the buffer whenever a write leaves `threshold` bytes
+    // or more in it, ending at the position, so that a long body passes through a small buffer.
+    void SetDrain(std::function<void(std::span<const std::uint8_t>)> drain, std::int32_t threshold);
+
 private:
     void EnsureCapacity(std::int64_t needed);
     void ZeroGapUpTo(std::int32_t end);
+    void DrainWhenFull();
 
     std::unique_ptr<std::uint8_t[]> m_data;
     std::int32_t m_capacity = 0;
     std::int32_t m_size = 0;
     std::int32_t m_position = 0;
     std::int32_t m_prepared = 0;
+    std::function<void(std::span<const std::uint8_t>)> m_drain;
+    std::int32_t m_drainThreshold = 0;
 };
 
 }  // namespace fotomanta

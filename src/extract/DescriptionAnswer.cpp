@@ -1,8 +1,13 @@
 #include "extract/DescriptionAnswer.h"
 
+#include <optional>
+
+#include "common/AsciiCase.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
+#include "common/Utf.h"
 #include "extract/GalleryText.h"
+#include "extract/ScriptJson.h"
 #include "extract/ScriptLiteralReader.h"
 #include "platform/CodePageDecoder.h"
 
@@ -11,8 +16,6 @@ namespace {
 
 constexpr unsigned kGbk = 936;
 constexpr unsigned kUtf8 = 65001;
-// A description is HTML of some kilobytes; an answer past this is no description.
-constexpr std::size_t kMostAnswerBytes = 32u << 20;
 // How much of a wrong answer its message quotes.
 constexpr std::size_t kQuotedUnits = 40;
 
@@ -82,12 +85,74 @@ std::u16string ReadDescriptionStatement(std::u16string_view text) {
     return std::move(*html);
 }
 
+// The answer as text: UTF-8 when it is that, else GBK.
+std::u16string DecodeShopAnswer(std::span<const std::uint8_t> answer) {
+    const std::string_view bytes(reinterpret_cast<const char*>(answer.data()), answer.size());
+    std::u16string text = Utf8ToUtf16(bytes);
+    if (Utf16ToUtf8(text) == bytes)
+        return text;
+    const CodePageDecoder decoder(kGbk);
+    if (!decoder.Available())
+        throw Error(u"this system cannot decode the description's charset");
+    return decoder.Decode(answer);
+}
+
+// `var offer_details={"content":"…"};`: the content; nothing when the answer is not that script.
+std::optional<std::u16string> ReadOfferDetails(std::u16string_view text) {
+    ScriptLiteralReader reader(text, 0);
+    if (!TakeWord(reader, text, u"var") || !TakeWord(reader, text, u"offer_details") || !reader.Take(u'=') ||
+        !reader.Peek(u'{'))
+        return std::nullopt;
+    const std::size_t from = reader.Position();
+    const std::size_t end = ScriptValueEnd(text, from);
+    if (end == std::u16string_view::npos)
+        throw Error(u"the description's object is not closed");
+    const ScriptJson details = ScriptJson::parse(text.data() + from, text.data() + end, nullptr, false);
+    const auto content = details.is_object() ? details.find("content") : details.end();
+    if (details.is_discarded() || content == details.end() || !content->is_string())
+        throw Error(u"the description's object holds no content string");
+    reader = ScriptLiteralReader(text, end);
+    reader.Take(u';');
+    reader.SkipSpace();
+    if (reader.Position() < text.size())
+        throw Error(u"the answer goes on after the description's object (with " +
+                    Quote(text.substr(reader.Position())) + u")");
+    return Utf8ToUtf16(content->get_ref<const std::string&>());
+}
+
+// True when `text` begins, after white space and a byte order mark, as markup does.
+bool IsMarkup(std::u16string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (IsHtmlSpace(text[at]) || text[at] == 0xFEFF))
+        ++at;
+    return at < text.size() && text[at] == u'<';
+}
+
 }  // namespace
 
+std::u16string ReadShopDescriptionAnswer(std::span<const std::uint8_t> answer, std::u16string_view address,
+                                         Shop shop) {
+    if (shop != Shop::Alibaba1688 && shop != Shop::AliExpress)
+        return ReadDescriptionAnswer(answer, address);
+    if (answer.size() > kMostDescriptionAnswerBytes)
+        return ReadDescriptionAnswer(answer, address);  // which says how large it is
+    std::u16string text = DecodeShopAnswer(answer);
+    if (shop == Shop::Alibaba1688) {
+        if (auto content = ReadOfferDetails(text))
+            return std::move(*content);
+    }
+    if (IsMarkup(text))
+        return text;
+    if (text.find_first_not_of(u" \t\r\n") == std::u16string::npos)
+        throw Error(u"the answer is empty");
+    throw Error(u"the answer is not the description's page (it starts with " + Quote(text) + u")");
+}
+
 std::u16string ReadDescriptionAnswer(std::span<const std::uint8_t> answer, std::u16string_view address) {
-    if (answer.size() > kMostAnswerBytes)
+    if (answer.size() > kMostDescriptionAnswerBytes)
         throw Error(u"the answer is " + DecimalText(static_cast<std::int64_t>(answer.size())) +
-                    u" bytes, more than a description's " + DecimalText(kMostAnswerBytes >> 20) + u" MiB");
+                    u" bytes, more than a description's " + DecimalText(kMostDescriptionAnswerBytes >> 20) +
+                    u" MiB");
     const CodePageDecoder decoder(CharsetOf(address));
     if (!decoder.Available())
         throw Error(u"this system cannot decode the description's charset");

@@ -81,8 +81,4 @@ Gallery FindGallery(std::u16string_view pageText, std::u16string_view pageScheme
     return {pictures.Take(), options.Take()};
 }
 
-std::u16string_view GalleryPlacesLookedFor() {
-    return u"auctionImages, propertyPics, ul#J_UlThumb, PicGallery--, thumbnailPic--";
-}
-
 }  // namespace fotomanta

@@ -19,7 +19,4 @@ struct Gallery {
 // ("http" or "https"). No gallery: both lists empty.
 Gallery FindGallery(std::u16string_view pageText, std::u16string_view pageScheme);
 
-// What FindGallery looks for, as the no-gallery message names it ("auctionImages, …").
-std::u16string_view GalleryPlacesLookedFor();
-
 }  // namespace fotomanta

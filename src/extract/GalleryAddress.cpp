@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "extract/GalleryText.h"
 #include "extract/HttpAddress.h"

@@ -1,16 +1,8 @@
 #include "extract/GalleryText.h"
 
-namespace fotomanta {
+#include "common/AsciiCase.h"
 
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii16(a[i]) != LowerAscii16(b[i]))
-            return false;
-    }
-    return true;
-}
+namespace fotomanta {
 
 bool StartsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);

@@ -32,14 +32,6 @@ constexpr bool IsNameCharacter(char16_t c) {
     return IsAsciiAlphanumeric(c) || c == u'_' || c == u'$';
 }
 
-// The lower-case form of an ASCII letter; any other code unit unchanged.
-constexpr char16_t LowerAscii16(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-// True when `a` and `b` are equal without regard to the case of ASCII letters.
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
-
 // True when `text` begins with `prefix`, ASCII letters compared without regard to case.
 bool StartsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view prefix);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "common/AsciiCase.h"
 #include "extract/ClassNames.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"

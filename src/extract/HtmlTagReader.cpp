@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/AsciiCase.h"
 #include "extract/GalleryText.h"
 #include "extract/UnitSearch.h"
 

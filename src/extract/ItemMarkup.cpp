@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/AsciiCase.h"
 #include "extract/ClassNames.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlTagReader.h"
@@ -71,7 +72,7 @@ ItemMarkup FindItemMarkup(std::u16string_view pageText) {
         if (open == std::u16string_view::npos || open + 1 >= pageText.size())
             break;
         from = open + 1;
-        const char16_t first = LowerAscii16(pageText[open + 1]);
+        const char16_t first = LowerAscii(pageText[open + 1]);
         if (first == u'!' && pageText.substr(open + 1).starts_with(u"!--")) {
             const std::size_t end = FindWord(pageText, u"-->", open + 2);
             from = end == std::u16string_view::npos ? pageText.size() : end + 3;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/AsciiCase.h"
 #include "extract/GalleryAddress.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"

@@ -17,27 +17,42 @@ struct ItemOption {
     std::u16string address;
 };
 
+// The shops whose item pages are read.
+enum class Shop { Unknown, Taobao, Tmall, Alibaba1688, AliExpress };
+
+// The shop's name in --json: "taobao", "tmall", "1688", "aliexpress"; empty for Unknown.
+std::u16string_view ShopName(Shop shop);
+
 // What one item page holds: the one value that the command line, its --json and the window read.
 struct ItemPage {
+    // The shop the page is of, from its address, else its canonical link or og:url, else its own
+    // data; Unknown when none of them says.
+    Shop shop = Shop::Unknown;
     // The item's id ("605258110430"); empty when the page names none.
     std::u16string item;
     // The page's <title> without the shop's suffix ("-淘宝网", "-tmall.com天猫"); empty when none.
     std::u16string title;
     // The main pictures, full size, in gallery order, each once.
     std::vector<std::u16string> gallery;
-    // The options that have a picture, in the page's order; none of them among `gallery`.
+    // The options that have a picture, in the page's order. On Taobao's and Tmall's pages none of
+    // them is among `gallery`; 1688 and AliExpress name their options' pictures apart from the
+    // gallery, which may show them too.
     std::vector<ItemOption> options;
     // The pictures of the description the page holds, full size, in page order, each once.
     std::vector<std::u16string> description;
     // The https address the page names for its description (its path exactly as written); empty
     // when it names none.
     std::u16string descriptionAddress;
+    // The item's main video, an http or https address; empty when the page names none.
+    std::u16string video;
     // The page is the shop's sign-in or slider-check page, not an item page.
     bool signInPage = false;
 };
 
-// Reads `pageText`: its gallery, options, description pictures and description address, item id
-// and title. A protocol-relative address takes `pageScheme` ("http" or "https").
-ItemPage ReadItemPage(std::u16string_view pageText, std::u16string_view pageScheme);
+// Reads `pageText`: its shop, gallery, options, description pictures and description address, item
+// id, title and video. A protocol-relative address takes `pageScheme` ("http" or "https");
+// `pageAddress` is where the page was fetched from, empty for a saved page.
+ItemPage ReadItemPage(std::u16string_view pageText, std::u16string_view pageScheme,
+                      std::u16string_view pageAddress = {});
 
 }  // namespace fotomanta

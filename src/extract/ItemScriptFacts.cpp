@@ -12,16 +12,6 @@ namespace {
 // Item ids are decimal numbers; more digits than this are no id.
 constexpr std::size_t kMostIdDigits = 20;
 
-bool IsItemId(std::u16string_view text) {
-    if (text.empty() || text.size() > kMostIdDigits)
-        return false;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // The value of a key that is a string literal, or a bare word (a number) that ends as a script's
 // value does (not as an address's `itemId=12&…` does); nothing for anything else.
 std::optional<std::u16string> ReadSimpleValue(ScriptLiteralReader& reader, std::u16string_view text) {
@@ -63,15 +53,6 @@ std::optional<std::u16string> ReadProtocolChoice(ScriptLiteralReader& reader, st
     return firstIsHttps ? std::move(first) : std::move(second);
 }
 
-// `address` as an absolute address, its scheme in lower case, a protocol-relative one made https;
-// empty when it is no http or https address with a host, or holds white space, a control
-// character or one of `"<>\`.
-std::u16string AbsoluteAddress(std::u16string_view address) {
-    if (std::ranges::any_of(address, IsForbiddenInAddress))
-        return {};
-    return AbsoluteHttpAddress(address, u"https:").value_or(std::u16string());
-}
-
 std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view key, bool withChoice) {
     std::u16string found;
     ForEachKeyedValue(pageText, key, [&](ScriptLiteralReader& reader) {
@@ -81,13 +62,25 @@ std::u16string FirstAddress(std::u16string_view pageText, std::u16string_view ke
         else if (withChoice)
             value = ReadProtocolChoice(reader, pageText);
         if (value)
-            found = AbsoluteAddress(*value);
+            found = ScriptAddress(*value);
         return !found.empty();
     });
     return found;
 }
 
 }  // namespace
+
+bool IsItemId(std::u16string_view text) {
+    if (text.empty() || text.size() > kMostIdDigits)
+        return false;
+    return std::ranges::all_of(text, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::u16string ScriptAddress(std::u16string_view address) {
+    if (std::ranges::any_of(address, IsForbiddenInAddress))
+        return {};
+    return AbsoluteHttpAddress(address, u"https:").value_or(std::u16string());
+}
 
 std::u16string FindItemId(std::u16string_view pageText) {
     std::u16string id;
@@ -105,6 +98,10 @@ std::u16string FindDescriptionAddress(std::u16string_view pageText) {
     if (address.empty())
         address = FirstAddress(pageText, u"descUrl", true);
     return address;
+}
+
+std::u16string FindVideoAddress(std::u16string_view pageText) {
+    return FirstAddress(pageText, u"videoUrl", false);
 }
 
 }  // namespace fotomanta

@@ -10,9 +10,9 @@ namespace fotomanta {
 namespace {
 
 // The names the shop's pages put behind an item's title, longest first where one ends another.
-constexpr std::array<std::u16string_view, 9> kShopNames{
+constexpr std::array<std::u16string_view, 10> kShopNames{
     u"tmall.com天猫", u"tmall.hk天猫国际", u"天猫tmall.com", u"天猫tmall.hk", u"天猫国际",
-    u"天猫",          u"淘宝网",           u"淘宝",          u"taobao.com"};
+    u"天猫",          u"淘宝网",           u"淘宝",          u"taobao.com",   u"阿里巴巴"};
 
 // What stands between a title and the shop's name.
 constexpr bool IsSeparator(char16_t c) {
@@ -39,8 +39,8 @@ std::u16string WithoutShopName(std::u16string_view title) {
         --end;
         while (end > 0 && title[end - 1] == u' ')
             --end;
-        if (end > 0)
-            return std::u16string(title.substr(0, end));
+        // "-淘宝网" alone is the page of an item without a title.
+        return std::u16string(title.substr(0, end));
     }
     return std::u16string(title);
 }

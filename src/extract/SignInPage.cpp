@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/AsciiCase.h"
 #include "extract/ClassNames.h"
 #include "extract/GalleryText.h"
 #include "extract/HtmlEntities.h"

@@ -60,6 +60,7 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     settings.extraAuthorityFile = options.extraAuthorityFile;
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
     settings.resolve = options.resolve;
+    settings.lookup = options.lookup;
     return settings;
 }
 

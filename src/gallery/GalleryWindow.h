@@ -49,6 +49,8 @@ struct GalleryWindowOptions {
     // The bytes of pictures the store holds in memory before it puts them in its temporary file
     // (a test's 0 puts every one there).
     std::size_t storeMemory = GalleryWorker::kStoreMemory;
+    // How host names are looked up; empty: the system's resolver (tests keep every lookup here).
+    NameResolver lookup;
 };
 
 // What the picture store holds: the bytes in memory and those its temporary file takes on disk.

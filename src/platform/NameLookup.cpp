@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/AsciiCase.h"
 #include "platform/CancelSignal.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RetryOnInterrupt.h"
@@ -55,12 +56,6 @@ std::vector<SocketAddress> Copied(const addrinfo* list) {
         address.length = entry->ai_addrlen;
     }
     return addresses;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What a lookup on its own thread hands back: the worker fills it and then makes `done` readable;

@@ -15,10 +15,13 @@ constexpr std::size_t kLongestNameBytes = 200;
 constexpr char32_t kReplacement = u'_';
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
-// Windows refuses these as names, whatever extension follows them.
-constexpr std::array<std::u16string_view, 22> kDeviceNames = {
-    u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4", u"COM5", u"COM6", u"COM7",
-    u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3", u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
+// Windows refuses these as names, whatever extension follows them; COM and LPT take the
+// superscript digits too.
+constexpr std::array<std::u16string_view, 32> kDeviceNames = {
+    u"CON",       u"PRN",       u"AUX",       u"NUL",  u"CONIN$", u"CONOUT$",   u"COM0",      u"COM1",
+    u"COM2",      u"COM3",      u"COM4",      u"COM5", u"COM6",   u"COM7",      u"COM8",      u"COM9",
+    u"COM\u00B9", u"COM\u00B2", u"COM\u00B3", u"LPT0", u"LPT1",   u"LPT2",      u"LPT3",      u"LPT4",
+    u"LPT5",      u"LPT6",      u"LPT7",      u"LPT8", u"LPT9",   u"LPT\u00B9", u"LPT\u00B2", u"LPT\u00B3"};
 
 bool IsRefused(char32_t c) {
     switch (c) {
@@ -70,6 +73,7 @@ char32_t AsciiUpper(char32_t c) {
     return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
 }
 
+// Whether `points[0, length)` is a device's name, in any case.
 bool IsDeviceName(const std::vector<char32_t>& points, std::size_t length) {
     for (const std::u16string_view device : kDeviceNames) {
         if (device.size() != length)
@@ -83,6 +87,17 @@ bool IsDeviceName(const std::vector<char32_t>& points, std::size_t length) {
     return false;
 }
 
+// Where a device's name would end in `points`: before the first dot and the spaces ahead of it,
+// which Windows drops ("NUL .txt" is NUL as well).
+std::size_t DeviceNameEnd(const std::vector<char32_t>& points) {
+    std::size_t end = 0;
+    while (end < points.size() && points[end] != u'.')
+        ++end;
+    while (end > 0 && points[end - 1] == u' ')
+        --end;
+    return end;
+}
+
 }  // namespace
 
 std::u16string NameByRule(std::u16string_view name, std::u16string_view fallback) {
@@ -91,8 +106,9 @@ std::u16string NameByRule(std::u16string_view name, std::u16string_view fallback
         if (IsRefused(c))
             c = kReplacement;
     }
+    // A leading - would make the name an option to the commands that are given it.
     std::size_t first = 0;
-    while (first < points.size() && IsTrimmed(points[first]))
+    while (first < points.size() && (IsTrimmed(points[first]) || points[first] == u'-'))
         ++first;
     points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
 
@@ -106,12 +122,9 @@ std::u16string NameByRule(std::u16string_view name, std::u16string_view fallback
     if (points.empty())
         return std::u16string(fallback);
 
-    // "CON", "con.txt" and "Nul.red" all name the device on Windows.
-    std::size_t base = 0;
-    while (base < points.size() && points[base] != u'.')
-        ++base;
-    if (IsDeviceName(points, base))
-        points.insert(points.begin() + static_cast<std::ptrdiff_t>(base), kReplacement);
+    // "CON", "con.txt", "Nul.red" and "NUL .txt" all name the device on Windows.
+    if (const std::size_t end = DeviceNameEnd(points); IsDeviceName(points, end))
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(end), kReplacement);
 
     std::u16string result;
     result.reserve(points.size() + 1);

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "common/AsciiCase.h"
 #include "common/DecimalText.h"
 #include "common/Error.h"
 #include "common/HexDigit.h"
 #include "common/Utf.h"
-#include "extract/FindGallery.h"
 #include "platform/CreateDirectory.h"
 #include "platform/InOutError.h"
 #include "platform/ReadWholeFile.h"
-#include "run/ItemRun.h"
-#include "run/PageReading.h"
 #include "run/RunFolder.h"
 #include "run/TimeStamp.h"
 #include "web/AsciiText.h"
@@ -67,7 +65,7 @@ std::u16string PathOfFileAddress(std::u16string_view page) {
     rest.remove_prefix(2);
     const std::size_t slash = rest.find(u'/');
     const std::u16string_view host = rest.substr(0, slash);
-    if (!host.empty() && AsciiLowerCase(host) != u"localhost")
+    if (!host.empty() && !EqualsIgnoringAsciiCase(host, u"localhost"))
         throw Error(u"PAGE " + std::u16string(page) + u" names a file on another machine (" +
                     std::u16string(host) + u")");
     return slash == std::u16string_view::npos ? std::u16string(u"/") : PercentDecoded(rest.substr(slash));
@@ -117,15 +115,6 @@ GalleryPageSource ParseGalleryPage(std::u16string_view page) {
     return {GalleryPageSource::Kind::SavedPage, {}, path};
 }
 
-FoundGallery LoadGallery(HttpClient& http, const GalleryPageSource& page) {
-    const PageText text = ReadPageText(http, page);
-    Gallery gallery = FindGallery(text.text, text.scheme);
-    if (gallery.pictures.empty())
-        throw Error(u"no item gallery found on the page (looked for " +
-                    std::u16string(GalleryPlacesLookedFor()) + u")");
-    return {std::move(gallery.pictures), std::move(gallery.options)};
-}
-
 // The designed run refuses a second run of the same second; the gallery mode takes the next free
 // name, since two windows or a script may well start together.
 std::u16string CreateGalleryRunFolder(const std::u16string& saveFolder,
@@ -140,25 +129,6 @@ std::u16string CreateGalleryRunFolder(const std::u16string& saveFolder,
         if (refusal != 183)
             throw RunFolderRefusal(InOutError(refusal, runFolder), saveFolder);
     }
-}
-
-GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>& pictures,
-                             const std::u16string& saveFolder, const GalleryRunOptions& options) {
-    GalleryObserver* observer = options.observer;
-    GalleryRunResult result;
-    result.runFolder = CreateGalleryRunFolder(saveFolder, options.localTime);
-    if (observer != nullptr)
-        observer->RunFolderCreated(result.runFolder);
-
-    // The number is the picture's place in the gallery, so 3.jpg is always the third picture.
-    std::vector<PlannedPicture> planned;
-    planned.reserve(pictures.size());
-    for (std::size_t index = 0; index < pictures.size(); ++index)
-        planned.push_back({pictures[index], {}, DecimalText(static_cast<std::int64_t>(index) + 1)});
-    const SavedPictures saved = SaveItemPictures(http, planned, result.runFolder, options);
-    result.saved = saved.saved;
-    result.failed = saved.failed;
-    return result;
 }
 
 }  // namespace fotomanta

@@ -34,19 +34,6 @@ struct GalleryPageSource {
 // folder, or a file that cannot be read; nothing is sent.
 GalleryPageSource ParseGalleryPage(std::u16string_view page);
 
-// The gallery found on one page.
-struct FoundGallery {
-    // The main pictures, in gallery order, full size.
-    std::vector<std::u16string> pictures;
-    // The option pictures, none of them among `pictures`.
-    std::vector<std::u16string> options;
-};
-
-// Fetches the page (or reads the saved one), decodes it by its charset and finds its gallery.
-// Raises Error when the page cannot be had, and "no item gallery found on the page (looked for
-// …)" when it lists none.
-FoundGallery LoadGallery(HttpClient& http, const GalleryPageSource& page);
-
 // What a front end learns of a gallery run as it goes; every call comes from the run's thread.
 class GalleryObserver {
 public:
@@ -84,24 +71,10 @@ struct GalleryRunOptions {
     std::function<void(std::int32_t index, const std::u16string& address, ByteBuffer& into)> fetch;
 };
 
-// How a gallery run ended.
-struct GalleryRunResult {
-    std::u16string runFolder;
-    std::int32_t saved = 0;
-    std::int32_t failed = 0;
-};
-
 // Creates a new run folder "主图hh-mm-ss" inside `saveFolder`, stamped by `localTime`; when a run
 // of the same second has it, "主图hh-mm-ss (2)", "(3)", …. Gives its path; raises Error saying in
 // words what stands in the way.
 std::u16string CreateGalleryRunFolder(const std::u16string& saveFolder,
                                       const std::function<TimeOfDay()>& localTime);
-
-// Saves `pictures` in order as 1.jpg, 2.png, … (the extension by the bytes' own signature) in a
-// new run folder made by CreateGalleryRunFolder. A picture that fails, or whose bytes are no
-// picture, is told to the observer and the run goes on; a run folder or a file that cannot be
-// written ends the run (Error), and so does the cancel signal (Cancelled) between pictures.
-GalleryRunResult SaveGallery(HttpClient& http, const std::vector<std::u16string>& pictures,
-                             const std::u16string& saveFolder, const GalleryRunOptions& options = {});
 
 }  // namespace fotomanta

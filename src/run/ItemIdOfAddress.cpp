@@ -1,5 +1,7 @@
 #include "run/ItemRun.h"
 
+#include "extract/ItemScriptFacts.h"
+
 namespace fotomanta {
 
 std::u16string ItemIdOfAddress(std::u16string_view address) {
@@ -11,7 +13,7 @@ std::u16string ItemIdOfAddress(std::u16string_view address) {
     while (!query.empty()) {
         const std::size_t amp = query.find(u'&');
         const std::u16string_view pair = query.substr(0, amp);
-        if (pair.substr(0, 3) == u"id=")
+        if (pair.substr(0, 3) == u"id=" && IsItemId(pair.substr(3)))
             return std::u16string(pair.substr(3));
         if (amp == std::u16string_view::npos)
             break;

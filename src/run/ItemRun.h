@@ -14,6 +14,8 @@ namespace fotomanta {
 struct ItemParts {
     bool options = false;
     bool description = false;
+    // The item's main video, beside the gallery.
+    bool video = false;
 };
 
 // An item page as loaded.
@@ -24,16 +26,17 @@ struct LoadedItem {
     std::u16string descriptionFailure;
 };
 
-// Fetches the page (or reads the saved one), decodes it and reads it; the item id falls back to
-// the address's id= parameter. With `parts.description` and no description picture on the page,
-// fetches the description address the page names and reads its pictures; a failure there is
-// kept in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is
-// the shop's sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery.
+// Fetches the page (or reads the saved one), decodes it and reads it, by its address when fetched;
+// the item id falls back to the address's id= parameter. With `parts.description` and no description picture
+// on the page, fetches the description address the page names and reads its pictures; a failure there is kept
+// in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is the shop's
+// sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery
+// ("no item gallery found: Fotomanta reads item pages of …").
 // The messages name the page by its address, or by its path when saved.
 LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
 
-// The item id of an address's query ("…item.htm?spm=a&id=605258110430" gives "605258110430");
-// empty when it has none.
+// The item id of an address's query: the first `id=` whose value is an item id by IsItemId
+// ("…item.htm?spm=a&id=605258110430" gives "605258110430"); empty when none is.
 std::u16string ItemIdOfAddress(std::u16string_view address);
 
 // The part of an item a picture belongs to.
@@ -62,7 +65,8 @@ inline constexpr std::u16string_view kDescriptionFolder = u"详情";
 
 // The files of an item: the gallery as 1, 2, … at the top; with `parts.options` the options by
 // name in a folder per group (an empty name: the option's number in its group; a repeated one:
-// "红色 (2)"), options without a group numbered after the gallery; with `parts.description` the
+// "红色 (2)"), options without a group numbered after the gallery, a folder stepping aside from
+// every other name at the top ("1.jpg (2)", "详情 (2)"); with `parts.description` the
 // description as 详情/1, 2, ….
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts);
 
@@ -88,5 +92,13 @@ struct SavedPictures {
 // between pictures. `options.localTime` is not used.
 SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPicture>& pictures,
                                const std::u16string& itemFolder, const GalleryRunOptions& options = {});
+
+// The file of the item's main video in the item's folder.
+inline constexpr std::u16string_view kVideoFileName = u"主图视频.mp4";
+
+// Saves the video at `address` as 主图视频.mp4 in `itemFolder` (which exists), its bytes passed to
+// the disk as they arrive, never held whole. The file takes its name only when the answer is
+// whole and is an MP4 (by its `ftyp` box); otherwise nothing is left. Raises Error with the reason.
+void SaveItemVideo(HttpClient& http, const std::u16string& address, const std::u16string& itemFolder);
 
 }  // namespace fotomanta

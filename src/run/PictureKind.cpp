@@ -47,14 +47,11 @@ std::u16string AddressExtension(std::u16string_view address) {
         return {};
     const std::u16string_view segment = address.substr(slash + 1);
     const std::size_t dot = segment.rfind(u'.');
-    if (dot == std::u16string_view::npos || dot + 1 == segment.size() ||
-        segment.size() - dot - 1 > kLongestExtension)
+    if (dot == std::u16string_view::npos || !IsPictureExtension(segment.substr(dot)))
         return {};
-    const std::u16string_view extension = segment.substr(dot + 1);
-    if (!std::all_of(extension.begin(), extension.end(), IsAsciiAlnum))
-        return {};
-    std::u16string text = u".";
-    std::transform(extension.begin(), extension.end(), std::back_inserter(text), AsciiLower);
+    std::u16string text;
+    std::transform(segment.begin() + static_cast<std::ptrdiff_t>(dot), segment.end(),
+                   std::back_inserter(text), AsciiLower);
     return text;
 }
 
@@ -70,6 +67,11 @@ bool LooksLikeText(std::span<const std::uint8_t> head) {
 }
 
 }  // namespace
+
+bool IsPictureExtension(std::u16string_view extension) {
+    return extension.size() >= 2 && extension.size() <= kLongestExtension + 1 && extension.front() == u'.' &&
+           std::all_of(extension.begin() + 1, extension.end(), IsAsciiAlnum);
+}
 
 std::u16string PictureExtension(std::span<const std::uint8_t> bytes, std::u16string_view address) {
     if (const std::u16string_view known = SignatureExtension(bytes); !known.empty())
@@ -90,6 +92,10 @@ std::u16string_view NotAPictureReason(std::span<const std::uint8_t> bytes) {
         return {};
     const auto first = std::find_if_not(head.begin(), head.end(), IsBlank);
     return first != head.end() && *first == '<' ? u"a web page" : u"text";
+}
+
+bool IsMp4Video(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, "ftyp", 4);
 }
 
 }  // namespace fotomanta

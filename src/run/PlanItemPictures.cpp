@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "common/DecimalText.h"
@@ -33,6 +34,18 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
     const bool description = parts.description && !page.description.empty();
     if (description)
         folders.Take(kDescriptionFolder);
+    // The video's file stands beside the gallery's, so a group's folder steps aside from it too.
+    if (parts.video && !page.video.empty())
+        folders.Take(kVideoFileName);
+    // The files at the top keep their numbers whatever extension their bytes give them, so a
+    // group's folder steps aside from all of them, those numbered after it on the page as well.
+    const std::size_t ungrouped =
+        parts.options
+            ? static_cast<std::size_t>(std::count_if(page.options.begin(), page.options.end(),
+                                                     [](const ItemOption& o) { return o.group.empty(); }))
+            : 0;
+    for (std::size_t stem = 1; stem <= page.gallery.size() + ungrouped; ++stem)
+        folders.KeepForFile(DecimalText(static_cast<std::int64_t>(stem)));
 
     if (parts.options) {
         std::map<std::u16string, GroupFolder> groups;  // by the group's name as the page gives it

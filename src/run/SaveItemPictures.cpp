@@ -1,3 +1,5 @@
+#include <limits>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -6,6 +8,7 @@
 #include "platform/CancelSignal.h"
 #include "platform/CreateDirectory.h"
 #include "platform/InOutError.h"
+#include "platform/ReadWholeFile.h"
 #include "platform/SaveToFile.h"
 #include "run/ItemRun.h"
 #include "run/PictureKind.h"
@@ -13,6 +16,9 @@
 
 namespace fotomanta {
 namespace {
+
+// A picture's bytes fit the byte buffer.
+constexpr std::int64_t kMostPictureBytes = std::numeric_limits<std::int32_t>::max();
 
 // Empties the buffer, so that an answer without a body leaves nothing of the picture before.
 void Empty(ByteBuffer& buffer) {
@@ -37,6 +43,9 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
     GalleryObserver* observer = options.observer;
     SavedPictures result;
     std::set<std::u16string> made;
+    // Where each picture went: a picture named twice (an option that the gallery shows too) is
+    // read back from its file, not fetched again.
+    std::map<std::u16string, std::u16string> savedAt;
     ByteBuffer buffer;
     const auto count = static_cast<std::int32_t>(pictures.size());
     for (std::int32_t index = 0; index < count; ++index) {
@@ -49,7 +58,10 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
         std::optional<std::u16string> failure;
         try {
             Empty(buffer);
-            if (options.fetch)
+            const auto earlier = options.fetch ? savedAt.end() : savedAt.find(picture.address);
+            if (earlier != savedAt.end())
+                ReadWholeFile(earlier->second, u"the picture saved before", kMostPictureBytes, buffer);
+            else if (options.fetch)
                 options.fetch(index, picture.address, buffer);
             else
                 http.FetchIntoBuffer(picture.address, buffer);
@@ -76,6 +88,7 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
         if (observer != nullptr)
             observer->PictureFetched(index, path, buffer.Bytes());
         SaveToFile(buffer, path);
+        savedAt.try_emplace(picture.address, path);
         ++result.saved;
         if (observer != nullptr)
             observer->PictureSaved(index, path, buffer.Bytes());

@@ -11,11 +11,17 @@ namespace fotomanta {
 // compare them.
 class UniqueNames {
 public:
-    // `name`, or `name (N)` with the smallest N from 2 that no name handed out so far takes.
+    // Keeps `stem` for a file whose extension its bytes decide: neither "1" nor "1.jpg", "1.PNG",
+    // … is handed out from now on.
+    void KeepForFile(std::u16string_view stem);
+    // `name`, or `name (N)` with the smallest N from 2 that no name handed out or kept so far takes.
     std::u16string Take(std::u16string_view name);
 
 private:
-    std::set<std::u16string> m_taken;  // in lower case
+    bool IsTaken(const std::u16string& lowerName) const;
+
+    std::set<std::u16string> m_taken;      // in lower case
+    std::set<std::u16string> m_fileStems;  // in lower case
 };
 
 }  // namespace fotomanta

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/AsciiCase.h"
 #include "common/Error.h"
 #include "web/AsciiText.h"
 
@@ -66,10 +67,6 @@ std::u16string NormalizeDirectory(std::u16string_view directory) {
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 Address ParseAddress(std::u16string_view text) {
     std::u16string address(text);
     std::ranges::replace(address, u'\\', u'/');
@@ -112,13 +109,13 @@ Address ResolveAgainst(std::u16string_view text, const Address& current) {
     if (!own.scheme.empty()) {
         resolved.scheme = own.scheme;
     } else {
-        resolved.scheme = EqualsIgnoringCase(current.scheme, u"https") ? u"https" : u"http";
+        resolved.scheme = EqualsIgnoringAsciiCase(current.scheme, u"https") ? u"https" : u"http";
     }
     if (!own.port.empty()) {
         resolved.port = own.port;
-    } else if (EqualsIgnoringCase(own.scheme, u"http")) {
+    } else if (EqualsIgnoringAsciiCase(own.scheme, u"http")) {
         resolved.port = u"80";
-    } else if (EqualsIgnoringCase(own.scheme, u"https")) {
+    } else if (EqualsIgnoringAsciiCase(own.scheme, u"https")) {
         resolved.port = u"443";
     } else {
         resolved.port = current.port;

@@ -24,7 +24,4 @@ Address ParseAddress(std::u16string_view text);
 // Resolves `text` against the current address; raises "Unknown Protocol" when no port results.
 Address ResolveAgainst(std::u16string_view text, const Address& current);
 
-// True when `a` and `b` are equal without regard to the case of US-ASCII letters.
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
-
 }  // namespace fotomanta

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/AsciiCase.h"
+
 namespace fotomanta {
 
 std::string AnswerHead::Value(std::string_view name) const {
     for (const auto& [headerName, value] : headers) {
-        if (EqualsIgnoringCase(headerName, name))
+        if (EqualsIgnoringAsciiCase(headerName, name))
             return value;
     }
     return {};
@@ -16,7 +18,7 @@ std::string AnswerHead::Value(std::string_view name) const {
 std::vector<std::string> AnswerHead::Values(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& [headerName, value] : headers) {
-        if (EqualsIgnoringCase(headerName, name))
+        if (EqualsIgnoringAsciiCase(headerName, name))
             values.push_back(value);
     }
     return values;
@@ -24,8 +26,8 @@ std::vector<std::string> AnswerHead::Values(std::string_view name) const {
 
 bool AnswerHead::AllowsKeepAlive() const {
     // The same rule for HTTP/1.0 answers: only an explicit "close" ends the connection.
-    return !EqualsIgnoringCase(TrimBlanks(Value("Connection")), "close") &&
-           !EqualsIgnoringCase(TrimBlanks(Value("Proxy-Connection")), "close");
+    return !EqualsIgnoringAsciiCase(TrimBlanks(Value("Connection")), "close") &&
+           !EqualsIgnoringAsciiCase(TrimBlanks(Value("Proxy-Connection")), "close");
 }
 
 int StatusCodeOf(std::string_view statusLine) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/AsciiCase.h"
+
 namespace fotomanta {
 
 bool IsBlank(char c) {
@@ -26,10 +28,6 @@ std::string_view TrimBlanks(std::string_view text) {
         return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 }  // namespace fotomanta

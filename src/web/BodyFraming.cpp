@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/DecimalText.h"
 #include "common/Error.h"
 
 namespace fotomanta {
@@ -17,6 +18,16 @@ constexpr std::int64_t kMostReservedAhead = 64 * 1024 * 1024;
 
 [[noreturn]] void ThrowCutShort() {
     throw Error(u"Connection Closed Gracefully.");
+}
+
+// A bound as people write it: "32 MiB" for whole mebibytes, else "1000 bytes".
+std::u16string BoundText(std::int64_t bytes) {
+    constexpr std::int64_t kMebibyte = std::int64_t{1} << 20;
+    return bytes % kMebibyte == 0 ? DecimalText(bytes / kMebibyte) + u" MiB" : DecimalText(bytes) + u" bytes";
+}
+
+[[noreturn]] void ThrowLongerThan(std::int64_t mostBytes) {
+    throw Error(u"the answer is more than " + BoundText(mostBytes));
 }
 
 // Prepares the destination for a stretch of `length` bytes: cuts what lies behind the position
@@ -63,6 +74,14 @@ void ReadStretch(AnswerReader& reader, ByteBuffer* destination, std::int64_t len
         ThrowCutShort();
 }
 
+// Reads up to `mostBytes` until the stream ends; one byte more tells a body that goes on past the
+// bound from one that ends there.
+void ReadUntilCloseWithin(AnswerReader& reader, ByteBuffer* destination, std::int64_t mostBytes) {
+    reader.ReadBytes(destination, mostBytes);
+    if (!reader.EndOfStream() && reader.ReadBytes(nullptr, 1) > 0)
+        ThrowLongerThan(mostBytes);
+}
+
 }  // namespace
 
 BodyFraming FramingOf(const AnswerHead& head) {
@@ -84,7 +103,10 @@ BodyFraming FramingOf(const AnswerHead& head) {
     return {BodyFraming::Kind::Length, length};
 }
 
-void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination) {
+void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination, std::int64_t mostBytes) {
+    // Unbounded, a chunk too long for the buffer fails as the buffer says, whatever came before it.
+    const bool bounded = mostBytes != kAnyBodyLength;
+    std::int64_t room = mostBytes;
     for (;;) {
         const auto sizeLine = reader.ReadLine();
         if (!sizeLine)
@@ -92,6 +114,11 @@ void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination) {
         const std::int64_t size = ChunkSizeOf(*sizeLine);
         if (size == 0)
             break;
+        if (bounded) {
+            if (size > room)
+                ThrowLongerThan(mostBytes);
+            room -= size;
+        }
         ReadStretch(reader, destination, size, true);
         if (!reader.ReadLine())
             ThrowCutShort();  // the CR LF behind the chunk data
@@ -104,18 +131,25 @@ void ReadChunkedBody(AnswerReader& reader, ByteBuffer* destination) {
     }
 }
 
-void ReadBody(AnswerReader& reader, const BodyFraming& framing, ByteBuffer* destination) {
+void ReadBody(AnswerReader& reader, const BodyFraming& framing, ByteBuffer* destination,
+              std::int64_t mostBytes) {
     try {
         switch (framing.kind) {
             case BodyFraming::Kind::None:
                 return;
             case BodyFraming::Kind::Chunked:
-                return ReadChunkedBody(reader, destination);
+                return ReadChunkedBody(reader, destination, mostBytes);
             // A server that closes before the declared length has arrived leaves a shorter body, no failure.
             case BodyFraming::Kind::Length:
+                if (framing.length > mostBytes)
+                    throw Error(u"the answer is " + DecimalText(framing.length) + u" bytes, more than " +
+                                BoundText(mostBytes));
                 return ReadStretch(reader, destination, framing.length, false);
             case BodyFraming::Kind::UntilClose:
-                reader.ReadToEnd(destination);
+                if (mostBytes == kAnyBodyLength)
+                    reader.ReadToEnd(destination);
+                else
+                    ReadUntilCloseWithin(reader, destination, mostBytes);
                 return CutBehindPosition(destination);
         }
     } catch (...) {

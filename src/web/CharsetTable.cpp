@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/AsciiCase.h"
 #include "web/AsciiText.h"
 
 namespace fotomanta {
@@ -298,7 +299,7 @@ constexpr std::array kCharsets{
 
 std::optional<unsigned> CodePageForCharset(std::string_view charset) {
     for (const CharsetEntry& entry : kCharsets) {
-        if (EqualsIgnoringCase(entry.name, charset))
+        if (EqualsIgnoringAsciiCase(entry.name, charset))
             return entry.codePage;
     }
     return std::nullopt;

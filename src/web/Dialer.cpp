@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/AsciiCase.h"
 #include "common/Error.h"
 #include "common/Utf.h"
 #include "web/AsciiText.h"
@@ -28,7 +29,7 @@ Dialer::Dialer(const ClientSettings& settings) : m_cancel(settings.cancel), m_lo
         }
         // As with curl, a later entry for the same host and port takes the place of an earlier one.
         std::erase_if(m_fixed, [&](const FixedAddress& fixed) {
-            return fixed.port == entry.port && EqualsIgnoringCase(fixed.host, host);
+            return fixed.port == entry.port && EqualsIgnoringAsciiCase(fixed.host, host);
         });
         m_fixed.push_back({host, entry.port, std::move(*addresses)});
     }
@@ -36,7 +37,7 @@ Dialer::Dialer(const ClientSettings& settings) : m_cancel(settings.cancel), m_lo
 
 Socket Dialer::Connect(const std::string& host, std::uint16_t port) const {
     const auto fixed = std::find_if(m_fixed.begin(), m_fixed.end(), [&](const FixedAddress& entry) {
-        return entry.port == port && EqualsIgnoringCase(entry.host, host);
+        return entry.port == port && EqualsIgnoringAsciiCase(entry.host, host);
     });
     if (fixed != m_fixed.end())
         return Socket::ConnectToFirst(fixed->addresses, m_cancel);

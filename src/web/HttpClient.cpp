@@ -40,8 +40,9 @@ std::u16string HttpClient::FetchPageText(const std::u16string& address) {
     return DecodePageText(page.Bytes(), m_state->session.ResponseCharset());
 }
 
-void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer) {
-    m_state->session.Fetch(address, buffer);
+void HttpClient::FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer,
+                                 std::int64_t mostBodyBytes) {
+    m_state->session.Fetch(address, buffer, mostBodyBytes);
 }
 
 const std::string& HttpClient::ResponseCharset() const {

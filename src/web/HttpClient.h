@@ -5,6 +5,7 @@
 
 #include "common/ByteBuffer.h"
 #include "web/Address.h"
+#include "web/BodyFraming.h"
 #include "web/ClientSettings.h"
 
 namespace fotomanta {
@@ -30,8 +31,10 @@ public:
 
     // Fetches `address` and returns its body decoded by the response charset.
     std::u16string FetchPageText(const std::u16string& address);
-    // Fetches `address` and writes its body into `buffer` from the buffer's position.
-    void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer);
+    // Fetches `address` and writes its body into `buffer` from the buffer's position; a body
+    // longer than `mostBodyBytes` fails in words, read no further than that.
+    void FetchIntoBuffer(const std::u16string& address, ByteBuffer& buffer,
+                         std::int64_t mostBodyBytes = kAnyBodyLength);
 
     // The charset named by the last answer that named one; empty before that.
     const std::string& ResponseCharset() const;

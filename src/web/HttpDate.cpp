@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AsciiCase.h"
 #include "web/AsciiText.h"
 
 namespace fotomanta {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/AsciiCase.h"
 #include "common/Error.h"
 #include "platform/SocketFailure.h"
 #include "web/PageTextDecoding.h"
@@ -110,7 +111,7 @@ void HttpSession::CloseConnection() {
 void HttpSession::UseConnectionFor(const Address& address, bool secure) {
     const std::string host = HostForResolver(address.host);
     const std::uint16_t port = PortNumber(address.port, secure);
-    if (m_connection && m_keepAlive && EqualsIgnoringCase(m_connection->host, host) &&
+    if (m_connection && m_keepAlive && EqualsIgnoringAsciiCase(m_connection->host, host) &&
         m_connection->port == port && m_connection->secure == secure) {
         // Anything waiting on an idle connection is the server's close (or stray bytes that
         // would be taken for the next answer): either way it cannot carry another request.
@@ -180,7 +181,7 @@ bool HttpSession::DropBodyBegunWithin(const BodyFraming& framing, std::chrono::m
     return true;
 }
 
-void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) {
+void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination, std::int64_t mostBodyBytes) {
     const std::int32_t entryPosition = destination.Position();
     // However the operation ends, the connection stays only when the last answer allows it.
     struct CloseUnlessKept {
@@ -195,7 +196,7 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
     for (int redirects = 0;;) {
         const Address target = ResolveAgainst(next, m_current);
         m_current = target;
-        const bool secure = EqualsIgnoringCase(target.scheme, u"https");
+        const bool secure = EqualsIgnoringAsciiCase(target.scheme, u"https");
         if (secure && !m_secureConnector)
             throw Error(u"IOHandler value is not valid");
 
@@ -228,7 +229,7 @@ void HttpSession::Fetch(const std::u16string& address, ByteBuffer& destination) 
             bodyRead = DropBodyBegunWithin(framing, kNoContentBodyWait) ||
                        framing.kind == BodyFraming::Kind::UntilClose;
         } else if (code >= 200 && code <= 299) {
-            ReadBody(reader, framing, &destination);
+            ReadBody(reader, framing, &destination, mostBodyBytes);
         } else {
             ReadBody(reader, framing, nullptr);
         }

@@ -30,8 +30,11 @@ public:
     HttpSession& operator=(const HttpSession&) = delete;
 
     // GETs `address`, following redirects, and writes the final body into `destination` from
-    // its position on. Raises fotomanta::Error when the final answer is no success.
-    void Fetch(const std::u16string& address, ByteBuffer& destination);
+    // its position on. Raises fotomanta::Error when the final answer is no success, and when its
+    // body is longer than `mostBodyBytes` (see ReadBody), which leaves the rest unread and closes
+    // the connection.
+    void Fetch(const std::u16string& address, ByteBuffer& destination,
+               std::int64_t mostBodyBytes = kAnyBodyLength);
 
     // The charset of the last answer whose Content-Type named one; empty before that.
     const std::string& ResponseCharset() const { return m_charset; }

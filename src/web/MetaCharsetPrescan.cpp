@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/AsciiCase.h"
 #include "web/AsciiText.h"
 
 namespace fotomanta {
@@ -32,7 +33,7 @@ public:
 private:
     bool StartsWithIgnoringCase(std::string_view word) const {
         return m_text.size() - m_pos >= word.size() &&
-               EqualsIgnoringCase(m_text.substr(m_pos, word.size()), word);
+               EqualsIgnoringAsciiCase(m_text.substr(m_pos, word.size()), word);
     }
     // HTML's "get an attribute": nothing at the tag's end or the end of the bytes.
     std::optional<Attribute> NextAttribute();
@@ -136,7 +137,7 @@ std::string Prescan::ReadMeta() {
         // Only the first of each name counts.
         if (attribute->name == "http-equiv" && !seenHttpEquiv) {
             seenHttpEquiv = true;
-            gotPragma = EqualsIgnoringCase(attribute->value, "content-type");
+            gotPragma = EqualsIgnoringAsciiCase(attribute->value, "content-type");
         } else if (attribute->name == "content" && !seenContent) {
             seenContent = true;
             if (charset.empty()) {
@@ -153,8 +154,8 @@ std::string Prescan::ReadMeta() {
     if (!needPragma || (*needPragma && !gotPragma))
         return {};
     std::string name(TrimBlanks(charset));
-    if (EqualsIgnoringCase(name, "UTF-16") || EqualsIgnoringCase(name, "UTF-16LE") ||
-        EqualsIgnoringCase(name, "UTF-16BE"))
+    if (EqualsIgnoringAsciiCase(name, "UTF-16") || EqualsIgnoringAsciiCase(name, "UTF-16LE") ||
+        EqualsIgnoringAsciiCase(name, "UTF-16BE"))
         return "UTF-8";
     return name;
 }
@@ -168,7 +169,7 @@ void Prescan::SkipRawText(std::string_view name) {
         }
         m_pos = at;
         if (m_text.size() - at - 2 >= name.size() &&
-            EqualsIgnoringCase(m_text.substr(at + 2, name.size()), name))
+            EqualsIgnoringAsciiCase(m_text.substr(at + 2, name.size()), name))
             return;
         m_pos = at + 2;
     }
@@ -203,7 +204,8 @@ std::string Prescan::Run() {
             }
             if (m_pos < m_text.size())
                 ++m_pos;  // the ">"
-            if (m_skipRawText && (EqualsIgnoringCase(name, "script") || EqualsIgnoringCase(name, "style")))
+            if (m_skipRawText &&
+                (EqualsIgnoringAsciiCase(name, "script") || EqualsIgnoringAsciiCase(name, "style")))
                 SkipRawText(name);
         } else if (StartsWithIgnoringCase("<!") || StartsWithIgnoringCase("</") ||
                    StartsWithIgnoringCase("<?")) {

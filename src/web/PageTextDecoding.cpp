@@ -1,5 +1,6 @@
 #include "web/PageTextDecoding.h"
 
+#include "common/AsciiCase.h"
 #include "platform/CodePageDecoder.h"
 #include "web/AsciiText.h"
 #include "web/CharsetTable.h"
@@ -8,7 +9,7 @@ namespace fotomanta {
 namespace {
 
 bool IsCharsetName(std::string_view name) {
-    return EqualsIgnoringCase(name, "charset");
+    return EqualsIgnoringAsciiCase(name, "charset");
 }
 
 // Reads one parameter value from `pos`: a quoted string (RFC 2045 / RFC 2616 quoted-string, with

@@ -1,5 +1,6 @@
 #include "web/RequestHead.h"
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "web/HeaderFolding.h"
 
@@ -51,7 +52,8 @@ std::string RequestTarget(const Address& address) {
 }
 
 std::string HostHeaderValue(const Address& address) {
-    const std::u16string_view defaultPort = EqualsIgnoringCase(address.scheme, u"https") ? u"443" : u"80";
+    const std::u16string_view defaultPort =
+        EqualsIgnoringAsciiCase(address.scheme, u"https") ? u"443" : u"80";
     if (address.port == defaultPort)
         return ToRequestAscii(address.host);
     return ToRequestAscii(address.host) + ":" + ToRequestAscii(address.port);

@@ -40,7 +40,7 @@ using test::StatusLines;
 const std::vector<std::string> kGalleryUsage = {
     "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]",
     "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
-    "                     [--wait SECONDS] PAGE... [SAVE_FOLDER]"};
+    "                     [--wait SECONDS] [-d FOLDER] PAGE... [SAVE_FOLDER]"};
 
 class GalleryCliTest : public ::testing::Test {
 protected:
@@ -94,13 +94,10 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
     const Case cases[] = {
         {{}, "fotomanta-cli: missing PAGE"},
         {{"--list"}, "fotomanta-cli: missing PAGE"},
-        {{missing, folder}, "fotomanta-cli: PAGE " + missing + " does not exist"},
-        {{"file://" + missing}, "fotomanta-cli: PAGE " + missing + " does not exist"},
-        {{folder, folder}, "fotomanta-cli: PAGE " + folder + " is a folder, not a file"},
-        {{"/dev/null"}, "fotomanta-cli: PAGE /dev/null is not a regular file"},
-        {{"ftp://127.0.0.1/item.htm", folder},
-         "fotomanta-cli: PAGE ftp://127.0.0.1/item.htm has the scheme 'ftp': give an http:// or https:// "
-         "address, or a page saved from the browser"},
+        {{page, folder + "/missing"},
+         "fotomanta-cli: the last argument " + folder +
+             "/missing is neither a page nor an existing folder (-d FOLDER names the save folder)"},
+        {{page, "-d"}, "fotomanta-cli: --directory needs a FOLDER"},
         {{"--cacert", missing, page, folder},
          "fotomanta-cli: the --cacert file " + missing + " does not exist"},
         {{"--cacert=" + folder, page, folder},
@@ -137,6 +134,43 @@ TEST_F(GalleryCliTest, WrongPageOrOptionIsAUsageMistakeBeforeAnythingIsSent) {
         EXPECT_EQ(Lines(designed.err).at(1),
                   "usage: fotomanta-cli [-q] [--list] [--open] ADDRESS [SAVE_FOLDER]");
     }
+}
+
+TEST_F(GalleryCliTest, PageThatCannotBeUsedFailsAsItDoesInAList) {
+    const std::string folder = save.Path().string();
+    const std::string missing = folder + "/missing.html";
+    const std::string errors = folder + "/failed.txt";
+    struct Case {
+        std::string page;
+        std::string line;
+    };
+    const Case cases[] = {
+        {missing, "fotomanta-cli: PAGE " + missing + " does not exist."},
+        {"file://" + missing, "fotomanta-cli: PAGE " + missing + " does not exist."},
+        {folder, "fotomanta-cli: PAGE " + folder + " is a folder, not a file."},
+        {"/dev/null", "fotomanta-cli: PAGE /dev/null is not a regular file."},
+        {"ftp://127.0.0.1/item.htm",
+         "fotomanta-cli: PAGE ftp://127.0.0.1/item.htm has the scheme 'ftp': give an http:// or https:// "
+         "address, or a page saved from the browser."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const auto result = Cli({"--error-file", errors, "-d", folder, c.page});
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.err, c.line + "\n") << "no usage text: the arguments were right";
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_EQ(test::ReadFile(errors), c.page + "\n") << "the page can be tried again with -i";
+        // The same page in a list is written the same way.
+        const std::string list = folder + "/list.txt";
+        test::WriteFile(list, c.page + "\n");
+        const auto inList = Cli({"--error-file", errors, "-d", folder, "-i", list});
+        EXPECT_EQ(inList.exitCode, 1) << inList.err;
+        EXPECT_EQ(test::ReadFile(errors), c.page + "\n");
+        std::filesystem::remove(list);
+    }
+    std::filesystem::remove(errors);
+    EXPECT_TRUE(site.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(save.Path()));
 }
 
 TEST_F(GalleryCliTest, SavedPageRunGoesPastAFailedPictureAndNamesFilesByTheirBytes) {
@@ -220,8 +254,9 @@ TEST_F(GalleryCliTest, ListOfARealSavedPageWithItsVariants) {
 
     const auto noGallery = Cli({"--list", fixtures + "taobao-2011-search-results.html"});
     EXPECT_EQ(noGallery.exitCode, 1);
-    EXPECT_EQ(
-        LastLine(noGallery.err).rfind("fotomanta-cli: no item gallery found on the page (looked for ", 0), 0u)
+    EXPECT_EQ(LastLine(noGallery.err),
+              "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+              "AliExpress.")
         << noGallery.err;
     EXPECT_TRUE(site.Requests().empty());
 }
@@ -238,8 +273,12 @@ TEST_F(GalleryCliTest, PageFailureEndsTheRunWithoutARunFolder) {
         {"page not found", {NotFound()}, "fotomanta-cli: HTTP/1.1 404 Not Found."},
         {"no gallery on a fetched page",
          {Ok("<html></html>", "text/html")},
-         "fotomanta-cli: no item gallery found on the page (looked for "},
-        {"no gallery on a saved page", {}, "fotomanta-cli: no item gallery found on the page (looked for "},
+         "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+         "AliExpress."},
+        {"no gallery on a saved page",
+         {},
+         "fotomanta-cli: no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and "
+         "AliExpress."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,9 +325,10 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(first).bytes); },
                   test::SlowPicture(big, big.size() / 3, reached)});
     const std::string page = SavedPage(Pictures(3));
+    const std::string errors = page + "-failed.txt";
     const auto result = test::RunSignalled(
         [&](const test::ProgramSetup& setup) {
-            return Cli({page, save.Path().string()}, setup);
+            return Cli({"--error-file", errors, page, save.Path().string()}, setup);
         },
         SIGINT, reached);
     EXPECT_EQ(result.exitCode, 130) << result.err;
@@ -296,6 +336,7 @@ TEST_F(GalleryCliTest, InterruptDuringAPictureLeavesNoCutFile) {
     EXPECT_EQ(FilesIn(runFolder), (test::Files{{"1.jpg", first}}));
     EXPECT_EQ(LastLine(result.err),
               "fotomanta-cli: interrupted; 1 of 3 pictures saved in " + runFolder.string());
+    EXPECT_EQ(test::ReadFile(errors), page + "\n") << "the interrupted page, as in a list";
 }
 
 TEST_F(GalleryCliTest, HttpsWithoutTheGalleryModeStillFailsAsDesigned) {

@@ -62,6 +62,7 @@ protected:
     }
     std::string Picture(const std::string& path) const { return site.Picture(path); }
     fs::path OnlyRunFolder() const { return test::OnlyEntryIn(save.Path()); }
+    const fs::path& PagesFolder() const { return m_pages.Path(); }
 
     test::TempDir save;
     test::RunSite site;
@@ -117,9 +118,12 @@ TEST_F(ItemListCliTest, EachItemInAFolderOfItsOwnAndTheListGoesPastFailedPages) 
     EXPECT_EQ(lines[lines.size() - 5],
               "fotomanta-cli: 3 of 7 pages saved in " + run.string() + " (5 pictures); 4 failed");
     EXPECT_EQ(lines[lines.size() - 4], missingLine);
-    EXPECT_EQ(lines[lines.size() - 3].rfind(
-                  "fotomanta-cli: " + empty + ": no item gallery found on the page (looked for ", 0),
-              0u)
+    EXPECT_EQ(
+        lines[lines.size() - 3].rfind(
+            "fotomanta-cli: " + empty +
+                ": no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress.",
+            0),
+        0u)
         << lines[lines.size() - 3];
     EXPECT_EQ(lines[lines.size() - 2],
               "fotomanta-cli: " + signIn +
@@ -164,14 +168,17 @@ TEST_F(ItemListCliTest, EachFailedPageIsOneLineAsItComesAndAtTheEnd) {
 TEST_F(ItemListCliTest, InputFilesAndStdinListPagesSkippingBlankAndCommentLines) {
     const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg"), Picture("/a2.jpg")}, {}, {}, {}});
     const std::string b = Page("b.html", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
-    const std::string list = File("list.txt", "# my items\n\n  " + a + "  \r\n#" + b + "\n\t\n");
+    // As Windows Notepad saves it: a byte-order mark first, CR LF line ends.
+    const std::string list =
+        File("list.txt", "\xEF\xBB\xBF" + a + "\r\n# my items\r\n\r\n  " + a + "  \r\n#" + b + "\n\t\n");
     const std::string stdinList = File("stdin.txt", b + "\n");
     test::ProgramSetup setup;
     setup.inFile = stdinList;
     const auto result = Cli({"--list", "-i", list, "--input-file", "-"}, setup);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Lines(result.out),
-              (std::vector<std::string>{Picture("/a1.jpg"), Picture("/a2.jpg"), Picture("/b1.jpg")}));
+              (std::vector<std::string>{Picture("/a1.jpg"), Picture("/a2.jpg"), Picture("/a1.jpg"),
+                                        Picture("/a2.jpg"), Picture("/b1.jpg")}));
     EXPECT_TRUE(site.Requests().empty()) << "--list of saved pages sends nothing";
 
     struct Case {
@@ -186,10 +193,14 @@ TEST_F(ItemListCliTest, InputFilesAndStdinListPagesSkippingBlankAndCommentLines)
         {{"-i", File("bad.txt", "\xFF\xFE.html\n")},
          "fotomanta-cli: line 1 of " + Missing("bad.txt") + " is not UTF-8"},
         {{"--wait", "soon", a}, "fotomanta-cli: --wait takes SECONDS from 0 to 86400, not 'soon'"},
+        {{"--wait", "1" + std::string(400, '0'), a},
+         "fotomanta-cli: --wait takes SECONDS from 0 to 86400, not '1" + std::string(400, '0') + "'"},
+        {{"--wait", "86400.5", a}, "fotomanta-cli: --wait takes SECONDS from 0 to 86400, not '86400.5'"},
+        {{"--wait=1e3", a}, "fotomanta-cli: --wait takes SECONDS from 0 to 86400, not '1e3'"},
         {{"--list", "--json", a}, "fotomanta-cli: --list and --json cannot go together"},
         {{"--error-file", (save.Path() / "no" / "such.txt").string(), a},
          "fotomanta-cli: the --error-file " + (save.Path() / "no" / "such.txt").string() +
-             " cannot be written"},
+             " cannot be written: No such file or directory"},
     };
     for (const Case& c : mistakes) {
         SCOPED_TRACE(c.firstLine);
@@ -239,13 +250,15 @@ TEST_F(ItemListCliTest, JsonLinesHoldEveryPartOfEachPageAndNoPictureIsFetched) {
     const nlohmann::json first = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(first, (nlohmann::json{
                          {"page", a},
+                         {"shop", "taobao"},
                          {"item", "605258110430"},
                          {"title", "Apple/苹果 \"iPhone\" 11"},
                          {"gallery", {Picture("/g1.jpg")}},
                          {"options",
                           {{{"group", "机身颜色"}, {"name", "黑色"}, {"address", Picture("/black.jpg")}},
                            {{"group", "机身颜色"}, {"name", "白色"}, {"address", Picture("/white.jpg")}}}},
-                         {"description", {Picture("/d1.jpg"), Picture("/d2.jpg")}}}));
+                         {"description", {Picture("/d1.jpg"), Picture("/d2.jpg")}},
+                         {"video", nullptr}}));
     EXPECT_EQ(lines[0].rfind("{\"page\":", 0), 0u) << "the page comes first";
     const nlohmann::json second = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(second["item"], "");
@@ -328,28 +341,155 @@ TEST_F(ItemListCliTest, WaitComesBeforeAFetchedPageThatFollowsAnotherAndNowhereE
     EXPECT_EQ(waits, std::vector<std::string>{"page 4/4  waiting 0.05 s..."}) << result.err;
 }
 
-TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileAndSumsUp) {
-    const std::string firstPicture = PictureBytes("jpg", 1000, 1);
-    const std::string big = PictureBytes("png", 3'000'000, 2);
-    auto reached = std::make_shared<Latch>();
-    site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
-                  test::SlowPicture(big, big.size() / 3, reached)});
+// The error file keeps the page under way and those not reached, also when it is the list read:
+// the retry of the README.
+TEST_F(ItemListCliTest, InterruptInTheMiddleOfAListLeavesNoCutFileSumsUpAndKeepsWhatIsLeft) {
+    struct Case {
+        int signal;
+        int status;
+        bool retry;  // -i FILE --error-file FILE, else the pages as arguments
+    };
+    const Case cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        fs::remove_all(save.Path());
+        fs::create_directory(save.Path());
+        const std::string firstPicture = PictureBytes("jpg", 1000, 1);
+        const std::string big = PictureBytes("png", 3'000'000, 2);
+        auto reached = std::make_shared<Latch>();
+        site.Perform({[&](ScriptedConnection& connection) { connection.Send(Ok(firstPicture).bytes); },
+                      test::SlowPicture(big, big.size() / 3, reached)});
+        const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
+        const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
+        const std::string c3 = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
+        const std::string list = File("failed.txt", a + "\n" + b + "\n" + c3 + "\n");
+        const std::vector<std::string> arguments =
+            c.retry ? std::vector<std::string>{"-i", list, "--error-file", list, "-d", save.Path().string()}
+                    : std::vector<std::string>{"--error-file", list, a, b, c3, save.Path().string()};
+        const auto result = test::RunSignalled(
+            [&](const test::ProgramSetup& setup) { return Cli(arguments, setup); }, c.signal, reached);
+        EXPECT_EQ(result.exitCode, c.status) << result.err;
+        const fs::path run = OnlyRunFolder();
+        EXPECT_EQ(test::FilesUnder(run), (Files{{"1 first/1.jpg", firstPicture}}))
+            << "no cut file of the second item";
+        EXPECT_TRUE(fs::is_empty(run / "2 second"));
+        EXPECT_FALSE(fs::exists(run / "3 third"));
+        EXPECT_EQ(LastLine(result.err),
+                  "fotomanta-cli: interrupted; 1 of 3 pages saved in " + run.string() + " (1 picture)");
+        EXPECT_EQ(test::ReadFile(list), b + "\n" + c3 + "\n")
+            << "the interrupted page and the one not reached";
+        std::vector<fs::path> left(fs::directory_iterator(PagesFolder()), {});
+        EXPECT_EQ(left.size(), 4u) << "no temporary file is left beside the error file";
+    }
+}
+
+TEST_F(ItemListCliTest, ErrorFileKeepsEveryPageWhenAFailureEndsTheList) {
     const std::string a = Page("a.html", {"1", "first", {Picture("/1.jpg")}, {}, {}, {}});
     const std::string b = Page("b.html", {"2", "second", {Picture("/2.png")}, {}, {}, {}});
-    const std::string c = Page("c.html", {"3", "third", {Picture("/3.png")}, {}, {}, {}});
-    const auto result = test::RunSignalled(
-        [&](const test::ProgramSetup& setup) {
-            return Cli({a, b, c, save.Path().string()}, setup);
-        },
-        SIGINT, reached);
-    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::string errors = Missing("failed.txt");
+    // The run folder cannot be made: the first page ends the list.
+    const std::string nowhere = (save.Path() / "none").string();
+    const auto result = Cli({"-q", "--error-file", errors, "-d", nowhere, a, b});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(Lines(result.err).front(), "fotomanta-cli: cannot create the run folder in " + nowhere +
+                                             ": the save folder does not exist.");
+    EXPECT_EQ(test::ReadFile(errors), a + "\n" + b + "\n");
+    EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST_F(ItemListCliTest, RepeatedItemCountsAsSavedOnlyWhenItsFirstCopyWas) {
+    const std::string picture = PictureBytes("jpg", 100, 1);
+    const std::string failing = Page("a.html", {"101", "a", {Picture("/a1.jpg")}, {}, {}, {}});
+    const std::string again = Page("b.html", {"101", "a", {Picture("/a1.jpg")}, {}, {}, {}});
+    const std::string saved = Page("c.html", {"102", "c", {Picture("/c1.jpg")}, {}, {}, {}});
+    const std::string savedAgain = Page("d.html", {"102", "c", {Picture("/c1.jpg")}, {}, {}, {}});
+    const std::string errors = Missing("failed.txt");
+    site.Answer({NotFound(), Ok(picture)});
+    const auto result =
+        Cli({"--error-file", errors, failing, again, saved, savedAgain, save.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     const fs::path run = OnlyRunFolder();
-    EXPECT_EQ(test::FilesUnder(run), (Files{{"1 first/1.jpg", firstPicture}}))
-        << "no cut file of the second item";
-    EXPECT_TRUE(fs::is_empty(run / "2 second"));
-    EXPECT_FALSE(fs::exists(run / "3 third"));
-    EXPECT_EQ(LastLine(result.err),
-              "fotomanta-cli: interrupted; 1 of 3 pages saved in " + run.string() + " (1 picture)");
+    const auto lines = Lines(result.err);
+    ASSERT_GE(lines.size(), 3u) << result.err;
+    EXPECT_EQ(lines[lines.size() - 3],
+              "fotomanta-cli: 2 of 4 pages saved in " + run.string() + " (1 picture); 2 failed");
+    EXPECT_EQ(lines[lines.size() - 2], "fotomanta-cli: " + failing + ": 1 of 1 pictures failed.");
+    EXPECT_EQ(lines.back(), "fotomanta-cli: " + again + " is item 101 again, which failed from " + failing +
+                                "; not tried twice.");
+    EXPECT_EQ(test::ReadFile(errors), failing + "\n" + again + "\n");
+    EXPECT_EQ(site.Requests().size(), 2u) << "neither repeat is fetched";
+}
+
+TEST_F(ItemListCliTest, JsonTellsAFailedPageAndAFailedDescription) {
+    const std::string described =
+        Page("a.html", {"1", "a", {Picture("/a1.jpg")}, {}, {}, Picture("/desc.js")});
+    const std::string missing = Missing("missing.html");
+    site.Answer({NotFound()});
+    const auto result = Cli({"--json", described, missing});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    const nlohmann::json first = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(first["description"], nlohmann::json::array());
+    EXPECT_EQ(first["description_error"],
+              "the description of " + described + " could not be read: HTTP/1.1 404 Not Found.");
+    EXPECT_EQ(nlohmann::json::parse(lines[1]),
+              (nlohmann::json{{"page", missing}, {"error", "PAGE " + missing + " does not exist."}}));
+    EXPECT_EQ(lines[1].rfind("{\"page\":", 0), 0u) << "the page comes first";
+}
+
+TEST_F(ItemListCliTest, SaveFolderIsNamedByDirectoryOrIsAnExistingFolderAndNeverAPage) {
+    const std::string a = Page("a.html", {"1", "a", {Picture("/a1.jpg")}, {}, {}, {}});
+    const std::string folder = save.Path().string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exit;
+        std::string errLine;  // the first line on stderr; empty: none
+    };
+    const Case cases[] = {
+        {"a missing .html is a page",
+         {a, Missing("gone.html")},
+         1,
+         "fotomanta-cli: PAGE " + Missing("gone.html") + " does not exist."},
+        {"so is a missing .HTM",
+         {a, Missing("gone.HTM")},
+         1,
+         "fotomanta-cli: PAGE " + Missing("gone.HTM") + " does not exist."},
+        {"an existing folder is the save folder", {a, folder}, 0, ""},
+        {"neither",
+         {a, Missing("gone")},
+         2,
+         "fotomanta-cli: the last argument " + Missing("gone") +
+             " is neither a page nor an existing folder (-d FOLDER names the save folder)"},
+        {"beside -i too",
+         {"-i", File("list.txt", a + "\n"), Missing("gone")},
+         2,
+         "fotomanta-cli: the last argument " + Missing("gone") +
+             " is neither a page nor an existing folder (-d FOLDER names the save folder)"},
+        {"with -d every argument is a page",
+         {"-d", folder, a, folder},
+         1,
+         "fotomanta-cli: PAGE " + folder + " is a folder, not a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--list"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = Cli(arguments);
+        EXPECT_EQ(result.exitCode, c.exit) << result.err;
+        EXPECT_EQ(Lines(result.err).empty() ? "" : Lines(result.err).front(), c.errLine) << result.err;
+        const std::vector<std::string> listed =
+            c.exit == 2 ? std::vector<std::string>{} : std::vector<std::string>{Picture("/a1.jpg")};
+        EXPECT_EQ(Lines(result.out), listed);
+    }
+
+    // -d saves there, whatever the last argument is.
+    site.Answer({Ok(PictureBytes("jpg", 100, 1)), Ok(PictureBytes("jpg", 100, 2))});
+    const std::string b = Page("b", {"2", "b", {Picture("/b1.jpg")}, {}, {}, {}});
+    const auto saved = Cli({"-q", "--directory", folder, a, b});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(test::FilesUnder(OnlyRunFolder()).size(), 2u) << saved.err;
 }
 
 }  // namespace

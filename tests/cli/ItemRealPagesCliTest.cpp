@@ -39,9 +39,10 @@ std::string PathOf(const std::string& file) {
     return std::string(FOTOMANTA_FIXTURES_DIR) + "/real-pages/" + file;
 }
 
-const char* const kItemPages[] = {"taobao-2017-amz-goggles.html", "taobao-2020-keyboard-case.html",
-                                  "tmall-2017-nike-kobe.html", "tmall-2020-iphone11-gbk.html",
-                                  "tmall-2020-iphone11-utf8.html"};
+const char* const kItemPages[] = {"taobao-2017-amz-goggles.html",  "taobao-2020-keyboard-case.html",
+                                  "tmall-2017-nike-kobe.html",     "tmall-2020-iphone11-gbk.html",
+                                  "tmall-2020-iphone11-utf8.html", "1688-2025-yoga-socks-excerpt.html",
+                                  "aliexpress-2020-iphone-se.html"};
 
 TEST(ItemRealPagesCliTest, VariantsListGivesTheGalleryThenTheOptionsInThePagesOrder) {
     for (const char* file : kItemPages) {
@@ -85,6 +86,7 @@ TEST(ItemRealPagesCliTest, JsonIsTheItemTheFindersRead) {
         ASSERT_EQ(lines.size(), 1u) << result.out;
         const nlohmann::json json = nlohmann::json::parse(lines[0]);
         EXPECT_EQ(json["page"], PathOf(file));
+        EXPECT_EQ(json["shop"], Utf16ToUtf8(ShopName(item.shop)));
         EXPECT_EQ(json["item"], Utf16ToUtf8(item.item));
         EXPECT_EQ(json["title"], Utf16ToUtf8(item.title));
         EXPECT_EQ(json["gallery"].get<std::vector<std::string>>(), Utf8(item.gallery));
@@ -95,6 +97,7 @@ TEST(ItemRealPagesCliTest, JsonIsTheItemTheFindersRead) {
             EXPECT_EQ(json["options"][i]["address"], Utf16ToUtf8(item.options[i].address));
         }
         EXPECT_EQ(json["description"].get<std::vector<std::string>>(), Utf8(item.description));
+        EXPECT_TRUE(json["video"].is_null());
         if (fetchesDescription) {
             EXPECT_EQ(result.err.rfind(
                           "fotomanta-cli: the description of " + PathOf(file) + " could not be read: ", 0),

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Error.h"
 
@@ -103,6 +104,52 @@ TEST(ByteBuffer, RefusesToGrowPastThe32BitLimit) {
     buffer.SetPosition(0x7FFFFFFF);
     EXPECT_THROW(buffer.Write(AsBytes("x")), Error);
     EXPECT_THROW(buffer.PrepareWrite(1), Error);
+    EXPECT_EQ(buffer.Size(), 0);
+}
+
+// A long body passes through: each time the content reaches the threshold it goes to the drain
+// whole and in order, and the buffer starts again from nothing.
+TEST(ByteBuffer, DrainTakesTheContentWheneverItIsFull) {
+    ByteBuffer buffer;
+    std::string drained;
+    std::vector<std::size_t> pieces;
+    buffer.SetDrain(
+        [&](std::span<const std::uint8_t> bytes) {
+            drained.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            pieces.push_back(bytes.size());
+        },
+        1000);
+    std::string expected;
+    for (int i = 0; i < 10; ++i) {
+        const std::string piece(300, static_cast<char>('a' + i));
+        if (i % 2 == 0) {
+            buffer.Write(AsBytes(piece));
+        } else {
+            auto room = buffer.PrepareWrite(300);
+            std::copy(piece.begin(), piece.end(), room.begin());
+            buffer.CommitWrite(300);
+        }
+        expected += piece;
+    }
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{1200, 1200}));
+    EXPECT_EQ(buffer.Size(), 600);
+    EXPECT_EQ(buffer.Position(), 600);
+    EXPECT_EQ(drained + Content(buffer), expected);
+}
+
+// Content behind the position (a write in the middle) is not drained until it is written past.
+TEST(ByteBuffer, DrainWaitsForThePositionToReachTheEnd) {
+    ByteBuffer buffer;
+    std::size_t drains = 0;
+    buffer.SetDrain([&](std::span<const std::uint8_t>) { ++drains; }, 4);
+    buffer.Write(AsBytes("ab"));
+    buffer.SetSize(6);
+    buffer.SetPosition(0);
+    buffer.Write(AsBytes("xyz"));
+    EXPECT_EQ(drains, 0u);
+    EXPECT_EQ(Content(buffer), std::string("xyz\0\0\0", 6));
+    buffer.Write(AsBytes("123"));
+    EXPECT_EQ(drains, 1u);
     EXPECT_EQ(buffer.Size(), 0);
 }
 

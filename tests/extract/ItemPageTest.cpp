@@ -239,7 +239,9 @@ TEST(ItemFacts, TitleWithoutTheShopsName) {
         {u"<title>奶粉_天猫国际</title>", u"奶粉"},
         {u"<title>奶粉-tmall.hk天猫国际</title>", u"奶粉"},
         {u"<title>淘宝网</title>", u"淘宝网"},
-        {u"<title>-淘宝网</title>", u"-淘宝网"},
+        // Only the shop's name behind its separator: an item without a title.
+        {u"<title>-淘宝网</title>", u""},
+        {u"<title> - 天猫Tmall.com </title>", u""},
         {u"<title>买淘宝网</title>", u"买淘宝网"},
         {u"<title>撞色连衣裙 冬_淘宝搜索</title>", u"撞色连衣裙 冬_淘宝搜索"},
         {u"<titles>x</titles><title>真-淘宝网", u"真"},

@@ -1,6 +1,6 @@
-// Reads description answers from arbitrary bytes, as a hostile server could send them, then the
-// pictures of the description. The first input line is the description's address (which names the
-// charset); the rest is the answer.
+// Reads description answers from arbitrary bytes, as a hostile server could send them, as each
+// shop's, then the pictures of the description. The first input line is the description's address (which
+// names the charset); the rest is the answer.
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -11,17 +11,15 @@
 #include "extract/DescriptionAnswer.h"
 #include "extract/GalleryAddress.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto input = fotomanta::fuzz::SplitAtFirstLine(data, size);
-    const std::u16string address(input.head.begin(), input.head.end());
-    const std::span<const std::uint8_t> answer(reinterpret_cast<const std::uint8_t*>(input.rest.data()),
-                                               input.rest.size());
+namespace {
+
+void CheckAnswer(std::span<const std::uint8_t> answer, std::u16string_view address, fotomanta::Shop shop) {
     std::u16string html;
     try {
-        html = fotomanta::ReadDescriptionAnswer(answer, address);
+        html = fotomanta::ReadShopDescriptionAnswer(answer, address, shop);
     } catch (const fotomanta::Error& error) {
         FUZZ_CHECK(!error.Message().empty());
-        return 0;
+        return;
     }
     // The string is no longer than the answer, whose every byte is at most one code unit.
     FUZZ_CHECK(html.size() <= answer.size());
@@ -32,5 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fotomanta::GalleryAddress(picture, u"https") == picture);
         FUZZ_CHECK(seen.insert(picture).second);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto input = fotomanta::fuzz::SplitAtFirstLine(data, size);
+    const std::u16string address(input.head.begin(), input.head.end());
+    const std::span<const std::uint8_t> answer(reinterpret_cast<const std::uint8_t*>(input.rest.data()),
+                                               input.rest.size());
+    // Every answer as each shop's: Taobao's script, 1688's script or HTML, AliExpress's HTML.
+    for (const fotomanta::Shop shop :
+         {fotomanta::Shop::Taobao, fotomanta::Shop::Alibaba1688, fotomanta::Shop::AliExpress})
+        CheckAnswer(answer, address, shop);
     return 0;
 }

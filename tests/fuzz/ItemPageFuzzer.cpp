@@ -1,6 +1,7 @@
 // Reads the whole item of arbitrary page text: option lists, descriptions, the description's
-// address, id, title and the sign-in check. The first input line is the page's scheme; the rest is
-// the page, as the gallery finder's fuzzer reads it (0xFE and two bytes for any UTF-16 code unit).
+// address, id, title, shop, video and the sign-in check, of every shop's layout. The first input line is the
+// page's scheme; the rest is the page, as the gallery finder's fuzzer reads it (0xFE and two bytes for any
+// UTF-16 code unit).
 #include <string>
 #include <unordered_set>
 
@@ -12,10 +13,16 @@
 
 namespace {
 
-// A picture as the finders give it: absolute, clean, already full size.
-void CheckPicture(const std::u16string& address, std::u16string_view scheme, std::size_t pageSize) {
+// A picture as the finders give it: absolute, clean, already full size. 1688's and AliExpress's
+// rules take off more than GalleryAddress does (a few rounds of `.220x220`, `_.avif`); there it is
+// clean and absolute.
+void CheckPicture(const std::u16string& address, std::u16string_view scheme, std::size_t pageSize,
+                  bool ownRule) {
     FUZZ_CHECK(address.starts_with(u"http://") || address.starts_with(u"https://"));
-    FUZZ_CHECK(fotomanta::GalleryAddress(address, scheme) == address);
+    if (ownRule)
+        FUZZ_CHECK(fotomanta::GalleryAddress(address, scheme).has_value());
+    else
+        FUZZ_CHECK(fotomanta::GalleryAddress(address, scheme) == address);
     FUZZ_CHECK(address.size() <= pageSize + 6);
 }
 
@@ -35,20 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string page = fotomanta::fuzz::PageText(input.rest);
     const fotomanta::ItemPage item = fotomanta::ReadItemPage(page, scheme);
 
+    // Taobao's and Tmall's options are never gallery pictures; 1688's and AliExpress's may be.
+    const bool ownRule =
+        item.shop == fotomanta::Shop::Alibaba1688 || item.shop == fotomanta::Shop::AliExpress;
     std::unordered_set<std::u16string> seen;
     for (const std::u16string& picture : item.gallery) {
-        CheckPicture(picture, scheme, page.size());
+        CheckPicture(picture, scheme, page.size(), ownRule);
         FUZZ_CHECK(seen.insert(picture).second);
     }
+    if (ownRule)
+        seen.clear();
     for (const fotomanta::ItemOption& option : item.options) {
-        CheckPicture(option.address, scheme, page.size());
-        FUZZ_CHECK(seen.insert(option.address).second);  // once, and never a gallery picture
+        CheckPicture(option.address, scheme, page.size(), ownRule);
+        FUZZ_CHECK(seen.insert(option.address).second);  // once
         CheckPlainText(option.group);
         CheckPlainText(option.name);
     }
     std::unordered_set<std::u16string> description;
     for (const std::u16string& picture : item.description) {
-        CheckPicture(picture, scheme, page.size());
+        CheckPicture(picture, scheme, page.size(), false);
         FUZZ_CHECK(picture.find(u'?') == std::u16string::npos);
         FUZZ_CHECK(description.insert(picture).second);
     }
@@ -59,5 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(c >= u'0' && c <= u'9');
     CheckPlainText(item.title);
     FUZZ_CHECK(!item.signInPage || item.gallery.empty());
+    FUZZ_CHECK(item.video.empty() || item.video.starts_with(u"https://") ||
+               item.video.starts_with(u"http://"));
     return 0;
 }

@@ -81,7 +81,8 @@ TEST_F(FailureTest, APageWithoutAGalleryIsSaidInWords) {
         OpenAndWait(QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/taobao-2011-search-results.html")));
     ExpectFailure(
         PlainWords::For(PlainWords::Subject::Page, QStringLiteral("no item gallery found on the page")),
-        QStringLiteral("no item gallery found on the page (looked for "));
+        QStringLiteral(
+            "no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress"));
     EXPECT_TRUE(
         Window().MessageLabel()->text().startsWith(QStringLiteral("This page shows no item gallery.")));
 }

@@ -35,6 +35,9 @@ void GalleryWindowTest::SetUp() {
     QSettings(QStringLiteral("Fotomanta"), QStringLiteral("fotomanta-gallery"))
         .setValue(QStringLiteral("run/saveFolder"), QString::fromStdString(saveFolder.Path().string()));
     options.localTime = NextSecond;
+    // No name is known: a shop's host named by a saved page (its description's, its pictures')
+    // fails as an unknown name does, and no lookup leaves the machine.
+    options.lookup = [](const std::string&, std::uint16_t) { return std::vector<SocketAddress>{}; };
 }
 
 void GalleryWindowTest::TearDown() {

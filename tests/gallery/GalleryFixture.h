@@ -13,8 +13,8 @@
 
 namespace fotomanta::test {
 
-// A gallery window made fresh for each test, with empty settings, a save folder of its own and a
-// clock that gives every run folder a time of its own.
+// A gallery window made fresh for each test, with empty settings, a save folder of its own, a
+// clock that gives every run folder a time of its own and a resolver that knows no name.
 class GalleryWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -25,12 +25,6 @@ QString RealPage(const char* name) {
     return QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/") + QString::fromUtf8(name);
 }
 
-// What the gallery run itself finds on the page, to hold the grid against.
-FoundGallery FoundOn(const QString& page) {
-    HttpClient http;
-    return LoadGallery(http, ParseGalleryPage(ToU16String(page)));
-}
-
 // The whole item as the command line reads it, without its description's answer.
 ItemPage ItemOn(const QString& page) {
     HttpClient http;
@@ -55,13 +49,13 @@ TEST_F(GridTest, EachRealItemPageShowsItsFivePicturesInOrder) {
         const QString page = RealPage(name);
         ASSERT_TRUE(OpenAndWait(page));
         const GalleryModel& model = *Window().Model();
-        const FoundGallery found = FoundOn(page);
-        ASSERT_EQ(found.pictures.size(), 5U);
+        const ItemPage found = ItemOn(page);
+        ASSERT_EQ(found.gallery.size(), 5U);
         ASSERT_EQ(model.Count(), 5) << Window().MessageLabel()->text().toStdString();
         for (int row = 0; row < model.Count(); ++row) {
             SCOPED_TRACE(row);
             const QModelIndex index = model.index(row);
-            const QString address = ToQString(found.pictures[static_cast<std::size_t>(row)]);
+            const QString address = ToQString(found.gallery[static_cast<std::size_t>(row)]);
             EXPECT_EQ(model.Address(row), address);
             EXPECT_TRUE(address.startsWith(QStringLiteral("https://")))
                 << "a saved page's pictures come over https";

@@ -1,5 +1,5 @@
-// Where a gallery run's page comes from: PAGE as the user gives it, and the page loaded, fetched
-// over the in-memory network or read from a file saved by a browser.
+// Where a gallery run's page comes from: PAGE as the user gives it, and the item's gallery loaded,
+// fetched over the in-memory network or read from a file saved by a browser.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "common/Utf.h"
-#include "extract/FindGallery.h"
 #include "run/GalleryRun.h"
+#include "run/ItemRun.h"
 #include "support/FakeNetwork.h"
 #include "support/Outcome.h"
 #include "support/RunSite.h"
@@ -19,8 +19,12 @@
 namespace fotomanta {
 namespace {
 
+// The failure of a page that lists no gallery.
+constexpr const char* kNoGallery =
+    "no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress";
+
 // A Taobao item page whose inline script lists its gallery, protocol-relative, in `charset`.
-std::string ItemPage(const std::string& metaCharset = "utf-8") {
+std::string GalleryPageText(const std::string& metaCharset = "utf-8") {
     return "<html><head><meta charset=\"" + metaCharset +
            "\"><title>item</title></head><body>\n<script>\nvar g_config = {\n  idata: {\n    item: {\n"
            "      title: 'x',\n      auctionImages: "
@@ -35,8 +39,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    FoundGallery LoadSaved(const std::string& path) {
-        return LoadGallery(http, ParseGalleryPage(Utf8ToUtf16(path)));
+    ItemPage LoadSaved(const std::string& path) {
+        return LoadItem(http, ParseGalleryPage(Utf8ToUtf16(path)), {}).page;
     }
 
     test::TempDir dir;
@@ -45,7 +49,7 @@ protected:
 };
 
 TEST_F(GalleryPageTest, PageIsAnAddressOrASavedPage) {
-    const std::string saved = Write("商品 item.html", ItemPage());
+    const std::string saved = Write("商品 item.html", GalleryPageText());
     const std::string encoded = "file://" + (dir.Path() / "%E5%95%86%E5%93%81%20item.html").string();
     struct Case {
         std::string page;
@@ -73,7 +77,7 @@ TEST_F(GalleryPageTest, PageIsAnAddressOrASavedPage) {
 TEST_F(GalleryPageTest, PageThatCannotBeReadIsRefusedWithItsReason) {
     const std::string folder = dir.Path().string();
     const std::string missing = (dir.Path() / "missing.html").string();
-    const std::string file = Write("item.html", ItemPage());
+    const std::string file = Write("item.html", GalleryPageText());
     ::mkfifo((dir.Path() / "pipe").c_str(), 0600);
     struct Case {
         std::string page;
@@ -109,18 +113,18 @@ TEST_F(GalleryPageTest, PageThatCannotBeReadIsRefusedWithItsReason) {
 }
 
 TEST_F(GalleryPageTest, SavedPageTakesHttpsForProtocolRelativeAddresses) {
-    const FoundGallery found = LoadSaved(Write("item.html", ItemPage()));
-    EXPECT_EQ(found.pictures, (std::vector<std::u16string>{u"https://img.alicdn.com/a/1.jpg",
-                                                           u"https://img.alicdn.com/a/2.jpg"}));
+    const ItemPage found = LoadSaved(Write("item.html", GalleryPageText()));
+    EXPECT_EQ(found.gallery, (std::vector<std::u16string>{u"https://img.alicdn.com/a/1.jpg",
+                                                          u"https://img.alicdn.com/a/2.jpg"}));
     EXPECT_TRUE(network.Requests().empty());
 }
 
 TEST_F(GalleryPageTest, FetchedPageTakesTheSchemeOfItsFinalAddress) {
     network.AddConnection({{test::Redirect("http://item.shop.test/item.htm?id=2").bytes}});
-    network.AddConnection({{test::Ok(ItemPage(), "text/html; charset=utf-8").bytes}});
-    const FoundGallery found = LoadGallery(http, ParseGalleryPage(u"http://shop.test/item.htm?id=1"));
-    EXPECT_EQ(found.pictures, (std::vector<std::u16string>{u"http://img.alicdn.com/a/1.jpg",
-                                                           u"http://img.alicdn.com/a/2.jpg"}));
+    network.AddConnection({{test::Ok(GalleryPageText(), "text/html; charset=utf-8").bytes}});
+    const ItemPage found = LoadItem(http, ParseGalleryPage(u"http://shop.test/item.htm?id=1"), {}).page;
+    EXPECT_EQ(found.gallery, (std::vector<std::u16string>{u"http://img.alicdn.com/a/1.jpg",
+                                                          u"http://img.alicdn.com/a/2.jpg"}));
     ASSERT_EQ(network.OpenedConnections().size(), 2u);
     EXPECT_EQ(network.OpenedConnections()[1].host, "item.shop.test");
 }
@@ -136,8 +140,7 @@ TEST_F(GalleryPageTest, SavedPageThatIsNoItemPageGetsAClearMessage) {
         {"empty", "", " is empty"},
         {"a picture", binary, " is not a web page: it holds binary data"},
         {"plain text", "just some notes\nauctionImages", " is not a web page: it holds no markup"},
-        {"a page without a gallery", "<html><body><p>hello</p></body></html>",
-         "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")"},
+        {"a page without a gallery", "<html><body><p>hello</p></body></html>", kNoGallery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,17 +163,15 @@ TEST_F(GalleryPageTest, SavedPageOverTheLimitIsRefusedUnread) {
 
 TEST_F(GalleryPageTest, SavedPageWithBytesInvalidInItsCharsetStillGivesItsGallery) {
     // Bytes that are no UTF-8 stand in the title; the gallery is in ASCII and comes out whole.
-    std::string page = ItemPage();
+    std::string page = GalleryPageText();
     page.replace(page.find("item</title>"), 4, "\xC3\x28\xFF\xFE");
-    const FoundGallery found = LoadSaved(Write("item.html", page));
-    EXPECT_EQ(found.pictures.size(), 2u);
+    const ItemPage found = LoadSaved(Write("item.html", page));
+    EXPECT_EQ(found.gallery.size(), 2u);
 }
 
 // Lists that are broken, huge or hold huge entries are read without harm: a broken list is no
 // gallery and says so; a long one is read whole.
 TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
-    const std::string noGallery =
-        "no item gallery found on the page (looked for " + Utf16ToUtf8(GalleryPlacesLookedFor()) + ")";
     const auto page = [](const std::string& list) {
         return "<html><body><script>var g_config = {idata: {item: {auctionImages: " + list +
                "}}};</script></body></html>";
@@ -182,12 +183,12 @@ TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
     };
     const Case cases[] = {
         // A list cut off is not trusted in part.
-        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", noGallery},
-        {"unterminated string", "[\"//img.example/1.jpg", noGallery},
-        {"no list at all", "\"//img.example/1.jpg\"", noGallery},
-        {"empty list", "[]", noGallery},
+        {"unterminated list", "[\"//img.example/1.jpg\", \"//img.example/2.jpg\"", kNoGallery},
+        {"unterminated string", "[\"//img.example/1.jpg", kNoGallery},
+        {"no list at all", "\"//img.example/1.jpg\"", kNoGallery},
+        {"empty list", "[]", kNoGallery},
         {"only other schemes",
-         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", noGallery},
+         "[\"data:image/png;base64,AAAA\", \"javascript:alert(1)\", \"file:///etc/passwd\"]", kNoGallery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,15 +203,15 @@ TEST_F(GalleryPageTest, MalformedAndHugeListsGiveAClearResult) {
             .append(std::to_string(i))
             .append(".jpg\"");
     many += "]";
-    const FoundGallery found = LoadSaved(Write("many.html", page(many)));
-    ASSERT_EQ(found.pictures.size(), 10000u);
-    EXPECT_EQ(found.pictures.back(), u"https://img.example/9999.jpg");
+    const ItemPage found = LoadSaved(Write("many.html", page(many)));
+    ASSERT_EQ(found.gallery.size(), 10000u);
+    EXPECT_EQ(found.gallery.back(), u"https://img.example/9999.jpg");
 
     const std::string longEntry = "//img.example/" + std::string(100000, 'a') + ".jpg";
     const std::string path = Write("long.html", page("[\"" + longEntry + "\", \"//img.example/2.jpg\"]"));
     const std::string failure = test::FailureOf([&] {
-        const FoundGallery longList = LoadSaved(path);
-        EXPECT_EQ(longList.pictures.back(), u"https://img.example/2.jpg");
+        const ItemPage longList = LoadSaved(path);
+        EXPECT_EQ(longList.gallery.back(), u"https://img.example/2.jpg");
     });
     EXPECT_EQ(failure, "(no failure)");
 }

@@ -1,16 +1,19 @@
-// Gallery runs over the in-memory network: names by the bytes, refused answers, a failed picture
-// that the run goes past, the cancel signal and the failures that end the run.
+// A gallery's pictures saved as 1, 2, … into a new run folder over the in-memory network: names
+// by the bytes, refused answers, a failed picture that the run goes past, the cancel signal, the
+// failures that end the run and the run folder's name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/Cancelled.h"
+#include "common/DecimalText.h"
 #include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/CancelSignal.h"
 #include "platform/FileFaults.h"
 #include "run/GalleryRun.h"
+#include "run/ItemRun.h"
 #include "support/FakeNetwork.h"
 #include "support/FolderFiles.h"
 #include "support/Outcome.h"
@@ -35,9 +38,7 @@ const std::string kBmp = std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14) + "bm
 // An observer that writes down every call.
 class RecordingObserver : public GalleryObserver {
 public:
-    void RunFolderCreated(const std::u16string& runFolder) override {
-        log.push_back("folder " + Utf16ToUtf8(runFolder));
-    }
+    void RunFolderCreated(const std::u16string&) override {}
     void PictureStarted(std::int32_t index) override {
         log.push_back("started " + std::to_string(index));
         if (cancelAt == index && cancel != nullptr)
@@ -69,17 +70,39 @@ private:
     }
 };
 
+// The gallery's pictures as a plan: picture n is n.* at the top of the run folder.
+std::vector<PlannedPicture> GalleryPlan(const std::vector<std::u16string>& pictures) {
+    std::vector<PlannedPicture> plan;
+    for (std::size_t index = 0; index < pictures.size(); ++index)
+        plan.push_back({pictures[index], {}, DecimalText(static_cast<std::int64_t>(index) + 1)});
+    return plan;
+}
+
+// How a run ended: its folder and its counts.
+struct SavedRun {
+    std::u16string runFolder;
+    SavedPictures saved;
+};
+
+// A gallery run as the command line makes it: a new run folder in `saveFolder`, then the pictures.
+SavedRun SaveInNewRunFolder(HttpClient& http, const std::vector<std::u16string>& pictures,
+                            const std::u16string& saveFolder, const GalleryRunOptions& options) {
+    SavedRun run;
+    run.runFolder = CreateGalleryRunFolder(saveFolder, options.localTime);
+    run.saved = SaveItemPictures(http, GalleryPlan(pictures), run.runFolder, options);
+    return run;
+}
+
 class GalleryRunTest : public ::testing::Test {
 protected:
-    GalleryRunResult Save(const std::vector<std::u16string>& pictures, const CancelSignal* cancel = nullptr) {
+    SavedRun Save(const std::vector<std::u16string>& pictures, const CancelSignal* cancel = nullptr) {
         GalleryRunOptions options;
         options.localTime = [] { return TimeOfDay{9, 5, 7}; };
         options.observer = &observer;
         options.cancel = cancel;
-        return SaveGallery(http, pictures, Utf8ToUtf16(dir.Path().string()), options);
+        return SaveInNewRunFolder(http, pictures, Utf8ToUtf16(dir.Path().string()), options);
     }
     std::filesystem::path RunFolder() const { return dir.Path() / "主图09-05-07"; }
-    std::string Folder() const { return "folder " + RunFolder().string(); }
 
     test::TempDir dir;
     test::FakeNetwork network;
@@ -103,11 +126,11 @@ TEST_F(GalleryRunTest, NamesEachPictureByItsOwnBytes) {
                            {test::Ok(kBmp).bytes},
                            {test::Ok(kBmp).bytes},
                            {test::Ok(kBmp).bytes}});
-    const GalleryRunResult result = Save(Addresses(
+    const SavedRun result = Save(Addresses(
         {"/a.png", "/b.jpg_400x400.jpg", "/c", "/d.jpg?x=1.gif", "/e.BMP?size=2", "/f", "/g.toolongext"}));
     EXPECT_EQ(result.runFolder, Utf8ToUtf16(RunFolder().string()));
-    EXPECT_EQ(result.saved, 7);
-    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(result.saved.saved, 7);
+    EXPECT_EQ(result.saved.failed, 0);
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg},
                                            {"2.png", kPng},
                                            {"3.gif", kGif},
@@ -116,11 +139,10 @@ TEST_F(GalleryRunTest, NamesEachPictureByItsOwnBytes) {
                                            {"6.jpg", kBmp},
                                            {"7.jpg", kBmp}}));
     ASSERT_EQ(network.OpenedConnections().size(), 1u) << "one kept connection for the host";
-    ASSERT_EQ(observer.log.size(), 1u + 3u * 7u);
-    EXPECT_EQ(observer.log[0], Folder());
-    EXPECT_EQ(observer.log[1], "started 0");
-    EXPECT_EQ(observer.log[2], "fetched 0 1.jpg " + std::to_string(kJpeg.size()));
-    EXPECT_EQ(observer.log[3], "saved 0 1.jpg " + std::to_string(kJpeg.size()));
+    ASSERT_EQ(observer.log.size(), 3u * 7u);
+    EXPECT_EQ(observer.log[0], "started 0");
+    EXPECT_EQ(observer.log[1], "fetched 0 1.jpg " + std::to_string(kJpeg.size()));
+    EXPECT_EQ(observer.log[2], "saved 0 1.jpg " + std::to_string(kJpeg.size()));
 }
 
 TEST_F(GalleryRunTest, AnswerThatIsNoPictureFailsThatPictureAndTheRunGoesOn) {
@@ -133,10 +155,10 @@ TEST_F(GalleryRunTest, AnswerThatIsNoPictureFailsThatPictureAndTheRunGoesOn) {
          {notFound},
          {test::Ok("please log in", "text/plain").bytes},
          {test::Ok(kGif).bytes}});
-    const GalleryRunResult result =
+    const SavedRun result =
         Save(Addresses({"/1.jpg", "/2.jpg", "/3.jpg", "/4.jpg", "/5.jpg", "/6.jpg", "/7.jpg"}));
-    EXPECT_EQ(result.saved, 3);
-    EXPECT_EQ(result.failed, 4);
+    EXPECT_EQ(result.saved.saved, 3);
+    EXPECT_EQ(result.saved.failed, 4);
     // A failed picture leaves its number unused: 3.png is the third picture of the gallery. The
     // empty answer does not repeat the picture before it.
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg}, {"3.png", kPng}, {"7.gif", kGif}}));
@@ -157,9 +179,9 @@ TEST_F(GalleryRunTest, ConnectionFailureOfOnePictureGoesOnWithTheNext) {
     network.AddConnection(
         {{test::Ok(kJpeg).bytes}, {"HTTP/1.1 200 OK\r\nContent-Le", InMemoryByteSource::Ending::Reset}});
     network.AddConnection({{test::Ok(kPng).bytes}});
-    const GalleryRunResult result = Save(Addresses({"/1.jpg", "/2.jpg", "/3.png"}));
-    EXPECT_EQ(result.saved, 2);
-    EXPECT_EQ(result.failed, 1);
+    const SavedRun result = Save(Addresses({"/1.jpg", "/2.jpg", "/3.png"}));
+    EXPECT_EQ(result.saved.saved, 2);
+    EXPECT_EQ(result.saved.failed, 1);
     EXPECT_EQ(FilesIn(RunFolder()), (Files{{"1.jpg", kJpeg}, {"3.png", kPng}}));
     EXPECT_EQ(network.OpenedConnections().size(), 2u);
 }
@@ -182,8 +204,9 @@ TEST_F(GalleryRunTest, CancelSignalEndsTheRunBetweenPictures) {
     GalleryRunOptions options;
     options.cancel = &cancel;
     std::filesystem::create_directory(dir.Path() / "again");
-    EXPECT_THROW(SaveGallery(other, Addresses({"/1"}), Utf8ToUtf16((dir.Path() / "again").string()), options),
-                 Cancelled);
+    EXPECT_THROW(
+        SaveInNewRunFolder(other, Addresses({"/1"}), Utf8ToUtf16((dir.Path() / "again").string()), options),
+        Cancelled);
     EXPECT_TRUE(untouched.Requests().empty());
 }
 
@@ -192,8 +215,9 @@ TEST_F(GalleryRunTest, RunFolderOrFileThatCannotBeWrittenEndsTheRun) {
     const std::string missing = (dir.Path() / "missing").string();
     GalleryRunOptions options;
     options.localTime = [] { return TimeOfDay{9, 5, 7}; };
-    EXPECT_EQ(test::FailureOf([&] { SaveGallery(http, Addresses({"/1"}), Utf8ToUtf16(missing), options); }),
-              "cannot create the run folder in " + missing + ": the save folder does not exist");
+    EXPECT_EQ(
+        test::FailureOf([&] { SaveInNewRunFolder(http, Addresses({"/1"}), Utf8ToUtf16(missing), options); }),
+        "cannot create the run folder in " + missing + ": the save folder does not exist");
     EXPECT_TRUE(network.Requests().empty());
 
     // The second file cannot be made: the third picture is never fetched.
@@ -214,12 +238,11 @@ TEST_F(GalleryRunTest, RunOfTheSameSecondTakesTheNextNumber) {
     std::filesystem::create_directory(RunFolder());
     std::filesystem::create_directory(dir.Path() / "主图09-05-07 (2)");
     network.AddConnection({{test::Ok(kJpeg).bytes}});
-    const GalleryRunResult result = Save(Addresses({"/1"}));
+    const SavedRun result = Save(Addresses({"/1"}));
     const std::filesystem::path third = dir.Path() / "主图09-05-07 (3)";
     EXPECT_EQ(Utf16ToUtf8(result.runFolder), third.string());
     EXPECT_EQ(FilesIn(third), (Files{{"1.jpg", kJpeg}}));
     EXPECT_TRUE(FilesIn(RunFolder()).empty());
-    EXPECT_EQ(observer.log.at(0), "folder " + third.string());
 }
 
 }  // namespace

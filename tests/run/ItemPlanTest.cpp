@@ -63,6 +63,55 @@ TEST(NameByRuleTest, HostileNamesBecomeNamesEveryDiskKeeps) {
     }
 }
 
+TEST(NameByRuleTest, WindowsDeviceNamesGetAnUnderscoreBehindThem) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"CON", u"CON_"},
+        {u"prn", u"prn_"},
+        {u"Aux", u"Aux_"},
+        {u"nul.txt", u"nul_.txt"},
+        {u"COM0", u"COM0_"},
+        {u"com9", u"com9_"},
+        {u"LPT0", u"LPT0_"},
+        {u"lpt9.jpg", u"lpt9_.jpg"},
+        {u"COM\u00B9", u"COM\u00B9_"},
+        {u"com\u00B2.x", u"com\u00B2_.x"},
+        {u"LPT\u00B3", u"LPT\u00B3_"},
+        {u"lpt\u00B9.a.b", u"lpt\u00B9_.a.b"},
+        {u"CONIN$", u"CONIN$_"},
+        {u"conout$.log", u"conout$_.log"},
+        // Windows drops the spaces before the dot, and the rule the ones at the ends.
+        {u"NUL .txt", u"NUL_ .txt"},
+        {u"con   .a", u"con_   .a"},
+        {u"  AUX . ", u"AUX_"},
+        {u"-CON", u"CON_"},
+        // Names that only begin or end like a device's.
+        {u"COM10", u"COM10"},
+        {u"COM", u"COM"},
+        {u"LPT", u"LPT"},
+        {u"COM\u2074", u"COM\u2074"},  // a superscript 4: no port
+        {u"CONIN", u"CONIN"},
+        {u"CONOUT$$", u"CONOUT$$"},
+        {u"NUL x.txt", u"NUL x.txt"},
+        {u"x.CON", u"x.CON"},
+        {u"CON_", u"CON_"},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        EXPECT_EQ(Utf16ToUtf8(NameByRule(name, u"7")), Utf16ToUtf8(expected));
+    }
+}
+
+TEST(NameByRuleTest, NoNameBeginsWithAHyphen) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"-淘宝网", u"淘宝网"}, {u"--rf", u"rf"},   {u"- . -x", u"x"}, {u"-", u"7"},
+        {u" - . - ", u"7"},      {u"a-b-", u"a-b-"},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        EXPECT_EQ(Utf16ToUtf8(NameByRule(name, u"7")), Utf16ToUtf8(expected));
+    }
+}
+
 TEST(NameByRuleTest, LongNamesAreCutBetweenCharacters) {
     struct Case {
         const char* what;
@@ -93,6 +142,32 @@ TEST(UniqueNamesTest, SecondOfANameGetsANumberWhateverItsCase) {
         {u"红色", u"红色"},     {u"红色", u"红色 (2)"}, {u"Red", u"Red"},
         {u"RED", u"RED (2)"},   {u"red", u"red (3)"},   {u"红色 (2)", u"红色 (2) (2)"},
         {u"红色", u"红色 (3)"}, {u"Ä", u"Ä"},           {u"ä", u"ä (2)"},
+    };
+    for (const auto& [name, expected] : takes) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        EXPECT_EQ(Utf16ToUtf8(names.Take(name)), Utf16ToUtf8(expected));
+    }
+}
+
+TEST(UniqueNamesTest, AFileKeptByItsStemTakesEveryExtensionAPictureMayGet) {
+    UniqueNames names;
+    names.KeepForFile(u"1");
+    names.KeepForFile(u"2");
+    const std::vector<std::pair<std::u16string, std::u16string>> takes = {
+        {u"1.jpg", u"1.jpg (2)"},
+        {u"1.JPG", u"1.JPG (3)"},
+        {u"1", u"1 (2)"},
+        {u"2.png", u"2.png (2)"},
+        {u"2.jpeg", u"2.jpeg (2)"},
+        {u"2.webp", u"2.webp (2)"},
+        {u"1.jpg (2)", u"1.jpg (2) (2)"},
+        // No picture gets these: an extension is one dot and 1 to 5 letters or digits.
+        {u"1.tar.gz", u"1.tar.gz"},
+        {u"1.toolong", u"1.toolong"},
+        {u"1.", u"1."},
+        {u"1.j g", u"1.j g"},
+        {u"3.jpg", u"3.jpg"},
+        {u"11.jpg", u"11.jpg"},
     };
     for (const auto& [name, expected] : takes) {
         SCOPED_TRACE(Utf16ToUtf8(name));
@@ -155,6 +230,52 @@ TEST(PlanItemPicturesTest, GroupNamesGoThroughTheRule) {
     EXPECT_EQ(PlanLines(PlanItemPictures(page, {true, false})),
               (std::vector<std::string>{"1 g1", "颜色_尺码/红 o1", "选项/蓝 o2", "Colour/a o3",
                                         "colour (2)/b o4"}));
+}
+
+TEST(PlanItemPicturesTest, AGroupsFolderStepsAsideFromEveryFileAtTheTop) {
+    ItemPage page;
+    page.gallery = {u"g1", u"g2"};
+    // A group may come before the option without a group that takes the name 3 at the top.
+    page.options = {{u"1.jpg", u"a", u"o1"},     {u"1", u"b", u"o2"},    {u"2.PNG", u"c", u"o3"},
+                    {u"3.gif", u"d", u"o4"},     {u"", u"", u"s1"},      {u"4.jpg", u"e", u"o5"},
+                    {u"1.jpg (2)", u"f", u"o6"}, {u"详情", u"g", u"o7"}, {u"1.tar.gz", u"h", u"o8"}};
+    page.description = {u"d1"};
+    EXPECT_EQ(PlanLines(PlanItemPictures(page, {true, true})),
+              (std::vector<std::string>{"1 g1", "2 g2", "1.jpg (2)/a o1", "1 (2)/b o2", "2.PNG (2)/c o3",
+                                        "3.gif (2)/d o4", "3 s1", "4.jpg/e o5", "1.jpg (2) (2)/f o6",
+                                        "详情 (2)/g o7", "1.tar.gz/h o8", "详情/1 d1"}));
+    // With one gallery picture the option without a group is 2, so 3.gif keeps its name; without
+    // the description so does 详情.
+    page.gallery = {u"g1"};
+    EXPECT_EQ(
+        PlanLines(PlanItemPictures(page, {true, false})),
+        (std::vector<std::string>{"1 g1", "1.jpg (2)/a o1", "1 (2)/b o2", "2.PNG (2)/c o3", "3.gif/d o4",
+                                  "2 s1", "4.jpg/e o5", "1.jpg (2) (2)/f o6", "详情/g o7", "1.tar.gz/h o8"}));
+}
+
+TEST(PlanItemPicturesTest, AGroupsFolderStepsAsideFromTheVideosFile) {
+    struct Case {
+        const char* what;
+        std::u16string group;
+        ItemParts parts;
+        std::u16string video;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the video saved", u"主图视频.mp4", {true, false, true}, u"v1", "主图视频.mp4 (2)/a o1"},
+        {"in another case", u"主图视频.MP4", {true, false, true}, u"v1", "主图视频.MP4 (2)/a o1"},
+        {"the video saved, a folder of its stem", u"主图视频", {true, false, true}, u"v1", "主图视频/a o1"},
+        {"the video not asked for", u"主图视频.mp4", {true, false, false}, u"v1", "主图视频.mp4/a o1"},
+        {"no video on the page", u"主图视频.mp4", {true, false, true}, u"", "主图视频.mp4/a o1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemPage page;
+        page.gallery = {u"g1"};
+        page.options = {{c.group, u"a", u"o1"}};
+        page.video = c.video;
+        EXPECT_EQ(PlanLines(PlanItemPictures(page, c.parts)), (std::vector<std::string>{"1 g1", c.expected}));
+    }
 }
 
 // An item with every kind of picture, for the plan's own fields.
@@ -229,6 +350,8 @@ TEST(ItemFolderNameTest, IdAndTitleByTheRule) {
         {u"", u"泡泡镜", u"泡泡镜"},
         {u"", u"", u"page 3"},
         {u"", u"...", u"page 3"},
+        {u"", u"-", u"page 3"},
+        {u"", u"- 新款", u"新款"},
     };
     for (const Case& c : cases) {
         ItemPage page;
@@ -247,6 +370,15 @@ TEST(ItemIdOfAddressTest, TheIdParameterOfTheQuery) {
         {u"https://item.taobao.com/item.htm#id=3", u""},
         {u"https://item.taobao.com/item.htm?a=1#id=3", u""},
         {u"https://item.taobao.com/item.htm", u""},
+        // Only an item id counts, as on the page: digits, at most 20 of them; the first such one.
+        {u"https://item.taobao.com/item.htm?id=abc", u""},
+        {u"https://item.taobao.com/item.htm?id=12a", u""},
+        {u"https://item.taobao.com/item.htm?id=", u""},
+        {u"https://item.taobao.com/item.htm?id=%31%32", u""},
+        {u"https://item.taobao.com/item.htm?id=\uFF11\uFF12", u""},
+        {u"https://item.taobao.com/item.htm?id=123456789012345678901", u""},
+        {u"https://item.taobao.com/item.htm?id=12345678901234567890", u"12345678901234567890"},
+        {u"https://item.taobao.com/item.htm?id=x%22y&id=77", u"77"},
     };
     for (const auto& [address, expected] : cases) {
         SCOPED_TRACE(Utf16ToUtf8(address));

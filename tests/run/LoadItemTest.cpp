@@ -156,10 +156,8 @@ TEST_F(LoadItemTest, PageThatIsNoItemFailsInWords) {
               "http://item.shop.test/item.htm?id=2" + advice);
 
     const GalleryPageSource empty = Saved("<html><body>nothing here</body></html>");
-    EXPECT_EQ(test::FailureOf([&] {
-                  LoadItem(http, empty, {});
-              }).rfind("no item gallery found on the page (looked for ", 0),
-              0u);
+    EXPECT_EQ(test::FailureOf([&] { LoadItem(http, empty, {}); }),
+              "no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress");
     network.AddConnection({{test::NotFound().bytes}});
     EXPECT_EQ(test::FailureOf([&] { LoadItem(http, Fetched("http://item.shop.test/item.htm?id=1"), {}); }),
               "HTTP/1.1 404 Not Found");

@@ -88,5 +88,74 @@ TEST(BodyFramingTest, ChunkedBodyMayEndWithTheCloseAfterTheLastChunk) {
     EXPECT_EQ(body.Size(), 1);
 }
 
+// A bound of ten bytes: a body of ten is read whole in every framing; one byte more fails in words,
+// a declared length before any byte of the body is read, the others no further than the bound
+// (and the one byte that tells the close-delimited body goes on).
+TEST(BodyFramingTest, BodyPastItsBoundFailsWithoutBeingReadFurther) {
+    const std::string tail(1000, 'z');
+    struct Case {
+        const char* name;
+        BodyFraming framing;
+        std::string bytes;
+        std::string failure;  // empty: none
+        std::string body;     // what the destination holds afterwards
+        std::size_t unread;   // bytes of the source left unread, at least (lines are read ahead)
+    };
+    const Case cases[] = {
+        {"declared length at the bound", {Kind::Length, 10}, "0123456789" + tail, "", "0123456789", 1000},
+        {"declared length past the bound",
+         {Kind::Length, 11},
+         "0123456789a" + tail,
+         "the answer is 11 bytes, more than 10 bytes",
+         "",
+         1011},
+        {"chunks up to the bound",
+         {Kind::Chunked, 0},
+         "4\r\n0123\r\n6\r\n456789\r\n0\r\n\r\n" + tail,
+         "",
+         "0123456789",
+         0},
+        {"a chunk past the bound",
+         {Kind::Chunked, 0},
+         "4\r\n0123\r\n7\r\n456789a\r\n0\r\n\r\n" + tail,
+         "the answer is more than 10 bytes",
+         "0123",
+         1000},
+        {"until the close at the bound", {Kind::UntilClose, 0}, "0123456789", "", "0123456789", 0},
+        {"until the close past the bound",
+         {Kind::UntilClose, 0},
+         "0123456789a" + tail,
+         "the answer is more than 10 bytes",
+         "0123456789",
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryByteSource source(c.bytes, InMemoryByteSource::Ending::Close, 3);
+        AnswerReader reader(source);
+        ByteBuffer body;
+        std::string failure;
+        try {
+            ReadBody(reader, c.framing, &body, 10);
+        } catch (const Error& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(std::string(body.Bytes().begin(), body.Bytes().end()), c.body);
+        EXPECT_GE(source.Remaining(), c.unread);
+    }
+
+    // A bound of whole mebibytes is said in them.
+    InMemoryByteSource source("x");
+    AnswerReader reader(source);
+    ByteBuffer body;
+    try {
+        ReadBody(reader, {Kind::Length, (32 << 20) + 1}, &body, 32 << 20);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "the answer is 33554433 bytes, more than 32 MiB");
+    }
+}
+
 }  // namespace
 }  // namespace fotomanta

@@ -329,5 +329,96 @@ TEST(GalleryRealPages, OptionsWithoutTheirListsComeFromTheScript) {
     EXPECT_EQ(Lines(item.options), Lines(expected));
 }
 
+// The whole item of the other shops' real pages, read from their script data: an excerpt of a
+// 1688 offer page (window.context) and a whole AliExpress page in Hebrew (window.runParams).
+TEST(GalleryRealPages, OfferAndAliExpressPagesGiveTheirWholeItem) {
+    const std::u16string offer = u"https://cbu01.alicdn.com/img/ibank/";
+    const std::u16string ae = u"https://ae01.alicdn.com/kf/";
+    const std::u16string phone = u"/Apple-iPhone-SE-A9-Dual-Core-2GB-RAM-16.jpg";
+    struct ShopItem {
+        const char* file;
+        Shop shop;
+        std::u16string item;
+        std::u16string title;
+        Addresses gallery;
+        std::vector<ItemOption> options;
+        std::u16string descriptionAddress;
+    };
+    const auto offerPicture = [&](const char* name) {
+        return offer + Utf8ToUtf16(name) + u"_!!2219010046420-0-cib.jpg";
+    };
+    const auto colour = [&](const char16_t* name, const char* picture) {
+        return ItemOption{u"颜色", name, offerPicture(picture)};
+    };
+    const ShopItem pages[] = {
+        // 13 gallery pictures, the last 8 of them the colours', which the options name.
+        {"1688-2025-yoga-socks-excerpt.html",
+         Shop::Alibaba1688,
+         u"965495834905",
+         u"专业瑜伽袜子女中筒袜防滑硅胶室内健身长筒袜普拉提女士运动棉袜",
+         {offerPicture("O1CN013a8MTM1xIPpFu97Ae"), offerPicture("O1CN016MJc2c1xIPpFeCLOS"),
+          offerPicture("O1CN01uYjtq91xIPpGOcHS5"), offerPicture("O1CN01Shf8xo1xIPpEILhQ2"),
+          offerPicture("O1CN01Re5PCi1xIPpFuASJC"), offerPicture("O1CN01WyHfir1xIPpGyXGuy"),
+          offerPicture("O1CN01Y4LMCd1xIPpFjbKoo"), offerPicture("O1CN01QScjfc1xIPpGyYgGv"),
+          offerPicture("O1CN01x1RdGv1xIPpFeXtFg"), offerPicture("O1CN013n1T4I1xIPpFjbwKw"),
+          offerPicture("O1CN011PVBDU1xIPp9wTKQj"), offerPicture("O1CN01K3v4IY1xIPpFqxjIn"),
+          offerPicture("O1CN01XPE6Yf1xIPpFqyT2r")},
+         {colour(u"白色", "O1CN01WyHfir1xIPpGyXGuy"), colour(u"黑色", "O1CN01Y4LMCd1xIPpFjbKoo"),
+          colour(u"粉色", "O1CN01QScjfc1xIPpGyYgGv"), colour(u"浅紫", "O1CN01x1RdGv1xIPpFeXtFg"),
+          colour(u"绿色", "O1CN013n1T4I1xIPpFjbwKw"), colour(u"浅灰", "O1CN011PVBDU1xIPp9wTKQj"),
+          colour(u"深灰", "O1CN01K3v4IY1xIPpFqxjIn"), colour(u"米色", "O1CN01XPE6Yf1xIPpFqyT2r")},
+         u"https://itemcdn.tmall.com/1688offer/icoss3467382834d6c537f06e19a9e2"},
+        // The bundles (צרור) show no pictures; the colours (צבע) do, at 640x640 in the data.
+        {"aliexpress-2020-iphone-se.html",
+         Shop::AliExpress,
+         u"32993251330",
+         u"מקורי Apple iPhone SE סמארטפון נייד טלפון A9 Dual Core 2GB RAM 16/64GB ROM 4.0 ''12MP טביעות "
+         u"אצבע 4G LTE Smartphone",
+         {ae + u"HTB1.DiLM7voK1RjSZFDq6xY3pXam" + phone, ae + u"HTB1bB9MM9zqK1RjSZFpq6ykSXXa0" + phone,
+          ae + u"HTB1KBSJM9zqK1RjSZFjq6zlCFXaH" + phone, ae + u"HTB1tIGJMYvpK1RjSZFqq6AXUVXaV" + phone,
+          ae + u"HTB1I8SOMW6qK1RjSZFmq6x0PFXaN" + phone},
+         {{u"צבע", u"Black", ae + u"HTB1Qc9HMYPpK1RjSZFFq6y5PpXaB" + phone},
+          {u"צבע", u"Rose Gold", ae + u"HTB1j8qDM6DpK1RjSZFrq6y78VXa9" + phone},
+          {u"צבע", u"Silver", ae + u"HTB199ePMVzqK1RjSZFCq6zbxVXaT" + phone},
+          {u"צבע", u"Gold", ae + u"HTB1QB1KM3HqK1RjSZFgq6y7JXXaa" + phone}},
+         u"https://aeproductsourcesite.alicdn.com/product/description/pc/v2/iw_IL/"
+         u"desc.htm?productId=32993251330&key=H8eb77fd61297460f9dcaa23b983b056ea.zip&token="
+         u"902e0a4c6415e8f18c7137924579e75e"},
+    };
+    for (const ShopItem& page : pages) {
+        SCOPED_TRACE(page.file);
+        const ItemPage item = ReadItemPage(SavedPageText(page.file), u"https");
+        EXPECT_EQ(Utf16ToUtf8(ShopName(item.shop)), Utf16ToUtf8(ShopName(page.shop)));
+        EXPECT_EQ(Utf16ToUtf8(item.item), Utf16ToUtf8(page.item));
+        EXPECT_EQ(Utf16ToUtf8(item.title), Utf16ToUtf8(page.title));
+        EXPECT_EQ(item.gallery, page.gallery);
+        EXPECT_EQ(Lines(item.options), Lines(page.options));
+        EXPECT_TRUE(item.description.empty()) << "the description is at its address only";
+        EXPECT_EQ(Utf16ToUtf8(item.descriptionAddress), Utf16ToUtf8(page.descriptionAddress));
+        EXPECT_EQ(Utf16ToUtf8(item.video), "");
+        EXPECT_FALSE(item.signInPage);
+    }
+}
+
+// The shop of every real item page, from its canonical link where it has one, else from its
+// scripts and title; none of them names a video.
+TEST(GalleryRealPages, EachItemPageNamesItsShop) {
+    const std::pair<const char*, Shop> pages[] = {
+        {"taobao-2017-amz-goggles.html", Shop::Taobao},
+        {"taobao-2020-keyboard-case.html", Shop::Taobao},
+        {"tmall-2017-nike-kobe.html", Shop::Tmall},
+        {"tmall-2020-iphone11-utf8.html", Shop::Tmall},
+        {"tmall-2020-iphone11-gbk.html", Shop::Tmall},
+        {"1688-2025-yoga-socks-excerpt.html", Shop::Alibaba1688},
+        {"aliexpress-2020-iphone-se.html", Shop::AliExpress},
+    };
+    for (const auto& [file, shop] : pages) {
+        SCOPED_TRACE(file);
+        const ItemPage item = ReadItemPage(SavedPageText(file), u"https");
+        EXPECT_EQ(Utf16ToUtf8(ShopName(item.shop)), Utf16ToUtf8(ShopName(shop)));
+        EXPECT_EQ(Utf16ToUtf8(item.video), "");
+    }
+}
+
 }  // namespace
 }  // namespace fotomanta

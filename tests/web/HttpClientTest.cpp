@@ -14,6 +14,7 @@
 #include "common/Utf.h"
 #include "support/Outcome.h"
 #include "support/ScriptedServer.h"
+#include "support/SilentResolver.h"
 
 namespace fotomanta {
 namespace {
@@ -109,8 +110,16 @@ TEST(HttpClientTest, FailuresCarryTheirMessages) {
                   client.FetchPageText(U16("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/"));
               }),
               "Socket Error # 10061\r\nConnection refused.");
-    EXPECT_EQ(FailureOf([&] { client.FetchPageText(u"http://nonexistent.invalid/"); }),
+    // A name that no resolver knows, asked of the test's own resolver, which answers no address:
+    // no lookup leaves the machine.
+    test::SilentResolver resolver;
+    resolver.Release();
+    ClientSettings settings;
+    settings.lookup = resolver.Resolver();
+    HttpClient offline(settings);
+    EXPECT_EQ(FailureOf([&] { offline.FetchPageText(u"http://nonexistent.invalid/"); }),
               "Socket Error # 11001\r\nHost not found.");
+    EXPECT_EQ(resolver.Asked(), std::vector<std::string>{"nonexistent.invalid"});
 }
 
 TEST(HttpClientTest, KeepAliveAndReconnectsCountedByAcceptedConnections) {

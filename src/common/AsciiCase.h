@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace fotomanta {
+
+// The lower-case form of an ASCII letter; any other character unchanged (char or char16_t).
+template <typename Char>
+constexpr Char LowerAscii(Char c) {
+    return c >= Char{'A'} && c <= Char{'Z'} ? static_cast<Char>(c + ('a' - 'A')) : c;
+}
+
+// True when `a` and `b` are equal without regard to the case of ASCII letters; every other
+// character, letters beyond ASCII too, must match exactly.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The same for UTF-16 code units.
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace fotomanta
