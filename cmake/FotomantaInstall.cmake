@@ -52,6 +52,42 @@ if(TARGET fotomanta-gallery)
           RENAME ${FOTOMANTA_GALLERY_ID}.svg)
 endif()
 
+# The browser's way in: fotomanta-host, a helper the browser starts, not meant to be run by hand;
+# its manifests for each browser, naming it by its installed path; the extension unpacked where
+# Debian's chromium loads it by itself, and once more for Load unpacked in Chrome and Edge.
+if(TARGET fotomanta-host)
+  set(FOTOMANTA_HOST_DIR lib/fotomanta)
+  install(TARGETS fotomanta-host RUNTIME DESTINATION ${FOTOMANTA_HOST_DIR})
+  set(FOTOMANTA_INSTALLED_HOST /usr/${FOTOMANTA_HOST_DIR}/fotomanta-host)
+  set(FOTOMANTA_MANIFEST_DIR ${PROJECT_BINARY_DIR}/browser-hosts)
+  set(manifest_head "{\n  \"name\": \"org.fotomanta.gallery\",\n  \"description\": \"Fotomanta: hands the browser's item page to the Fotomanta gallery window\",\n  \"path\": \"${FOTOMANTA_INSTALLED_HOST}\",\n  \"type\": \"stdio\",\n")
+  file(WRITE ${FOTOMANTA_MANIFEST_DIR}/chromium/org.fotomanta.gallery.json
+       "${manifest_head}  \"allowed_origins\": [\n    \"chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/\"\n  ]\n}\n")
+  file(WRITE ${FOTOMANTA_MANIFEST_DIR}/firefox/org.fotomanta.gallery.json
+       "${manifest_head}  \"allowed_extensions\": [\n    \"fotomanta@fotomanta.org\"\n  ]\n}\n")
+  # The /etc manifests are the package's configuration files (CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA).
+  set(FOTOMANTA_ETC_MANIFESTS /etc/chromium/native-messaging-hosts /etc/opt/chrome/native-messaging-hosts
+                              /etc/opt/edge/native-messaging-hosts)
+  foreach(folder IN LISTS FOTOMANTA_ETC_MANIFESTS)
+    install(FILES ${FOTOMANTA_MANIFEST_DIR}/chromium/org.fotomanta.gallery.json DESTINATION ${folder})
+  endforeach()
+  install(FILES ${FOTOMANTA_MANIFEST_DIR}/firefox/org.fotomanta.gallery.json
+          DESTINATION lib/mozilla/native-messaging-hosts)
+  # Chrome's and Edge's folders are under /etc/opt, which Debian keeps for /opt's packages.
+  install(FILES ${FOTOMANTA_DATA_DIR}/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME fotomanta)
+  set(conffiles "")
+  foreach(folder IN LISTS FOTOMANTA_ETC_MANIFESTS)
+    string(APPEND conffiles "${folder}/org.fotomanta.gallery.json\n")
+  endforeach()
+  file(WRITE ${FOTOMANTA_MANIFEST_DIR}/conffiles "${conffiles}")
+  if(EXISTS ${PROJECT_SOURCE_DIR}/browser)
+    foreach(destination share/chromium/extensions/fotomanta share/fotomanta/browser)
+      install(DIRECTORY ${PROJECT_SOURCE_DIR}/browser/ DESTINATION ${destination})
+    endforeach()
+  endif()
+endif()
+
 # Manual pages and the Debian changelog are installed compressed, as Debian requires; -n keeps
 # the name and time stamp out of the gzip header so that the bytes depend on the content only.
 find_program(FOTOMANTA_GZIP gzip REQUIRED)

@@ -32,6 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 if(TARGET fotomanta OR TARGET fotomanta-gallery)
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 endif()
+# The browsers' host manifests in /etc are configuration files, kept when the admin changes them.
+if(DEFINED FOTOMANTA_MANIFEST_DIR)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${FOTOMANTA_MANIFEST_DIR}/conffiles)
+endif()
 # The extended description, under the summary line.
 set(CPACK_PACKAGE_DESCRIPTION
     "Fotomanta saves the main pictures of one item of an online shop. Give it

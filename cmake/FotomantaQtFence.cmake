@@ -36,7 +36,7 @@ function(fotomanta_check_no_qt target)
 endfunction()
 
 foreach(core fotomanta::common fotomanta::platform fotomanta::extract fotomanta::web fotomanta::run
-             fotomanta::cli fotomanta-cli)
+             fotomanta::cli fotomanta-cli fotomanta::host fotomanta-host)
   if(TARGET ${core})
     fotomanta_check_no_qt(${core})
   endif()

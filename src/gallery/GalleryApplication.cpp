@@ -5,11 +5,16 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "common/Error.h"
 #include "gallery/AllocatorSetting.h"
+#include "gallery/BrowserPages.h"
+#include "gallery/BrowserServer.h"
 #include "gallery/GalleryIcon.h"
 #include "gallery/GalleryWindow.h"
 #include "gallery/PageInput.h"
 #include "gallery/Translations.h"
+#include "host/BrowserHostsOption.h"
+#include "platform/UserSocketFolder.h"
 #include "ui/FailureDisplay.h"
 #include "ui/QtText.h"
 
@@ -48,6 +53,15 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
                                     QStringLiteral("Trust one more certificate authority (a PEM file)."),
                                     QStringLiteral("FILE"));
     parser.addOption(cacert);
+    // Done before the application exists (no display is needed); listed here for --help.
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("install-browser-hosts"),
+                           QStringLiteral("Let the browsers' Fotomanta extension start this build's "
+                                          "fotomanta-host (this user's host manifests), then end.")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("remove-browser-hosts"),
+                           QStringLiteral("Remove the host manifests that --install-browser-hosts "
+                                          "wrote, then end.")));
     parser.addPositionalArgument(
         QStringLiteral("page"),
         QStringLiteral("Item pages: http:// or https:// addresses, or saved pages; each a row of the list."),
@@ -60,7 +74,28 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
     return result;
 }
 
+BrowserServer* TakeBrowserPages(GalleryWindow& window) {
+    auto* pages = new BrowserPages(&window);
+    auto* server = new BrowserServer(
+        [pages](BrowserConnection& from, BrowserMessage page) { pages->Take(from, std::move(page)); },
+        &window);
+    QObject::connect(server, &BrowserServer::Settled, &window, [](bool listening, const QString& why) {
+        if (!listening)
+            std::fprintf(stderr, "fotomanta-gallery: the browser's pages do not come to this window: %s\n",
+                         why.toLocal8Bit().constData());
+    });
+    try {
+        server->Listen(ToQString(GallerySocketPath()));
+    } catch (const Error& error) {
+        std::fprintf(stderr, "fotomanta-gallery: the browser's pages do not come to this window: %s\n",
+                     error.what());
+    }
+    return server;
+}
+
 int RunGalleryApplication(int argc, char** argv) {
+    if (const std::optional<int> code = RunBrowserHostsOption(argc, argv))
+        return *code;
     FixAllocatorThreshold();
     GalleryApplication application(argc, argv);
     const GalleryArguments arguments = ParseGalleryArguments(QCoreApplication::arguments());
@@ -68,6 +103,7 @@ int RunGalleryApplication(int argc, char** argv) {
     GalleryWindowOptions options;
     options.extraAuthorityFile = arguments.extraAuthority.toStdString();
     GalleryWindow window(options);
+    TakeBrowserPages(window);
     window.show();
     if (!arguments.pages.isEmpty())
         QTimer::singleShot(0, &window, [&window, pages = arguments.pages] { window.OpenPages(pages); });

@@ -32,6 +32,14 @@ struct GalleryArguments {
 // --version answer and end the program, as does a mistake (exit 2).
 GalleryArguments ParseGalleryArguments(const QStringList& arguments);
 
+class BrowserServer;
+class GalleryWindow;
+
+// Has `window` take the pages the browser's extension sends, through fotomanta-host, on this
+// user's socket; a failure to listen is written to stderr and the window goes on without them.
+// Gives the socket's server, a child of the window.
+BrowserServer* TakeBrowserPages(GalleryWindow& window);
+
 // The program: the application, its translations, the window shown where it was left, the pages
 // of the command line opened, then the event loop until the window is closed. Ends with 0.
 int RunGalleryApplication(int argc, char** argv);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <future>
+#include <numeric>
 
 #include "gallery/FolderOpener.h"
 #include "gallery/GalleryIcon.h"
@@ -165,6 +166,10 @@ PictureStoreUse GalleryWindow::StoreUse() const {
 
 bool GalleryWindow::Previewing() const {
     return m_pages->Previewing();
+}
+
+const ListedPage* GalleryWindow::Listed(quint64 job) const {
+    return m_pages->Find(job);
 }
 
 GalleryModel* GalleryWindow::ModelOf(quint64 job) const {
@@ -365,14 +370,30 @@ void GalleryWindow::OpenPages(const QStringList& pages) {
     ReadPages(pages, {});
 }
 
-void GalleryWindow::ReadPages(const QStringList& pages, std::vector<quint64> replaced) {
+quint64 GalleryWindow::OpenRenderedPage(const QString& address, std::string html) {
+    if (m_phase == Phase::Downloading)
+        return 0;
+    // The browser's page is what the user sees now: it replaces a row read before.
+    std::vector<quint64> replaced;
+    for (const std::unique_ptr<ListedPage>& listed : m_pages->All()) {
+        if (listed->page == address) {
+            replaced.push_back(listed->job);
+            RemoveRow(listed->job);
+            break;
+        }
+    }
+    ReadPages({address}, std::move(replaced), std::move(html));
+    return m_job;
+}
+
+void GalleryWindow::ReadPages(const QStringList& pages, std::vector<quint64> replaced, std::string html) {
     std::vector<QString> fresh;
     for (const QString& given : pages) {
         const QString text = given.trimmed();
         if (text.isEmpty())
             continue;
         // A page listed already is only selected; one that failed is read again.
-        if (const ListedPage* listed = m_pages->Listing(text)) {
+        if (const ListedPage* listed = html.empty() ? m_pages->Listing(text) : nullptr) {
             m_pageList->Select(listed->job);
             continue;
         }
@@ -408,9 +429,11 @@ void GalleryWindow::ReadPages(const QStringList& pages, std::vector<quint64> rep
                     if (TicksIn(roles))
                         Update();
                 });
-        m_thread->Post([job, page = ToU16String(text), folder = ToU16String(m_runBar->SaveFolder()),
-                        previews = m_options.previews,
-                        cancel](GalleryWorker& worker) { worker.Load(job, page, folder, previews, cancel); });
+        m_thread->Post([job, page = ToU16String(text), html = std::move(html),
+                        folder = ToU16String(m_runBar->SaveFolder()), previews = m_options.previews,
+                        cancel](GalleryWorker& worker) mutable {
+            worker.Load(job, page, std::move(html), folder, previews, cancel);
+        });
         m_given.push_back(job);
     }
     // After the pages that replace them are read: a picture that the page read again still shows
@@ -493,6 +516,33 @@ void GalleryWindow::Download() {
         ShowMessage(tr("Choose a save folder first."));
         return;
     }
+    StartDownload(std::move(pages), saveFolder);
+    // After the run has started: writing the settings file keeps this thread 10-20 ms on a busy
+    // disk, and the pictures are saved meanwhile.
+    if (saveFolder != GallerySettings::SaveFolder())
+        GallerySettings::SetSaveFolder(saveFolder);
+}
+
+bool GalleryWindow::SaveWholePage(quint64 job) {
+    if (m_phase == Phase::Downloading)
+        return false;
+    const ListedPage* page = m_pages->Find(job);
+    if (page == nullptr ||
+        (page->state != ListedPage::State::Found && page->state != ListedPage::State::Saved))
+        return false;
+    std::vector<int> rows(static_cast<std::size_t>(page->model->rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (rows.empty())
+        return false;
+    std::vector<PlannedPicture> pictures = page->model->PlannedOf(rows);
+    const QString saveFolder = m_runBar->SaveFolder();
+    if (saveFolder.isEmpty())
+        return false;
+    StartDownload({{job, ToU16String(page->page), std::move(rows), std::move(pictures)}}, saveFolder);
+    return true;
+}
+
+void GalleryWindow::StartDownload(std::vector<DownloadPage> pages, const QString& saveFolder) {
     // The tiles' changes still kept belong to the previews; they land before the run's.
     m_batch->Apply();
     m_runPages.clear();
@@ -504,6 +554,7 @@ void GalleryWindow::Download() {
         listed.failed = 0;
         m_runPages.push_back(page.job);
         total += static_cast<int>(page.items.size());
+        emit PageRunStarted(page.job, static_cast<int>(page.items.size()));
     }
     m_done = 0;
     m_total = total;
@@ -515,10 +566,6 @@ void GalleryWindow::Download() {
     Update();
     m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
                        GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
-    // After the run has started: writing the settings file keeps this thread 10-20 ms on a busy
-    // disk, and the pictures are saved meanwhile.
-    if (saveFolder != GallerySettings::SaveFolder())
-        GallerySettings::SetSaveFolder(saveFolder);
 }
 
 void GalleryWindow::Cancel() {

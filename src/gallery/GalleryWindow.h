@@ -78,6 +78,13 @@ public:
     void OpenPage(const QString& page);
     // Reads each of `pages` as a row of the list; a page listed already is only selected.
     void OpenPages(const QStringList& pages);
+    // Reads the markup `html` that a browser rendered at `address` (only read, never run) as a new
+    // row, in place of a row of the same address. Gives the page's job; 0 while a download runs.
+    quint64 OpenRenderedPage(const QString& address, std::string html);
+    // Saves every picture of the page read as `job` (gallery, options and description, whatever
+    // the boxes show) in a new run folder of its own; false while a download runs or when the
+    // page has no pictures read.
+    bool SaveWholePage(quint64 job);
     // Asks for saved pages with the file dialog and opens them.
     void OpenSavedPage();
     // Removes the row of the page read as `job`; refused while a download runs.
@@ -93,6 +100,10 @@ public:
 
     // True while a page is read or pictures are saved.
     bool Busy() const { return m_phase == Phase::Loading || m_phase == Phase::Downloading; }
+    // True while a download runs.
+    bool Downloading() const { return m_phase == Phase::Downloading; }
+    // The listed page read as `job`; null when it is not listed.
+    const ListedPage* Listed(quint64 job) const;
     // True while pictures are fetched for their previews.
     bool Previewing() const;
     // True while the run's thread runs; it ends when the window closes.
@@ -132,6 +143,18 @@ signals:
     void RunSettled();
     // The fetching of a page's pictures for their previews has ended, or was stopped.
     void PreviewsSettled();
+    // The page read as `job` is read (Listed() tells how) or failed with `words` (a stop when
+    // `cancelled`); a page of an item listed already is taken off and failed.
+    void PageRead(quint64 job, bool cancelled, const QString& words);
+    // A download takes `count` pictures of the page read as `job`.
+    void PageRunStarted(quint64 job, int count);
+    // One picture of the page read as `job` is saved, or failed, in the download.
+    void PagePictureDone(quint64 job);
+    // The download has saved the pictures of the page read as `job` in `folder`.
+    void PageRunEnded(quint64 job, int saved, int failed, const QString& folder);
+    // The download ended before the pictures of the page read as `job` were saved: stopped when
+    // `cancelled`, else failed with `words`.
+    void PageRunStopped(quint64 job, bool cancelled, const QString& words);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,7 +170,10 @@ private:
     void ShowPage(quint64 job);
     // Lists `pages` (read again when listed or failed); the rows of `replaced`, already taken off
     // the list, are forgotten by the run after the new pages are read.
-    void ReadPages(const QStringList& pages, std::vector<quint64> replaced);
+    // With `html`, the one page is the address that markup was rendered at.
+    void ReadPages(const QStringList& pages, std::vector<quint64> replaced, std::string html = {});
+    // Starts the download of `pages`.
+    void StartDownload(std::vector<DownloadPage> pages, const QString& saveFolder);
     // Takes the row of `job` off the list; the run still keeps its item.
     void RemoveRow(quint64 job);
     // Has the run forget the items of `jobs` and the pictures no other page shows.

@@ -31,7 +31,9 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
             const QString title = other->title;
             RemovePage(job);
             m_pageList->Select(kept);
-            ShowMessage(tr("That item is in the list already: %1.").arg(title));
+            const QString words = tr("That item is in the list already: %1.").arg(title);
+            ShowMessage(words);
+            emit PageRead(job, false, words);
             return;
         }
         page->key = key;
@@ -44,6 +46,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
         ShowMessage(WindowWords::Found(item, !loaded.descriptionFailure.empty()),
                     ToQString(loaded.descriptionFailure));
         Settle();
+        emit PageRead(job, false, {});
     });
     emit PageSettled();
 }
@@ -57,17 +60,15 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
         const QString message = ToQString(failure);
         page->state = ListedPage::State::Failed;
         page->previewing = false;
-        if (cancelled && message.isEmpty()) {
-            page->failure = tr("stopped");
-            ShowMessage(tr("Stopped; the page was not read."));
-        } else {
-            const QString words = PlainWords::For(PlainWords::Subject::Page, message);
-            page->failure = WindowWords::FirstSentence(words);
-            ShowMessage(words, message);
-        }
+        const bool stopped = cancelled && message.isEmpty();
+        const QString words = stopped ? tr("Stopped; the page was not read.")
+                                      : PlainWords::For(PlainWords::Subject::Page, message);
+        page->failure = stopped ? tr("stopped") : WindowWords::FirstSentence(words);
+        ShowMessage(words, stopped ? QString() : message);
         m_pages->ShowRow(*page);
         ShowNextGiven(job);
         Settle();
+        emit PageRead(job, stopped, words);
     });
     emit PageSettled();
 }
@@ -154,6 +155,7 @@ void GalleryWindow::OnItemEnded(quint64 job, quint64 page, int saved, int failed
         listed->saved = saved;
         listed->failed = failed;
         m_pages->ShowRow(*listed);
+        emit PageRunEnded(page, saved, failed, m_runFolder);
     });
 }
 
@@ -181,6 +183,7 @@ void GalleryWindow::OnPictureSaved(quint64 job, quint64 page, int item, const st
     Guarded([&] {
         ++m_done;
         m_batch->Later([model, item, name = ToQString(fileName)] { model->SetSaved(item, name); });
+        emit PagePictureDone(page);
     });
 }
 
@@ -194,6 +197,7 @@ void GalleryWindow::OnPictureFailed(quint64 job, quint64 page, int item, const s
         m_batch->Later([model, item, message = ToQString(failure)] {
             model->SetFailed(item, PlainWords::For(PlainWords::Subject::Picture, message), message);
         });
+        emit PagePictureDone(page);
     });
 }
 
@@ -206,6 +210,7 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
         if (!end.runFolder.empty())
             m_runFolder = ToQString(end.runFolder);
         QStringList failures;
+        std::vector<quint64> stopped;
         for (const quint64 run : m_runPages) {
             ListedPage* page = m_pages->Find(run);
             if (page == nullptr)
@@ -215,6 +220,7 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
             if (page->state == ListedPage::State::Saving || page->state == ListedPage::State::Found) {
                 page->state = ListedPage::State::Found;
                 m_pages->ShowRow(*page);
+                stopped.push_back(run);
             }
             for (int row = 0; row < page->model->rowCount(); ++row) {
                 const GalleryTile& tile = page->model->Tile(row);
@@ -227,6 +233,8 @@ void GalleryWindow::OnRunEnded(quint64 job, const GalleryRunEnd& end) {
             WindowWords::Ended(end, m_total, QDir::toNativeSeparators(m_runFolder), failures);
         ShowMessage(words.words, words.details);
         Update();
+        for (const quint64 run : stopped)
+            emit PageRunStopped(run, end.cancelled, words.words);
     });
     emit RunSettled();
 }

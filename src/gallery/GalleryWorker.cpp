@@ -138,12 +138,15 @@ HttpClient& GalleryWorker::ClientFor(const std::shared_ptr<CancelSignal>& cancel
     return *client;
 }
 
-void GalleryWorker::Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder,
-                         bool previews, const std::shared_ptr<CancelSignal>& cancel) {
+void GalleryWorker::Load(quint64 job, const std::u16string& page, std::string html,
+                         const std::u16string& saveFolder, bool previews,
+                         const std::shared_ptr<CancelSignal>& cancel) {
     m_store.SetSpillFolder(saveFolder);
     try {
         cancel->ThrowIfRaised();
-        const GalleryPageSource source = ParseGalleryPage(page);
+        const GalleryPageSource source =
+            html.empty() ? ParseGalleryPage(page)
+                         : GalleryPageSource{GalleryPageSource::Kind::GivenPage, page, {}, std::move(html)};
         LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
         ReadItem& read = m_pages[job];
         read.page = loaded.page;

@@ -71,11 +71,12 @@ public:
                   std::size_t storeMemory = kStoreMemory);
     ~GalleryWorker() override;
 
-    // Reads `page` (an address or a saved page's path) as the whole item, then, with
-    // `previews`, fetches its pictures for the previews; pictures beyond the store's memory go to
-    // a temporary file in `saveFolder`. `job` names the page in the signals of both.
-    void Load(quint64 job, const std::u16string& page, const std::u16string& saveFolder, bool previews,
-              const std::shared_ptr<CancelSignal>& cancel);
+    // Reads `page` (an address or a saved page's path; with `html`, the address that markup was
+    // read from) as the whole item, then, with `previews`, fetches its pictures for the previews;
+    // pictures beyond the store's memory go to a temporary file in `saveFolder`. `job` names the
+    // page in the signals of both.
+    void Load(quint64 job, const std::u16string& page, std::string html, const std::u16string& saveFolder,
+              bool previews, const std::shared_ptr<CancelSignal>& cancel);
     // Saves the ticked pictures of `pages` in a new run folder inside `saveFolder`, in the
     // command line's layout: one page's at the top of the run folder, several pages' in a folder
     // per item. The bytes fetched already come from the store; only the rest are fetched.

@@ -18,12 +18,15 @@ class CancelSignal;
 
 // Where the page of a gallery run comes from.
 struct GalleryPageSource {
-    enum class Kind { Address, SavedPage };
+    enum class Kind { Address, SavedPage, GivenPage };
     Kind kind = Kind::Address;
-    // Address: the http:// or https:// address as given.
+    // Address: the http:// or https:// address as given; GivenPage: the address the page was
+    // read from, which names it and gives its scheme.
     std::u16string address;
     // SavedPage: the path of the page saved from a browser.
     std::u16string path;
+    // GivenPage: the page's markup as UTF-8, handed over in memory (a browser's rendered page).
+    std::string html = {};
 };
 
 // Reads PAGE as a user gives it: an http:// or https:// address, a file:// address, or a path.

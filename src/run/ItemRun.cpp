@@ -10,7 +10,7 @@ namespace {
 
 // The page as the messages name it.
 std::u16string PageName(const GalleryPageSource& source) {
-    return source.kind == GalleryPageSource::Kind::Address ? source.address : source.path;
+    return source.kind == GalleryPageSource::Kind::SavedPage ? source.path : source.address;
 }
 
 // The description's pictures from the address the page names, its answer read as its shop writes it
@@ -30,8 +30,9 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
     {
         // The page's text goes as soon as it is read: a list holds one page's value at a time.
         const PageText text = ReadPageText(http, source);
-        const bool fetched = source.kind == GalleryPageSource::Kind::Address;
-        loaded.page = ReadItemPage(text.text, text.scheme, fetched ? source.address : std::u16string());
+        // A page the browser handed over is from its address as much as one fetched is.
+        const bool addressed = source.kind != GalleryPageSource::Kind::SavedPage;
+        loaded.page = ReadItemPage(text.text, text.scheme, addressed ? source.address : std::u16string());
     }
     ItemPage& page = loaded.page;
     if (page.signInPage)
@@ -41,7 +42,7 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
     if (page.gallery.empty())
         throw Error(
             u"no item gallery found: Fotomanta reads item pages of Taobao, Tmall, 1688 and AliExpress");
-    if (page.item.empty() && source.kind == GalleryPageSource::Kind::Address)
+    if (page.item.empty() && source.kind != GalleryPageSource::Kind::SavedPage)
         page.item = ItemIdOfAddress(source.address);
     if (parts.description && page.description.empty() && !page.descriptionAddress.empty()) {
         try {

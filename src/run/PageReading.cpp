@@ -8,6 +8,7 @@
 #include "common/Error.h"
 #include "platform/ReadWholeFile.h"
 #include "run/GalleryRun.h"
+#include "web/Address.h"
 #include "web/AsciiText.h"
 #include "web/HtmlPageDecoding.h"
 
@@ -40,6 +41,12 @@ PageText ReadPageText(HttpClient& http, const GalleryPageSource& page) {
     ByteBuffer bytes;
     std::string charset;
     std::u16string scheme;
+    if (page.kind == GalleryPageSource::Kind::GivenPage) {
+        const std::span<const std::uint8_t> given(reinterpret_cast<const std::uint8_t*>(page.html.data()),
+                                                  page.html.size());
+        // A browser hands over the text it rendered, which is UTF-8 whatever the page's own charset.
+        return {DecodeHtmlPage(given, "utf-8"), AsciiLowerCase(ParseAddress(page.address).scheme)};
+    }
     if (page.kind == GalleryPageSource::Kind::Address) {
         http.FetchIntoBuffer(page.address, bytes);
         charset = http.ResponseCharset();

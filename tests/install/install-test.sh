@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# install-test.sh BUILD_DIR PREFIX PACKAGE_VERSION WINDOW_BUILT CPACK GALLERY_BUILT
-# Runs `cmake --install BUILD_DIR --prefix PREFIX` into an emptied PREFIX, checks the installed
+# install-test.sh BUILD_DIR ROOT PACKAGE_VERSION WINDOW_BUILT CPACK GALLERY_BUILT
+# Runs `cmake --install BUILD_DIR --prefix /usr` into an emptied ROOT (as DESTDIR, so that the
+# files for /etc land there too; PREFIX below is ROOT/usr), checks the installed
 # files and validates the desktop entry and the AppStream metadata; then builds the Debian package
 # of BUILD_DIR with CPACK into PREFIX-package and checks its control fields. Exits 77 (skipped)
 # when desktop-file-validate or appstreamcli is missing and everything else has passed.
 set -euo pipefail
 
 build_dir=$1
-prefix=$2
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+root=$2
+prefix=$root/usr
 package_version=$3
 window_built=$4
 cpack=$5
@@ -21,9 +24,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-rm -rf "$prefix"
-# An inherited DESTDIR would send the files elsewhere.
-DESTDIR='' cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+rm -rf "$root"
+DESTDIR="$root" cmake --install "$build_dir" --prefix /usr >/dev/null
 
 share=$prefix/share
 desktop=$share/applications/$app_id.desktop
@@ -52,8 +54,18 @@ if [ "$gallery_built" = 1 ]; then
         expected+=("$share/icons/hicolor/${size}x$size/apps/$gallery_id.png")
     done
 fi
+# The browser's way in: the host where helpers go, its manifests for each browser naming it by its
+# installed path, the extension unpacked twice.
+host_manifests=("$root/etc/chromium/native-messaging-hosts" "$root/etc/opt/chrome/native-messaging-hosts"
+                "$root/etc/opt/edge/native-messaging-hosts" "$prefix/lib/mozilla/native-messaging-hosts")
+if [ "$gallery_built" = 1 ]; then
+    expected+=("$prefix/lib/fotomanta/fotomanta-host")
+    for folder in "${host_manifests[@]}"; do
+        expected+=("$folder/org.fotomanta.gallery.json")
+    done
+fi
 for file in "${expected[@]}"; do
-    [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
+    [ -f "$file" ] || fail "not installed: ${file#"$root"/}"
 done
 [ "$failures" -eq 0 ] || exit 1
 
@@ -85,6 +97,31 @@ else
     for file in "$prefix/bin/fotomanta-gallery" "$gallery_desktop"; do
         [ ! -e "$file" ] || fail "installed without the gallery window: ${file#"$prefix"/}"
     done
+fi
+
+# Each manifest is JSON naming the installed host; Chromium's allow the extension's origin,
+# Firefox's its id. The extension's files are installed as they are in the tree.
+if [ "$gallery_built" = 1 ]; then
+    for folder in "${host_manifests[@]}"; do
+        manifest=$folder/org.fotomanta.gallery.json
+        python3 - "$manifest" <<'PYTHON' || fail "${manifest#"$root"/} is not the host's manifest"
+import json, sys
+path = sys.argv[1]
+manifest = json.load(open(path))
+assert manifest["name"] == "org.fotomanta.gallery" and manifest["type"] == "stdio", manifest
+assert manifest["path"] == "/usr/lib/fotomanta/fotomanta-host", manifest["path"]
+if "/mozilla/" in path:
+    assert manifest["allowed_extensions"] == ["fotomanta@fotomanta.org"], manifest
+else:
+    assert manifest["allowed_origins"] == ["chrome-extension://ecijmegjihemgnecdimnddnclfkgnipd/"], manifest
+PYTHON
+    done
+    [ -x "$prefix/lib/fotomanta/fotomanta-host" ] || fail "lib/fotomanta/fotomanta-host is not executable"
+    if [ -d "$source_dir/browser" ]; then
+        for folder in "$share/chromium/extensions/fotomanta" "$share/fotomanta/browser"; do
+            diff -r "$source_dir/browser" "$folder" >/dev/null || fail "${folder#"$root"/} is not the tree's browser/"
+        done
+    fi
 fi
 
 # The installed command-line program runs from its new place.
@@ -150,9 +187,16 @@ if "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$package_dir" -G DEB \
     if [ "$gallery_built" = 1 ]; then
         contents=$(dpkg-deb --contents "$deb")
         for file in usr/bin/fotomanta-gallery "usr/share/applications/$gallery_id.desktop" \
-                    "usr/share/metainfo/$gallery_id.metainfo.xml" "usr/share/icons/hicolor/48x48/apps/$gallery_id.png"; do
+                    "usr/share/metainfo/$gallery_id.metainfo.xml" "usr/share/icons/hicolor/48x48/apps/$gallery_id.png" \
+                    usr/lib/fotomanta/fotomanta-host etc/chromium/native-messaging-hosts/org.fotomanta.gallery.json \
+                    etc/opt/chrome/native-messaging-hosts/org.fotomanta.gallery.json \
+                    etc/opt/edge/native-messaging-hosts/org.fotomanta.gallery.json \
+                    usr/lib/mozilla/native-messaging-hosts/org.fotomanta.gallery.json; do
             grep -q " \./$file\$" <<<"$contents" || fail "the package does not carry $file"
         done
+        conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null || true)
+        grep -qx /etc/opt/edge/native-messaging-hosts/org.fotomanta.gallery.json <<<"$conffiles" ||
+            fail "the /etc manifests are not the package's conffiles"
     fi
 else
     fail "cpack could not build the package"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace fotomanta {
+
+// The gallery window's program: `fotomanta-gallery` beside the host's own executable, else in
+// ../../bin from it (the host installed in /usr/lib/fotomanta), else the one on PATH; empty when
+// none is found.
+std::string GalleryProgram();
+
+// Starts `program` detached, in a session of its own with its standard streams on /dev/null, so
+// that it outlives the host and the browser that started it. Raises Error in words when it cannot
+// be started.
+void StartDetached(const std::string& program);
+
+}  // namespace fotomanta
