@@ -61,6 +61,8 @@ ClientSettings GalleryClientSettings(const GalleryWindowOptions& options) {
     settings.userAgent = "fotomanta/" FOTOMANTA_VERSION;
     settings.resolve = options.resolve;
     settings.lookup = options.lookup;
+    settings.offerHttp2 = true;
+    settings.parallelMax = options.parallelMax;
     return settings;
 }
 

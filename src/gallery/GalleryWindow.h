@@ -51,6 +51,10 @@ struct GalleryWindowOptions {
     std::size_t storeMemory = GalleryWorker::kStoreMemory;
     // How host names are looked up; empty: the system's resolver (tests keep every lookup here).
     NameResolver lookup;
+    // The most pictures in flight per host: 0, the client's default (the server's limit over
+    // HTTP/2, 6 connections over HTTP/1.1); 1 fetches them one after another (a test's scripted
+    // site, which answers its connections in turn).
+    int parallelMax = 0;
 };
 
 // What the picture store holds: the bytes in memory and those its temporary file takes on disk.

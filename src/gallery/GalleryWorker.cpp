@@ -158,7 +158,7 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, std::string ht
         addresses.reserve(read.plan.size());
         for (const PlannedPicture& picture : read.plan)
             addresses.push_back(picture.address);
-        m_previews.push_back({job, cancel, std::move(addresses), 0});
+        m_previews.push_back({job, cancel, std::move(addresses)});
         if (m_previews.size() == 1)
             QueuePreviewNext();
     } catch (...) {
@@ -168,7 +168,7 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, std::string ht
 }
 
 void GalleryWorker::Forget(quint64 job) {
-    // The page being fetched ends with its picture in hand; a later one goes at once.
+    // A page whose previews are still to fetch goes at once.
     for (auto at = m_previews.begin(); at != m_previews.end(); ++at) {
         if (at->job == job) {
             at->addresses.clear();
@@ -202,34 +202,91 @@ void GalleryWorker::QueuePreviewNext() {
 void GalleryWorker::PreviewNext() {
     if (m_previews.empty())
         return;
-    Previews& previews = m_previews.front();
+    const Previews previews = std::move(m_previews.front());
+    m_previews.pop_front();
     const quint64 job = previews.job;
-    // A picture the store keeps already (the page read again, another item's) is previewed from
-    // there, without a fetch.
-    while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next])) {
-        Preview(job, static_cast<int>(previews.next), previews.addresses[previews.next], {});
-        ++previews.next;
-    }
-    if (previews.cancel->Raised() || previews.next >= previews.addresses.size()) {
-        m_previews.pop_front();
-        Post([&] { emit PreviewsEnded(job); });
-        if (!m_previews.empty())
-            QueuePreviewNext();
-        return;
-    }
-    const int item = static_cast<int>(previews.next++);
-    const std::u16string address = previews.addresses[static_cast<std::size_t>(item)];
-    const std::shared_ptr<CancelSignal> cancel = previews.cancel;
+    const std::shared_ptr<CancelSignal>& cancel = previews.cancel;
+    std::vector<PagePicture> pictures;
+    pictures.reserve(previews.addresses.size());
+    for (std::size_t item = 0; item < previews.addresses.size(); ++item)
+        pictures.push_back({static_cast<int>(item), previews.addresses[item]});
+    std::set<int> failed;
+    const auto fail = [&](int item, const std::u16string&, const std::u16string& message) {
+        failed.insert(item);
+        Post([&] { emit PreviewFailed(job, item, message); });
+    };
     try {
-        ByteBuffer bytes;
-        FetchPicture(job, item, address, cancel, bytes);
+        if (!pictures.empty()) {
+            cancel->ThrowIfRaised();
+            FetchMissing(job, pictures, cancel, fail);
+        }
     } catch (...) {
         const std::u16string message = CurrentFailure();
-        // A stop is no failure of the picture; it is tried again by the download.
-        if (!message.empty() && !cancel->Raised())
-            Post([&] { emit PreviewFailed(job, item, message); });
+        // A stop is no failure of the pictures; they are tried again by the download. Another
+        // failure is that of every picture still unheard of.
+        if (!message.empty() && !cancel->Raised()) {
+            for (const PagePicture& picture : pictures) {
+                if (!m_previewed.contains({job, picture.item}) && !failed.contains(picture.item))
+                    fail(picture.item, picture.address, message);
+            }
+        }
     }
-    QueuePreviewNext();
+    Post([&] { emit PreviewsEnded(job); });
+    if (!m_previews.empty())
+        QueuePreviewNext();
+}
+
+void GalleryWorker::FetchMissing(quint64 pageJob, const std::vector<PagePicture>& pictures,
+                                 const std::shared_ptr<CancelSignal>& cancel, const FetchFailed& failed) {
+    // The addresses of each host, each once, with the places that show it; hosts in the order
+    // they first appear.
+    struct HostFetch {
+        std::u16string key;
+        std::vector<std::u16string> addresses;
+        std::vector<std::vector<int>> items;
+    };
+    std::vector<HostFetch> hosts;
+    std::map<std::u16string, std::pair<std::size_t, std::size_t>> places;
+    for (const PagePicture& picture : pictures) {
+        if (m_store.Has(picture.address)) {
+            Preview(pageJob, picture.item, picture.address, {});
+            continue;
+        }
+        if (const auto found = places.find(picture.address); found != places.end()) {
+            hosts[found->second.first].items[found->second.second].push_back(picture.item);
+            continue;
+        }
+        const std::u16string key = ClientKeyOf(picture.address);
+        auto host =
+            std::find_if(hosts.begin(), hosts.end(), [&](const HostFetch& each) { return each.key == key; });
+        if (host == hosts.end())
+            host = hosts.insert(hosts.end(), HostFetch{key, {}, {}});
+        places.emplace(picture.address,
+                       std::pair{static_cast<std::size_t>(host - hosts.begin()), host->addresses.size()});
+        host->addresses.push_back(picture.address);
+        host->items.push_back({picture.item});
+    }
+    for (const HostFetch& host : hosts) {
+        cancel->ThrowIfRaised();
+        FetchHooks hooks;
+        hooks.started = [&](std::int32_t place) {
+            for (const int item : host.items[static_cast<std::size_t>(place)])
+                Post([&] { emit PictureFetching(pageJob, item); });
+        };
+        hooks.ended = [&](std::int32_t place, ByteBuffer& body, const std::u16string& failure) {
+            const auto at = static_cast<std::size_t>(place);
+            const std::u16string& address = host.addresses[at];
+            if (failure.empty())
+                m_store.Put(address, body.Bytes());
+            for (const int item : host.items[at]) {
+                if (failure.empty())
+                    Preview(pageJob, item, address, body.Bytes());
+                else
+                    failed(item, address, failure);
+            }
+        };
+        ClientFor(cancel, host.addresses.front()).FetchMany(host.addresses, hooks);
+    }
 }
 
 void GalleryWorker::FetchPicture(quint64 pageJob, int item, const std::u16string& address,
@@ -297,10 +354,22 @@ void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages
             GalleryRunOptions run;
             run.observer = &observer;
             run.cancel = cancel.get();
+            // The pictures the store keeps are saved from there first; the rest are fetched
+            // several at once, each kept and previewed as it comes.
             run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
                 FetchPicture(page.job, page.items[static_cast<std::size_t>(index)], address, cancel, into);
             };
-            const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
+            run.kept = [&](const std::u16string& address) { return m_store.Has(address); };
+            run.arrived = [&](std::int32_t index, const std::u16string& address, const ByteBuffer& body) {
+                m_store.Put(address, body.Bytes());
+                Preview(page.job, page.items[static_cast<std::size_t>(index)], address, body.Bytes());
+            };
+            const auto missing = std::find_if(plan.begin(), plan.end(), [&](const PlannedPicture& picture) {
+                return !m_store.Has(picture.address);
+            });
+            HttpClient& client =
+                ClientFor(cancel, missing == plan.end() ? std::u16string() : missing->address);
+            const SavedPictures saved = SaveItemPictures(client, plan, folder, run);
             Post([&] { emit ItemEnded(job, page.job, saved.saved, saved.failed); });
         }
     } catch (...) {

@@ -47,13 +47,14 @@ struct GalleryRunEnd {
 // The gallery run on a thread of its own: reads pages, fetches their pictures for the previews,
 // saves pictures, and reports every step by a signal, which reaches the window queued. It lives
 // on its thread; its jobs are started there (QMetaObject::invokeMethod), each with the cancel
-// signal that stops it. Once a page is read its pictures are fetched one after another, each
-// job of the thread's queue taking one, so a download asked for meanwhile starts after the
-// picture in hand; the bytes are kept in one picture store that the download reads, so no picture
-// is fetched twice. One HTTP client a host serves the jobs of one cancel signal, so the pictures
-// go on the connection, and with the cookies, of their host. What crosses between the threads is
-// plain C++ text, copied whole: no implicitly shared Qt data is held by both. Previews are
-// decoded beside the run, on the threads of a small pool.
+// signal that stops it. Once a page is read its pictures are fetched several at once (over HTTP/2
+// where the server offers it, else over several connections per host), one page a job of the
+// thread's queue, so a download asked for meanwhile starts after the page in hand; the bytes are
+// kept in one picture store that the download reads, so no picture is fetched twice. One HTTP
+// client a host serves the jobs of one cancel signal, so the pictures go on the connections, and
+// with the cookies, of their host. What crosses between the threads is plain C++ text, copied
+// whole: no implicitly shared Qt data is held by both. Previews are decoded beside the run, on the
+// threads of a small pool.
 class GalleryWorker : public QObject {
     Q_OBJECT
 
@@ -126,23 +127,35 @@ signals:
 private:
     friend class SignallingObserver;
 
-    // The pictures of the page being previewed, and the next one to fetch.
+    // The pictures of a page still to fetch for its previews.
     struct Previews {
         quint64 job = 0;
         std::shared_ptr<CancelSignal> cancel;
         std::vector<std::u16string> addresses;
-        std::size_t next = 0;
     };
+    // A picture of a page: its place in the item's plan (its tile's row) and its address.
+    struct PagePicture {
+        int item = 0;
+        std::u16string address;
+    };
+    // Told of a picture of a fetch that failed: its place, its address and the run's message.
+    using FetchFailed =
+        std::function<void(int item, const std::u16string& address, const std::u16string& message)>;
 
     // The client for `address`'s host under `cancel`; a new cancel signal starts new clients.
     HttpClient& ClientFor(const std::shared_ptr<CancelSignal>& cancel, const std::u16string& address);
-    // Fetches the next picture of the previews and queues the one after it.
+    // Fetches the pictures of the first page of the previews and queues the next page.
     void PreviewNext();
     void QueuePreviewNext();
-    // The bytes of `address` from the store, else fetched (and kept); either way previewed as
-    // `item` of page `pageJob`.
+    // The bytes of `address` from the store, else fetched alone (and kept); either way previewed
+    // as `item` of page `pageJob`.
     void FetchPicture(quint64 pageJob, int item, const std::u16string& address,
                       const std::shared_ptr<CancelSignal>& cancel, ByteBuffer& into);
+    // Fetches those of `pictures` of page `pageJob` that the store lacks, several at once and each
+    // address once, host by host: each is kept and previewed as it arrives; `failed` hears of each
+    // that could not be had. The pictures the store keeps already are previewed from there.
+    void FetchMissing(quint64 pageJob, const std::vector<PagePicture>& pictures,
+                      const std::shared_ptr<CancelSignal>& cancel, const FetchFailed& failed);
     // Decodes the preview of `item` of page `pageJob`, once for each tile: from the store's bytes
     // when it keeps the picture, else from `bytes`.
     void Preview(quint64 pageJob, int item, const std::u16string& address,

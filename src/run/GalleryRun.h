@@ -69,6 +69,12 @@ struct GalleryRunOptions {
     // Fetches picture `index` (from 0) at `address` into the empty buffer `into`, raising Error
     // when it fails; empty: the client's FetchMany. A window hands over bytes it has already.
     std::function<void(std::int32_t index, const std::u16string& address, ByteBuffer& into)> fetch;
+    // With `fetch`: true when `fetch` has the picture at `address` without the network (a window's
+    // store). Those pictures are saved first, in their order; the rest go through the client's
+    // FetchMany, each told to `arrived` as it comes whole. Empty: `fetch` gives every picture.
+    std::function<bool(const std::u16string& address)> kept;
+    // Picture `index` at `address` has come whole as `body`, and is about to be saved.
+    std::function<void(std::int32_t index, const std::u16string& address, const ByteBuffer& body)> arrived;
 };
 
 // Creates a new run folder "主图hh-mm-ss" inside `saveFolder`, stamped by `localTime`; when a run

@@ -105,19 +105,24 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
     };
 
     const auto count = static_cast<std::int32_t>(pictures.size());
-    if (options.fetch || http.FetchesInTurn()) {
+    if ((options.fetch && !options.kept) || http.FetchesInTurn()) {
         for (std::int32_t index = 0; index < count; ++index)
             fetchAlone(index);
         return result;
     }
     // Several at once: each address once, each picture saved as soon as it has arrived whole; a
-    // picture named again follows its first, read back from its file.
+    // picture named again follows its first, read back from its file (or had from `fetch`). The
+    // pictures that `fetch` has already come first.
     std::vector<std::u16string> addresses;
     std::vector<std::int32_t> firsts;               // the picture of each address
     std::vector<std::vector<std::int32_t>> others;  // the pictures that name it again
     std::map<std::u16string, std::size_t> places;
     for (std::int32_t index = 0; index < count; ++index) {
         const std::u16string& address = pictures[static_cast<std::size_t>(index)].address;
+        if (options.kept && options.kept(address)) {
+            fetchAlone(index);
+            continue;
+        }
         const auto [at, added] = places.try_emplace(address, addresses.size());
         if (added) {
             addresses.push_back(address);
@@ -132,9 +137,11 @@ SavedPictures SaveItemPictures(HttpClient& http, const std::vector<PlannedPictur
     hooks.started = [&](std::int32_t place) { started(firsts[static_cast<std::size_t>(place)]); };
     hooks.ended = [&](std::int32_t place, ByteBuffer& body, const std::u16string& failure) {
         const auto at = static_cast<std::size_t>(place);
+        if (failure.empty() && options.arrived)
+            options.arrived(firsts[at], addresses[at], body);
         ended(firsts[at], body, failure);
         for (const std::int32_t index : others[at]) {
-            if (savedAt.count(addresses[at]) != 0)
+            if (savedAt.count(addresses[at]) != 0 || (options.kept && options.kept(addresses[at])))
                 fetchAlone(index);
             else
                 again.insert(index);

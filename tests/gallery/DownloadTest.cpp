@@ -102,14 +102,16 @@ TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
         // Previews are decoded beside the run and may come just after its end.
         QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
     }
-    // Every request named the program; the pictures came over the page's kept connection.
+    // Every request named the program; a server of HTTP/1.1 alone gets the pictures over at most
+    // six connections at once.
     const std::vector<NginxLogEntry> log = m_nginx->Log(6);
     ASSERT_EQ(log.size(), 6U);
     for (const NginxLogEntry& entry : log) {
         EXPECT_TRUE(entry.tls);
         EXPECT_EQ(entry.userAgent, "fotomanta/" FOTOMANTA_TEST_VERSION);
+        EXPECT_EQ(entry.protocol, "HTTP/1.1");
     }
-    EXPECT_EQ(ConnectionsIn(log), 1);
+    EXPECT_LE(ConnectionsIn(log), 6);
 }
 
 TEST_F(HttpsDownloadTest, PreviewsComeBeforeDownloadWhichFetchesNoPictureAgain) {
@@ -224,6 +226,8 @@ class StallingShopTest : public GalleryWindowTest {
 protected:
     void SetUp() override {
         GalleryWindowTest::SetUp();
+        // The scripted site answers its connections in turn: one picture at a time.
+        options.parallelMax = 1;
         m_site.Perform({[this](ScriptedConnection& c) { c.Send(Ok(m_first).bytes); },
                         [](ScriptedConnection& c) { c.Send(NotFound().bytes); },
                         [this](ScriptedConnection& c) { c.Send(Ok(m_third).bytes); },
@@ -275,6 +279,12 @@ TEST_F(StallingShopTest, ClosingTheWindowStopsTheRunAndItsThread) {
 // A shop whose second picture stalls halfway while it is fetched for its preview.
 class StallingPreviewTest : public GalleryWindowTest {
 protected:
+    void SetUp() override {
+        GalleryWindowTest::SetUp();
+        // The scripted site answers its connections in turn: one picture at a time.
+        options.parallelMax = 1;
+    }
+
     std::string m_first = PictureBytes("JPEG", 200, 100, Qt::cyan);
     std::string m_second = PictureBytes("JPEG", 1200, 900, Qt::darkRed);
     std::atomic<bool> m_halfSent{false};

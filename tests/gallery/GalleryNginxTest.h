@@ -25,12 +25,14 @@ protected:
             GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
         NginxSetup setup;
         const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
-        setup.tls.push_back({identity.certificate, identity.key, 0});
+        setup.tls.push_back({identity.certificate, identity.key, 0, {}, false, offerHttp2});
         m_nginx = std::make_unique<LoopbackNginx>(setup);
         ASSERT_TRUE(m_nginx->Ready()) << m_nginx->ErrorLog();
         options.extraAuthorityFile = s_authority->AuthorityFile().string();
     }
 
+    // Whether nginx offers HTTP/2 besides HTTP/1.1; set before SetUp.
+    bool offerHttp2 = false;
     std::unique_ptr<LoopbackNginx> m_nginx;
 
 private:
