@@ -564,10 +564,13 @@ void GalleryWindow::StartDownload(std::vector<DownloadPage> pages, const QString
     m_runBar->SetCount(0, total);
     m_phase = Phase::Downloading;
     const quint64 job = ++m_job;
+    // The run's own signal before the buttons are set, so that Cancel is offered after a stop too.
+    std::shared_ptr<CancelSignal> cancel = FreshCancel();
     ShowMessage(tr("Downloading the pictures…"));
     Update();
-    m_thread->Post([job, pages = std::move(pages), folder = ToU16String(saveFolder), cancel = FreshCancel()](
-                       GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
+    m_thread->Post(
+        [job, pages = std::move(pages), folder = ToU16String(saveFolder),
+         cancel = std::move(cancel)](GalleryWorker& worker) { worker.Download(job, pages, folder, cancel); });
 }
 
 void GalleryWindow::Cancel() {

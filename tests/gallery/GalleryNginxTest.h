@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "GalleryFixture.h"
 #include "support/LoopbackNginx.h"
@@ -24,6 +25,7 @@ protected:
         if (!std::filesystem::exists(LoopbackNginx::kProgram))
             GTEST_SKIP() << LoopbackNginx::kProgram << " is not installed";
         NginxSetup setup;
+        setup.serverDirectives = nginxDirectives;
         const auto identity = s_authority->Server(TestAuthority::Certificate::Valid);
         setup.tls.push_back({identity.certificate, identity.key, 0, {}, false, offerHttp2});
         m_nginx = std::make_unique<LoopbackNginx>(setup);
@@ -31,8 +33,10 @@ protected:
         options.extraAuthorityFile = s_authority->AuthorityFile().string();
     }
 
-    // Whether nginx offers HTTP/2 besides HTTP/1.1; set before SetUp.
+    // Whether nginx offers HTTP/2 besides HTTP/1.1, and directives of its server block; set
+    // before SetUp.
     bool offerHttp2 = false;
+    std::string nginxDirectives;
     std::unique_ptr<LoopbackNginx> m_nginx;
 
 private:
