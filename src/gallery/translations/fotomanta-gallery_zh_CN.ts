@@ -273,6 +273,15 @@
         <extracomment>A tile&apos;s caption: its number in its part (or its option&apos;s name) and the picture&apos;s width and height in pixels.</extracomment>
         <translation>%1 · %2×%3</translation>
     </message>
+    <message>
+        <source>Video · %1</source>
+        <extracomment>The video&apos;s tile: its caption, with its length as a clock shows it where the page says.</extracomment>
+        <translation>视频 · %1</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
 </context>
 <context>
     <name>fotomanta::GalleryWindow</name>
@@ -443,6 +452,11 @@
     <message>
         <source>Description</source>
         <translation>详情</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <comment>on a 1688 offer page</comment>
+        <translation>详情描述</translation>
     </message>
 </context>
 <context>
