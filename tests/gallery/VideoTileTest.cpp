@@ -135,13 +135,13 @@ TEST_F(OfferVideoTest, TheVideoIsATileOfTheGalleryWithItsCoverAndLength) {
     EXPECT_EQ(video.planned.part, PicturePart::Video);
     EXPECT_EQ(video.planned.address, Utf8ToUtf16(At("v/film.mp4")));
     EXPECT_TRUE(video.ticked);
-    QTRY_COMPARE(model.Tile(2).state, GalleryTile::State::Fetched);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.Tile(2).state == GalleryTile::State::Fetched; }));
     EXPECT_FALSE(model.Tile(2).preview.isNull()) << "the cover is the tile's preview";
     EXPECT_EQ(model.Tile(2).pixels, QSize(720, 1280));
     EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("Video · 0:42"));
     EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Video"));
     EXPECT_EQ(model.index(2).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
-    QTRY_VERIFY(!Window().Previewing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }));
     EXPECT_EQ(RequestsOf("cover.jpg"), 1);
     EXPECT_EQ(RequestsOf("v/film.mp4"), 0) << "the video is fetched at Download only";
 }
@@ -233,9 +233,9 @@ TEST_F(GalleryWindowTest, CancelDuringTheVideoLeavesNoFileOfIt) {
                   [&](ScriptedConnection& c) { SendHalf(c, video, halfSent); }});
     ASSERT_TRUE(OpenAndWait(WritePage("offer.html", OfferPage({{site.Picture("/1.jpg")}, {}, {}, site.Picture("/v.mp4"), {}, 0}))));
     ASSERT_EQ(Window().Model()->rowCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }, 60'000));
     QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(halfSent.load(), 60'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return halfSent.load(); }, 60'000));
     QSignalSpy settled(&Window(), &GalleryWindow::RunSettled);
     QTest::mouseClick(Window().CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(settled.wait(60'000));
