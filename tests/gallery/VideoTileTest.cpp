@@ -57,13 +57,15 @@ std::string OfferPage(const Offer& offer) {
     std::string gallery;
     for (const std::string& picture : offer.gallery)
         gallery += (gallery.empty() ? "\"" : ",\"") + picture + "\"";
-    std::string data = "\"gallery\":{\"fields\":{\"offerId\":612345,\"subject\":\"瑜伽袜\",\"offerImgList\":[" +
-                       gallery + "]}}";
+    std::string data =
+        "\"gallery\":{\"fields\":{\"offerId\":612345,\"subject\":\"瑜伽袜\",\"offerImgList\":[" + gallery +
+        "]}}";
     if (!offer.option.empty())
         data += ",\"sku\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\"红色\",\"imageUrl\":\"" +
                 offer.option + "\"}]}]}";
     if (!offer.description.empty())
-        data += ",\"description\":{\"fields\":{\"label\":\"详情描述\",\"detailUrl\":\"" + offer.description + "\"}}";
+        data += ",\"description\":{\"fields\":{\"label\":\"详情描述\",\"detailUrl\":\"" + offer.description +
+                "\"}}";
     if (!offer.video.empty()) {
         data += ",\"video\":{\"videoUrl\":\"" + offer.video + "\"";
         if (!offer.cover.empty())
@@ -88,8 +90,8 @@ protected:
             return;
         for (const auto& [name, bytes] : m_served)
             Serve(name, bytes);
-        Serve("1688offer/icoss1", "var offer_details={\"content\":\"<p><img src=\\\"" + At("d1.jpg") +
-                                      "\\\"><\\/p>\"};");
+        Serve("1688offer/icoss1",
+              "var offer_details={\"content\":\"<p><img src=\\\"" + At("d1.jpg") + "\\\"><\\/p>\"};");
         m_page = WritePage("offer.html", OfferPage({{At("g1.jpg"), At("g2.png")},
                                                     At("red.jpg"),
                                                     At("1688offer/icoss1"),
@@ -172,10 +174,12 @@ TEST_F(OfferVideoTest, DownloadSavesTheVideoWholeBesideTheGalleryOrSaysWhyNot) {
             EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("主图视频.mp4"));
         } else {
             EXPECT_EQ(video.state, GalleryTile::State::Failed);
-            EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("Video · 0:42\nFailed"));
-            EXPECT_TRUE(video.details.contains(QStringLiteral("not an MP4 video"))) << video.details.toStdString();
-            EXPECT_TRUE(Window().MessageLabel()->text().endsWith(
-                QStringLiteral("Failed: 1; their tiles say why.")))
+            EXPECT_EQ(model.index(2).data(Qt::DisplayRole).toString(),
+                      QStringLiteral("Video · 0:42\nFailed"));
+            EXPECT_TRUE(video.details.contains(QStringLiteral("not an MP4 video")))
+                << video.details.toStdString();
+            EXPECT_TRUE(
+                Window().MessageLabel()->text().endsWith(QStringLiteral("Failed: 1; their tiles say why.")))
                 << Window().MessageLabel()->text().toStdString();
         }
         EXPECT_EQ(model.Tile(0).state, GalleryTile::State::Saved);
@@ -231,7 +235,8 @@ TEST_F(GalleryWindowTest, CancelDuringTheVideoLeavesNoFileOfIt) {
     RunSite site;
     site.Perform({[&](ScriptedConnection& c) { c.Send(Ok(picture).bytes); },
                   [&](ScriptedConnection& c) { SendHalf(c, video, halfSent); }});
-    ASSERT_TRUE(OpenAndWait(WritePage("offer.html", OfferPage({{site.Picture("/1.jpg")}, {}, {}, site.Picture("/v.mp4"), {}, 0}))));
+    ASSERT_TRUE(OpenAndWait(WritePage(
+        "offer.html", OfferPage({{site.Picture("/1.jpg")}, {}, {}, site.Picture("/v.mp4"), {}, 0}))));
     ASSERT_EQ(Window().Model()->rowCount(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }, 60'000));
     QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
