@@ -67,9 +67,10 @@ protected:
         WriteFile(m_nginx->Root() / "picture.jpg", m_picture);
         // The description answers at the addresses the pages name: 1688's a script string, with
         // its escapes, AliExpress's plain HTML.
-        WriteFile(m_nginx->Root() / "1688offer" / "icoss3467382834d6c537f06e19a9e2",
-                  "var offer_details={\"content\":\"<p><img src=\\\"https:\\/\\/cbu01.alicdn.com\\/img\\/ibank\\/"
-                  "desc-1.jpg\\\"><\\/p>\"};");
+        WriteFile(
+            m_nginx->Root() / "1688offer" / "icoss3467382834d6c537f06e19a9e2",
+            "var offer_details={\"content\":\"<p><img src=\\\"https:\\/\\/cbu01.alicdn.com\\/img\\/ibank\\/"
+            "desc-1.jpg\\\"><\\/p>\"};");
         WriteFile(m_nginx->Root() / "product/description/pc/v2/iw_IL/desc.htm",
                   "<html><body><img src=\"https://ae01.alicdn.com/kf/desc-1.jpg\"></body></html>");
     }
@@ -95,7 +96,8 @@ TEST_F(ShopPagesWindowTest, TheRealPagesShowAndSaveTheirWholeItem) {
     Window().Pictures()->DescriptionPicturesBox()->setChecked(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        ASSERT_TRUE(OpenAndWait(QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/") + QString::fromUtf8(c.page)));
+        ASSERT_TRUE(
+            OpenAndWait(QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/") + QString::fromUtf8(c.page)));
         const GalleryModel& model = *Window().Model();
         ASSERT_EQ(model.Sections().size(), c.headers.size()) << Window().MessageLabel()->text().toStdString();
         for (std::size_t i = 0; i < c.headers.size(); ++i) {
@@ -111,9 +113,10 @@ TEST_F(ShopPagesWindowTest, TheRealPagesShowAndSaveTheirWholeItem) {
         EXPECT_EQ(files.size(), static_cast<std::size_t>(c.counts[0] + c.counts[1] + c.counts[2]));
         EXPECT_EQ(files.count("1.jpg"), 1U);
         EXPECT_EQ(files.count("详情/1.jpg"), 1U);
-        EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                                [&](const auto& file) { return file.first.starts_with(c.optionFolder + "/"); }),
-                  c.counts[1]);
+        EXPECT_EQ(
+            std::count_if(files.begin(), files.end(),
+                          [&](const auto& file) { return file.first.starts_with(c.optionFolder + "/"); }),
+            c.counts[1]);
         RemoveAllPages();
     }
 }
