@@ -75,8 +75,6 @@ protected:
                   "<html><body><img src=\"https://ae01.alicdn.com/kf/desc-1.jpg\"></body></html>");
     }
 
-    SectionHeader& Header(std::size_t section) { return *Window().Pictures()->Headers()[section]; }
-
     const TestAuthority m_authority;
     std::unique_ptr<LoopbackNginx> m_nginx;
     std::string m_picture = PictureBytes("JPEG", 400, 300, Qt::darkYellow);
@@ -101,7 +99,7 @@ TEST_F(ShopPagesWindowTest, TheRealPagesShowAndSaveTheirWholeItem) {
         const GalleryModel& model = *Window().Model();
         ASSERT_EQ(model.Sections().size(), c.headers.size()) << Window().MessageLabel()->text().toStdString();
         for (std::size_t i = 0; i < c.headers.size(); ++i) {
-            EXPECT_EQ(Header(i).accessibleName().toStdString(), c.headers[i]);
+            EXPECT_EQ(Header(static_cast<int>(i)).accessibleName().toStdString(), c.headers[i]);
             EXPECT_EQ(model.Sections()[i].count, c.counts[i]);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }, 60'000));

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "GalleryNginxTest.h"
@@ -22,6 +21,7 @@
 #include "gallery/SectionHeader.h"
 #include "gallery/Translations.h"
 #include "support/FolderFiles.h"
+#include "support/GalleryPages.h"
 #include "support/RunSite.h"
 #include "support/ScriptedServer.h"
 
@@ -29,18 +29,6 @@ namespace fotomanta::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An MP4 file's first box, then `size` bytes that stand for the film.
-std::string Mp4Bytes(std::size_t size) {
-    std::string bytes(
-        "\x00\x00\x00\x18"
-        "ftypisom\x00\x00\x02\x00isomiso2",
-        24);
-    std::mt19937 random(11);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(random()));
-    return bytes;
-}
 
 // What a 1688 offer page's data names.
 struct Offer {
@@ -112,9 +100,6 @@ protected:
         for (const NginxLogEntry& entry : m_nginx->Log())
             count += entry.request.find(" /" + path + " ") != std::string::npos ? 1 : 0;
         return count;
-    }
-    SectionHeader& Header(int section) {
-        return *Window().Pictures()->Headers()[static_cast<std::size_t>(section)];
     }
 
     std::map<std::string, std::string> m_served = {
