@@ -118,6 +118,9 @@ TEST_F(OfferVideoTest, TheVideoIsATileOfTheGalleryWithItsCoverAndLength) {
     ASSERT_EQ(model.rowCount(), 5) << Window().MessageLabel()->text().toStdString();
     ASSERT_FALSE(model.Sections().empty());
     EXPECT_EQ(model.Sections().front().count, 3) << "the gallery's section holds the video";
+    EXPECT_TRUE(Window().MessageLabel()->text().endsWith(
+        QStringLiteral("\nThe gallery's last tile is the item's video, saved as 主图视频.mp4.")))
+        << Window().MessageLabel()->text().toStdString();
     const GalleryTile& video = model.Tile(2);
     EXPECT_EQ(video.planned.part, PicturePart::Video);
     EXPECT_EQ(video.planned.address, Utf8ToUtf16(At("v/film.mp4")));

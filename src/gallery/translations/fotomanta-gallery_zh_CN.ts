@@ -224,6 +224,11 @@
         <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
         <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
     </message>
+    <message>
+        <source>The gallery&apos;s last tile is the item&apos;s video, saved as %1.</source>
+        <extracomment>Said when the page names the item&apos;s video; %1 is the video&apos;s file name.</extracomment>
+        <translation>主图的最后一格是商品的视频，保存为 %1。</translation>
+    </message>
 </context>
 <context>
     <name>fotomanta::GalleryModel</name>
