@@ -25,9 +25,4 @@ std::vector<PlannedPicture> PlanChosenPictures(const std::vector<PlannedPicture>
     return PlanItemPictures(page, parts);
 }
 
-PlannedPicture PlannedVideo(const ItemPage& page) {
-    const std::u16string_view name = kVideoFileName;
-    return {page.video, {}, std::u16string(name.substr(0, name.rfind(u'.'))), PicturePart::Video, {}, {}, 1};
-}
-
 }  // namespace fotomanta

@@ -1,4 +1,4 @@
-// The real 1688 and AliExpress pages in the window, as a Taobao page is taken: their pictures and
+// The real 1688 and AliExpress pages in the window, typed or dropped as a Taobao page is: their pictures and
 // descriptions served over TLS by nginx on 127.0.0.1 under the shops' own server names, which the
 // window's lookup seam sends there, with a certificate of the test's authority for those names.
 #include <gtest/gtest.h>
@@ -8,7 +8,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "DropOn.h"
 #include "GalleryFixture.h"
 #include "TestPictures.h"
 #include "gallery/GalleryModel.h"
@@ -86,16 +91,26 @@ TEST_F(ShopPagesWindowTest, TheRealPagesShowAndSaveTheirWholeItem) {
         std::vector<std::string> headers;
         std::vector<int> counts;
         std::string optionFolder;
+        bool dropped;  // on the grid, as a file manager drops it; else typed in the page field
     } cases[] = {
-        {"1688-2025-yoga-socks-excerpt.html", {"Gallery", "颜色", "Description"}, {13, 8, 1}, "颜色"},
-        {"aliexpress-2020-iphone-se.html", {"Gallery", "צבע", "Description"}, {5, 4, 1}, "צבע"},
+        {"1688-2025-yoga-socks-excerpt.html", {"Gallery", "颜色", "Description"}, {13, 8, 1}, "颜色", false},
+        {"aliexpress-2020-iphone-se.html", {"Gallery", "צבע", "Description"}, {5, 4, 1}, "צבע", true},
     };
     Window().Pictures()->OptionPicturesBox()->setChecked(true);
     Window().Pictures()->DescriptionPicturesBox()->setChecked(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        ASSERT_TRUE(
-            OpenAndWait(QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/") + QString::fromUtf8(c.page)));
+        const QString page =
+            QStringLiteral(FOTOMANTA_FIXTURES_DIR "/real-pages/") + QString::fromUtf8(c.page);
+        if (c.dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(page)});
+            QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
+            ASSERT_TRUE(Drop(Window().Grid()->viewport(), data));
+            ASSERT_TRUE(settled.wait(60'000));
+        } else {
+            ASSERT_TRUE(OpenAndWait(page));
+        }
         const GalleryModel& model = *Window().Model();
         ASSERT_EQ(model.Sections().size(), c.headers.size()) << Window().MessageLabel()->text().toStdString();
         for (std::size_t i = 0; i < c.headers.size(); ++i) {
