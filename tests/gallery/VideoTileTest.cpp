@@ -208,6 +208,23 @@ TEST_F(OfferVideoTest, SectionHeadersSayWhatTheOfferCallsItsParts) {
     }
 }
 
+// The video's caption gives its length as a clock does, where the page names one.
+TEST(VideoCaptionTest, TheLengthReadsAsAClock) {
+    const struct {
+        std::int64_t seconds;
+        const char* caption;
+    } cases[] = {{0, "Video"}, {42, "Video · 0:42"}, {725, "Video · 12:05"}, {3723, "Video · 1:02:03"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ItemPage item;
+        item.video = u"https://v.test/1.mp4";
+        item.videoSeconds = c.seconds;
+        GalleryModel model(QSize(128, 128), nullptr);
+        model.SetPlan({PlannedVideo(item)}, item);
+        EXPECT_EQ(model.index(0).data(Qt::DisplayRole).toString().toStdString(), c.caption);
+    }
+}
+
 // Sends the head and half the body of `bytes`, then nothing until the client goes or the test ends.
 void SendHalf(ScriptedConnection& c, const std::string& bytes, std::atomic<bool>& halfSent) {
     c.Send("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " + std::to_string(bytes.size()) +
