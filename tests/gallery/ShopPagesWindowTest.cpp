@@ -117,7 +117,18 @@ TEST_F(ShopPagesWindowTest, TheRealPagesShowAndSaveTheirWholeItem) {
             EXPECT_EQ(Header(static_cast<int>(i)).accessibleName().toStdString(), c.headers[i]);
             EXPECT_EQ(model.Sections()[i].count, c.counts[i]);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }, 60'000));
+        // Previews are decoded beside the run, so a tile may get its preview after the fetching ended.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (Window().Previewing())
+                    return false;
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    if (model.Tile(row).state == GalleryTile::State::Found)
+                        return false;
+                }
+                return true;
+            },
+            60'000));
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.Tile(row).state, GalleryTile::State::Fetched)
                 << row << ": " << model.Tile(row).details.toStdString();
