@@ -145,7 +145,9 @@ GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::fu
       m_previewSize(previewSize),
       m_localTime(std::move(localTime)),
       m_store(storeMemory),
-      m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewCopyBytes)) {}
+      m_pool(std::make_unique<PreviewPool>(previewSize, PreviewThreads(), kPreviewCopyBytes)) {
+    m_settings.inFlightBudget = kInFlightBytes;
+}
 
 GalleryWorker::~GalleryWorker() {
     // The clients and the last cancel signal go on this thread; the window, which waits for the

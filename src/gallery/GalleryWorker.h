@@ -59,10 +59,12 @@ class GalleryWorker : public QObject {
     Q_OBJECT
 
 public:
-    // The window holds at most 64 MiB of pictures in memory besides the one in hand: the store
-    // 48 MiB, the rest going to its temporary file; the decoders' copies of pictures that the store
-    // could not keep (neither memory nor a temporary file took them) the other 16 MiB.
-    static constexpr std::size_t kStoreMemory = std::size_t{48} << 20;
+    // The window budgets 64 MiB of memory for pictures: the store 40 MiB, the rest going to its
+    // temporary file; the pictures in flight and received but not yet kept 8 MiB; the decoders'
+    // copies of pictures that the store could not keep (neither memory nor a temporary file took
+    // them) the other 16 MiB.
+    static constexpr std::size_t kStoreMemory = std::size_t{40} << 20;
+    static constexpr std::size_t kInFlightBytes = std::size_t{8} << 20;
     static constexpr std::size_t kPreviewCopyBytes = std::size_t{16} << 20;
 
     // `settings` are the client's (its cancel signal is each job's own); previews are scaled to
