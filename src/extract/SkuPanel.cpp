@@ -48,7 +48,8 @@ std::u16string TitleOf(const HtmlTag& tag) {
 }
 
 bool IsOption(const HtmlTag& tag) {
-    return tag.Attribute(u"data-vid") && (HasClassStem(tag, u"valueItem") || HasClassStem(tag, u"valueItemBig"));
+    return tag.Attribute(u"data-vid") &&
+           (HasClassStem(tag, u"valueItem") || HasClassStem(tag, u"valueItemBig"));
 }
 
 // The picture of an option's img: its lazy source first, full size; nothing when it names none.
@@ -136,7 +137,8 @@ std::vector<ItemOption> ReadSkuBaseOptions(std::u16string_view pageText, std::u1
         const std::size_t from = value.Position();
         if (from >= pageText.size() || pageText[from] != u'{')
             return false;
-        for (const ScriptJson& piece : ReadScriptJson(pageText, from, ScriptValueEnd(pageText, from), kKeys)) {
+        for (const ScriptJson& piece :
+             ReadScriptJson(pageText, from, ScriptValueEnd(pageText, from), kKeys)) {
             ForEachNamed(piece, "props", [&](const ScriptJson& props) {
                 if (!groups.empty() || !props.is_array())
                     return;
@@ -151,8 +153,8 @@ std::vector<ItemOption> ReadSkuBaseOptions(std::u16string_view pageText, std::u1
     });
     if (groups.empty())
         return {};
-    return NamedOptions({ScriptJson{{"props", std::move(groups)}}}, {"props", "name", "values", "name", "image"},
-                        pageScheme, nullptr);
+    return NamedOptions({ScriptJson{{"props", std::move(groups)}}},
+                        {"props", "name", "values", "name", "image"}, pageScheme, nullptr);
 }
 
 }  // namespace fotomanta

@@ -27,7 +27,8 @@ TEST(SkuPanelCliTest, OptionPicturesOfBothBuildsAreSavedByGroupAndNameOnce) {
     // The fixture names its pictures on SITE, which stands for the scripted shop.
     std::string page = test::ReadFixture("today-layout/sku-panel-pictures.html");
     const std::string origin = site.Picture("");
-    for (std::size_t at = page.find("SITE"); at != std::string::npos; at = page.find("SITE", at + origin.size()))
+    for (std::size_t at = page.find("SITE"); at != std::string::npos;
+         at = page.find("SITE", at + origin.size()))
         page.replace(at, 4, origin);
     const fs::path path = pages.Path() / "item.html";
     test::WriteFile(path, page);

@@ -2,6 +2,7 @@
 // data it embeds.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ using test::Lines;
 
 // Today's gallery, so that the page counts as an item page.
 const std::u16string kGallery =
-    u"<ul class=\"thumbnails--v976to2t\"><li class=\"thumbnail--TxeB1sWz\"><img class=\"thumbnailPic--Z2AJB9Ew\" "
+    u"<ul class=\"thumbnails--v976to2t\"><li class=\"thumbnail--TxeB1sWz\"><img "
+    u"class=\"thumbnailPic--Z2AJB9Ew\" "
     u"src=\"//img.example/main.jpg_90x90q30.jpg_.webp\"></li></ul>";
 
 // One group of the panel: its label, then its options.
@@ -45,9 +47,10 @@ std::u16string WrappedOption(std::u16string_view vid, std::u16string_view pictur
 std::u16string BigOption(std::u16string_view vid, std::u16string_view picture, std::u16string_view name) {
     return u"<div class=\"valueItemBig--Hh7Jj8Kk hasImg--K3HAyvyq\" data-vid=\"" + std::u16string(vid) +
            u"\"><div class=\"valueItemImgWrap--ab12CD34\"><img class=\"valueItemImg--GC9bH5my\" src=\"" +
-           std::u16string(picture) + u"\"></div><div class=\"valueItemInfo--x1\"><span "
-           u"class=\"valueItemText--T7YrR8tO\" title=\"" + std::u16string(name) + u"\">" +
-           std::u16string(name) + u"</span></div></div>";
+           std::u16string(picture) +
+           u"\"></div><div class=\"valueItemInfo--x1\"><span "
+           u"class=\"valueItemText--T7YrR8tO\" title=\"" +
+           std::u16string(name) + u"\">" + std::u16string(name) + u"</span></div></div>";
 }
 
 // An option without a picture.
@@ -61,17 +64,20 @@ std::u16string TextOption(std::u16string_view vid, std::u16string_view name) {
 std::u16string SkuBase(std::u16string_view props) {
     return u"<script>window.__ICE_APP_CONTEXT__ = {\"loaderData\":{\"home\":{\"data\":{\"res\":{\"skuBase\":{"
            u"\"components\":[],\"props\":[" +
-           std::u16string(props) + u"],\"skus\":[{\"propPath\":\"1627207:28320\",\"skuId\":\"5\"}]}}}}}};</script>";
+           std::u16string(props) +
+           u"],\"skus\":[{\"propPath\":\"1627207:28320\",\"skuId\":\"5\"}]}}}}}};</script>";
 }
 
-struct PanelCase {
-    const char* name;
-    std::u16string page;
-    std::vector<ItemOption> options;
-};
+// Each case's page behind today's gallery gives its options.
+void ExpectOptions(std::span<const test::OptionCase> cases) {
+    for (const test::OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(ReadItemPage(kGallery + c.page, u"https").options), Lines(c.options));
+    }
+}
 
 TEST(SkuPanelOptions, EachBuildsMarkupByGroupAndName) {
-    const PanelCase cases[] = {
+    const test::OptionCase cases[] = {
         {"img of class valueItemImg--: reduced to full size, protocol-relative made https",
          Group(u"颜色分类", ImgOption(u"28320", u"//img.example/red.jpg_90x90q30.jpg_.webp", u"红色") +
                                 ImgOption(u"28341", u"//img.example/black.jpg_90x90q30.jpg_.webp", u"黑色")),
@@ -83,25 +89,27 @@ TEST(SkuPanelOptions, EachBuildsMarkupByGroupAndName) {
         {"the big-picture mode's valueItemBig--",
          Group(u"款式", BigOption(u"7", u"//img.example/long.jpg_120x120.jpg", u"长款") +
                             BigOption(u"8", u"//img.example/short.jpg_120x120.jpg", u"短款")),
-         {{u"款式", u"长款", u"https://img.example/long.jpg"}, {u"款式", u"短款", u"https://img.example/short.jpg"}}},
+         {{u"款式", u"长款", u"https://img.example/long.jpg"},
+          {u"款式", u"短款", u"https://img.example/short.jpg"}}},
         {"two groups, each its own name; a group without pictures gives none",
          Group(u"尺码", TextOption(u"20", u"S") + TextOption(u"21", u"M")) +
              Group(u"颜色分类", ImgOption(u"28320", u"//img.example/red.jpg", u"红色")),
          {{u"颜色分类", u"红色", u"https://img.example/red.jpg"}}},
         {"values without pictures: no options",
-         Group(u"尺码", TextOption(u"20", u"S") + TextOption(u"21", u"M")), {}},
+         Group(u"尺码", TextOption(u"20", u"S") + TextOption(u"21", u"M")),
+         {}},
         {"names from the title, references decoded; a picture once, none from the gallery",
-         Group(u"颜色&amp;分类",
-               ImgOption(u"1", u"//img.example/a.jpg", u"红 &lt;大&gt;") +
-                   ImgOption(u"2", u"//img.example/a.jpg_40x40.jpg", u"又红") +
-                   ImgOption(u"3", u"//img.example/main.jpg", u"主图")),
+         Group(u"颜色&amp;分类", ImgOption(u"1", u"//img.example/a.jpg", u"红 &lt;大&gt;") +
+                                     ImgOption(u"2", u"//img.example/a.jpg_40x40.jpg", u"又红") +
+                                     ImgOption(u"3", u"//img.example/main.jpg", u"主图")),
          {{u"颜色&分类", u"红 <大>", u"https://img.example/a.jpg"}}},
         {"class names match by the part before --: valueItemX-- and a bare valueItem are none, "
          "nor an option without data-vid",
-         Group(u"颜色", u"<div class=\"valueItemX--1\" data-vid=\"1\"><img src=\"//img.example/x.jpg\"></div>"
-                        u"<div class=\"valueItem\" data-vid=\"2\"><img src=\"//img.example/y.jpg\"></div>"
-                        u"<div class=\"valueItem--a1\"><img src=\"//img.example/z.jpg\"></div>" +
-                            ImgOption(u"4", u"//img.example/ok.jpg", u"好")),
+         Group(u"颜色",
+               u"<div class=\"valueItemX--1\" data-vid=\"1\"><img src=\"//img.example/x.jpg\"></div>"
+               u"<div class=\"valueItem\" data-vid=\"2\"><img src=\"//img.example/y.jpg\"></div>"
+               u"<div class=\"valueItem--a1\"><img src=\"//img.example/z.jpg\"></div>" +
+                   ImgOption(u"4", u"//img.example/ok.jpg", u"好")),
          {{u"颜色", u"好", u"https://img.example/ok.jpg"}}},
         {"options outside a skuItem-- block, and a skuItem in a script, are none",
          ImgOption(u"1", u"//img.example/out.jpg", u"外") + u"<script>var s = '" +
@@ -114,11 +122,7 @@ TEST(SkuPanelOptions, EachBuildsMarkupByGroupAndName) {
          u"<div class=\"valueItem--V\" data-vid=\"2\"><img src=\"//img.example/2.jpg\">",
          {{u"颜色", u"一", u"https://img.example/1.jpg"}, {u"颜色", u"", u"https://img.example/2.jpg"}}},
     };
-    for (const PanelCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ItemPage page = ReadItemPage(kGallery + c.page, u"https");
-        EXPECT_EQ(Lines(page.options), Lines(c.options));
-    }
+    ExpectOptions(cases);
 }
 
 const std::u16string kColourProps =
@@ -130,7 +134,7 @@ const std::u16string kSizeProps =
     u"{\"image\":\"//img.example/size.jpg\",\"name\":\"S\",\"vid\":\"28314\"}]}";
 
 TEST(SkuPanelOptions, FromTheEmbeddedDataAndNeverTwice) {
-    const PanelCase cases[] = {
+    const test::OptionCase cases[] = {
         {"skuBase only: the groups marked hasImage",
          SkuBase(kSizeProps + u"," + kColourProps),
          {{u"颜色分类", u"红色", u"https://img.example/red.jpg"},
@@ -143,15 +147,12 @@ TEST(SkuPanelOptions, FromTheEmbeddedDataAndNeverTwice) {
          {{u"颜色分类", u"黑色", u"https://img.example/black.jpg"},
           {u"颜色分类", u"红色", u"https://img.example/red.jpg"}}},
         {"an option the panel gave by name is not given again with another picture; the rest of skuBase is",
-         Group(u"颜色分类", ImgOption(u"28320", u"//img.example/red-small.jpg", u"红色")) + SkuBase(kColourProps),
+         Group(u"颜色分类", ImgOption(u"28320", u"//img.example/red-small.jpg", u"红色")) +
+             SkuBase(kColourProps),
          {{u"颜色分类", u"红色", u"https://img.example/red-small.jpg"},
           {u"颜色分类", u"黑色", u"https://img.example/black.jpg"}}},
     };
-    for (const PanelCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ItemPage page = ReadItemPage(kGallery + c.page, u"https");
-        EXPECT_EQ(Lines(page.options), Lines(c.options));
-    }
+    ExpectOptions(cases);
 }
 
 }  // namespace
