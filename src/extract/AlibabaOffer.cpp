@@ -18,6 +18,17 @@ constexpr std::string_view kKeys[] = {"offerImgList", "mainImage", "skuProps", "
 // How many size marks one picture address may carry.
 constexpr int kMostSizeRounds = 4;
 
+// The seconds of a duration written in digits; 0 when there are none or too many to be a video's.
+std::int64_t SecondsOf(std::u16string_view digits) {
+    constexpr std::size_t kMostDigits = 9;
+    if (digits.empty() || digits.size() > kMostDigits)
+        return 0;
+    std::int64_t seconds = 0;
+    for (const char16_t c : digits)
+        seconds = seconds * 10 + (c - u'0');
+    return seconds;
+}
+
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -84,12 +95,16 @@ std::vector<std::u16string> RenderedGallery(std::u16string_view pageText, std::u
     return pictures.Take();
 }
 
-// The main video: the videoUrl of the data's `video`.
-std::u16string VideoOf(const std::vector<ScriptJson>& data) {
+// The main video: the videoUrl of the data's `video`, with its coverUrl and its duration in seconds.
+void ReadVideo(const std::vector<ScriptJson>& data, ItemPage& page) {
     std::vector<ScriptJson> videos;
     for (const ScriptJson& piece : data)
         ForEachNamed(piece, "video", [&](const ScriptJson& video) { videos.push_back(video); });
-    return NamedAddress(videos, "videoUrl");
+    page.video = NamedAddress(videos, "videoUrl");
+    if (page.video.empty())
+        return;
+    page.videoCover = NamedAddress(videos, "coverUrl");
+    page.videoSeconds = SecondsOf(NamedId(videos, "duration"));
 }
 
 }  // namespace
@@ -130,7 +145,7 @@ bool ReadAlibabaOffer(std::u16string_view pageText, std::u16string_view pageSche
     page.title = PlainText(FirstNamedText(data, "subject"));
     if (page.title.empty())
         page.title = WithoutShopName(TitleText(pageText, title));
-    page.video = VideoOf(data);
+    ReadVideo(data, page);
     return true;
 }
 

@@ -46,6 +46,8 @@ void ReadShopItem(std::u16string_view pageText, std::u16string_view pageScheme, 
     page.description = ReadPageDescriptionPictures(pageText, markup.descriptions, pageScheme);
     page.descriptionAddress = FindDescriptionAddress(pageText);
     page.video = FindVideoAddress(pageText);
+    if (!page.video.empty())
+        page.videoCover = FindVideoCover(pageText);
 }
 
 // Taobao or Tmall by the page's own scripts and title, for a page that names no address of its own.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +46,18 @@ struct ItemPage {
     std::u16string descriptionAddress;
     // The item's main video, an http or https address; empty when the page names none.
     std::u16string video;
+    // The video's cover picture, an http or https address; empty when the page names none.
+    std::u16string videoCover;
+    // The video's length in whole seconds; 0 when the page does not say.
+    std::int64_t videoSeconds = 0;
     // The page is the shop's sign-in or slider-check page, not an item page.
     bool signInPage = false;
 };
 
 // Reads `pageText`: its shop, gallery, options, description pictures and description address, item
-// id, title and video. A protocol-relative address takes `pageScheme` ("http" or "https");
-// `pageAddress` is where the page was fetched from, empty for a saved page.
+// id, title and video (with its cover and length where the page names them). A protocol-relative address
+// takes `pageScheme` ("http" or "https"); `pageAddress` is where the page was fetched from, empty for a saved
+// page.
 ItemPage ReadItemPage(std::u16string_view pageText, std::u16string_view pageScheme,
                       std::u16string_view pageAddress = {});
 

@@ -104,4 +104,8 @@ std::u16string FindVideoAddress(std::u16string_view pageText) {
     return FirstAddress(pageText, u"videoUrl", false);
 }
 
+std::u16string FindVideoCover(std::u16string_view pageText) {
+    return FirstAddress(pageText, u"coverUrl", false);
+}
+
 }  // namespace fotomanta

@@ -27,4 +27,8 @@ std::u16string FindDescriptionAddress(std::u16string_view pageText);
 // an http or https address (made absolute as ScriptAddress does); empty when none.
 std::u16string FindVideoAddress(std::u16string_view pageText);
 
+// The address of the video's cover picture as the page's scripts name it, the first `coverUrl`
+// that is an http or https address (as FindVideoAddress reads it); empty when none.
+std::u16string FindVideoCover(std::u16string_view pageText);
+
 }  // namespace fotomanta

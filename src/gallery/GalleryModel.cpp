@@ -14,22 +14,33 @@ QString Label(const PlannedPicture& planned) {
     return QString::number(planned.number);
 }
 
+// A length in seconds as a clock shows it: "0:42", "12:05", "1:02:03".
+QString ClockText(std::int64_t seconds) {
+    const auto two = [](std::int64_t n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(two(seconds / 60 % 60), two(seconds % 60));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(two(seconds % 60));
+}
+
 }  // namespace
 
 GalleryModel::GalleryModel(QSize previewSize, QObject* parent)
     : QAbstractListModel(parent), m_previewSize(previewSize) {}
 
-void GalleryModel::SetPlan(const std::vector<PlannedPicture>& plan) {
+void GalleryModel::SetPlan(const std::vector<PlannedPicture>& plan, const ItemPage& item) {
     beginResetModel();
+    m_shop = item.shop;
+    m_videoSeconds = item.videoSeconds;
     m_tiles.clear();
     m_sections.clear();
     m_sections.push_back({GalleryTile::Part::Gallery, {}, 0, 0});
     for (const PlannedPicture& planned : plan) {
         const QString group = QString::fromStdU16String(planned.group);
         const GallerySection& last = m_sections.back();
-        // The gallery's section is there from the start; an option group, or the description,
-        // begins a section where it begins in the plan.
-        if (planned.part != GalleryTile::Part::Gallery && (last.part != planned.part || last.group != group))
+        // The gallery's section is there from the start, and holds the video too; an option group,
+        // or the description, begins a section where it begins in the plan.
+        if (planned.part != GalleryTile::Part::Gallery && planned.part != GalleryTile::Part::Video &&
+            (last.part != planned.part || last.group != group))
             m_sections.push_back({planned.part, group, static_cast<int>(m_tiles.size()), 0});
         GalleryTile tile;
         tile.planned = planned;
@@ -40,7 +51,7 @@ void GalleryModel::SetPlan(const std::vector<PlannedPicture>& plan) {
             i + 1 < m_sections.size() ? m_sections[i + 1].first : static_cast<int>(m_tiles.size());
         m_sections[i].count = end - m_sections[i].first;
     }
-    m_tickedOf = {GalleryCount(), OptionCount(), DescriptionCount()};
+    m_tickedOf = {GalleryCount(), OptionCount(), DescriptionCount(), CountOf(GalleryTile::Part::Video)};
     m_running = false;
     endResetModel();
 }
@@ -75,6 +86,7 @@ void GalleryModel::SetShowDescription(bool show) {
 bool GalleryModel::Shown(int row) const {
     switch (Tile(row).planned.part) {
         case GalleryTile::Part::Gallery:
+        case GalleryTile::Part::Video:
             return true;
         case GalleryTile::Part::Option:
             return m_showOptions;
@@ -129,6 +141,7 @@ std::vector<int> GalleryModel::TickedRows() const {
 int GalleryModel::TickedCount() const {
     using Part = GalleryTile::Part;
     return m_tickedOf[static_cast<std::size_t>(Part::Gallery)] +
+           m_tickedOf[static_cast<std::size_t>(Part::Video)] +
            (m_showOptions ? m_tickedOf[static_cast<std::size_t>(Part::Option)] : 0) +
            (m_showDescription ? m_tickedOf[static_cast<std::size_t>(Part::Description)] : 0);
 }
@@ -282,7 +295,10 @@ QString GalleryModel::StateText(const GalleryTile& tile) const {
 QString GalleryModel::DisplayText(const GalleryTile& tile) const {
     const QString label = Label(tile.planned);
     QString text = label;
-    if (tile.pixels.isValid())
+    if (tile.planned.part == GalleryTile::Part::Video)
+        //: The video's tile: its caption, with its length as a clock shows it where the page says.
+        text = m_videoSeconds > 0 ? tr("Video · %1").arg(ClockText(m_videoSeconds)) : tr("Video");
+    else if (tile.pixels.isValid())
         //: A tile's caption: its number in its part (or its option's name) and the picture's width
         //: and height in pixels.
         text = tr("%1 · %2×%3").arg(label).arg(tile.pixels.width()).arg(tile.pixels.height());
@@ -321,8 +337,12 @@ QVariant GalleryModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdU16String(tile.planned.address) + QLatin1Char('\n') + StateText(tile) +
                    (tile.details.isEmpty() ? QString() : QLatin1Char('\n') + tile.details);
         case Qt::AccessibleTextRole:
+            if (!tile.fileName.isEmpty())
+                return tile.fileName;
+            if (tile.planned.part == GalleryTile::Part::Video)
+                return tr("Video");
             //: A picture's name for screen readers before its file name is known.
-            return tile.fileName.isEmpty() ? tr("Picture %1").arg(index.row() + 1) : tile.fileName;
+            return tr("Picture %1").arg(index.row() + 1);
         case Qt::AccessibleDescriptionRole:
             return StateText(tile);
         default:

@@ -19,7 +19,8 @@ inline bool TicksIn(const QList<int>& roles) {
 }
 
 // The pictures of one item as a list of tiles, in sections: the gallery, one section per option
-// group, the description. Every picture has its row, shown or not; the views show the sections
+// group, the description; the video, where the page names one, is one more tile of the gallery's
+// section, previewed by its cover. Every picture has its row, shown or not; the views show the sections
 // of the parts that are shown. Each tile shows its number in its part (for an option, its name)
 // and, once fetched, its preview and size in pixels ("3 · 800×800"), whether it is ticked, and
 // names itself to screen readers by its file ("1.jpg") once saved, with its state as the
@@ -32,8 +33,11 @@ public:
     GalleryModel(QSize previewSize, QObject* parent);
 
     // Puts the pictures of a newly read item in the grid, all ticked: a tile for each picture of
-    // its plan, in the plan's order.
-    void SetPlan(const std::vector<PlannedPicture>& plan);
+    // its plan, in the plan's order, the video's (part Video) in the gallery's section; `item`
+    // gives the shop and the video's length.
+    void SetPlan(const std::vector<PlannedPicture>& plan, const ItemPage& item = {});
+    // The shop of the item shown.
+    Shop ItemShop() const { return m_shop; }
     // Puts a gallery and options without groups in the grid, all ticked.
     void SetPictures(const QStringList& pictures, const QStringList& options);
     // Forgets every picture.
@@ -115,7 +119,9 @@ private:
     std::vector<GalleryTile> m_tiles;
     std::vector<GallerySection> m_sections;
     // How many tiles of each part are ticked, by GalleryTile::Part.
-    std::array<int, 3> m_tickedOf{};
+    std::array<int, 4> m_tickedOf{};
+    Shop m_shop = Shop::Unknown;
+    std::int64_t m_videoSeconds = 0;
     bool m_showOptions = false;
     bool m_showDescription = false;
     bool m_running = false;

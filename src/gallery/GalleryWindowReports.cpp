@@ -41,7 +41,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
             page->title = ToQString(item.title);
         page->state = ListedPage::State::Found;
         page->previewing = m_options.previews;
-        page->model->SetPlan(plan);
+        page->model->SetPlan(plan, item);
         m_pages->ShowRow(*page);
         ShowMessage(WindowWords::Found(item, !loaded.descriptionFailure.empty()),
                     ToQString(loaded.descriptionFailure));

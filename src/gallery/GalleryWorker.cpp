@@ -13,6 +13,7 @@
 #include "run/GalleryRun.h"
 #include "run/ItemListRun.h"
 #include "run/ItemRun.h"
+#include "run/RunFolder.h"
 #include "ui/FailureDisplay.h"
 #include "web/Address.h"
 #include "web/AsciiText.h"
@@ -41,6 +42,20 @@ std::u16string ClientKeyOf(const std::u16string& address) {
     if (parts.scheme.empty())
         return {};
     return AsciiLowerCase(parts.scheme + u"://" + parts.host + u":" + parts.port);
+}
+
+// The plan of the window's tiles: the plan of the whole item with its video, the video's tile
+// following the gallery's pictures.
+std::vector<PlannedPicture> TilePlan(const ItemPage& page) {
+    std::vector<PlannedPicture> plan = PlanItemPictures(page, ItemParts{true, true, true});
+    if (!page.video.empty())
+        plan.insert(plan.begin() + static_cast<std::ptrdiff_t>(page.gallery.size()), PlannedVideo(page));
+    return plan;
+}
+
+// The picture a tile previews: its own, or the video's cover (empty when the page names none).
+const std::u16string& PreviewAddress(const PlannedPicture& picture, const ItemPage& page) {
+    return picture.part == PicturePart::Video ? page.videoCover : picture.address;
 }
 
 // A few decoders, leaving a core to the window and one to the run: more finish the previews of a
@@ -102,6 +117,28 @@ private:
     const std::vector<int>* m_items = nullptr;
 };
 
+namespace {
+
+// Saves the video at `address` into `folder` as the observer's picture 0, counting it in `saved`;
+// a video that fails is told, and the download goes on.
+void SaveVideo(HttpClient& http, const std::u16string& address, const std::u16string& folder,
+               const CancelSignal& cancel, GalleryObserver& observer, SavedPictures& saved) {
+    cancel.ThrowIfRaised();
+    observer.PictureStarted(0);
+    // Only the video's own failure is caught: a cancel ends the run, and the file with it.
+    try {
+        SaveItemVideo(http, address, folder);
+    } catch (const Error& error) {
+        ++saved.failed;
+        observer.PictureFailed(0, error.Message());
+        return;
+    }
+    ++saved.saved;
+    observer.PictureSaved(0, PathInFolder(folder, std::u16string(kVideoFileName)), {});
+}
+
+}  // namespace
+
 GalleryWorker::GalleryWorker(ClientSettings settings, QSize previewSize, std::function<TimeOfDay()> localTime,
                              std::size_t storeMemory)
     : m_settings(std::move(settings)),
@@ -150,14 +187,14 @@ void GalleryWorker::Load(quint64 job, const std::u16string& page, std::string ht
         LoadedItem loaded = LoadItem(ClientFor(cancel, source.address), source, ItemParts{true, true});
         ReadItem& read = m_pages[job];
         read.page = loaded.page;
-        read.plan = PlanItemPictures(read.page, ItemParts{true, true});
+        read.plan = TilePlan(read.page);
         Post([&] { emit PageLoaded(job, loaded, read.plan); });
         if (!previews)
             return;
         std::vector<std::u16string> addresses;
         addresses.reserve(read.plan.size());
         for (const PlannedPicture& picture : read.plan)
-            addresses.push_back(picture.address);
+            addresses.push_back(PreviewAddress(picture, read.page));
         m_previews.push_back({job, cancel, std::move(addresses), 0});
         if (m_previews.size() == 1)
             QueuePreviewNext();
@@ -179,17 +216,18 @@ void GalleryWorker::Forget(quint64 job) {
     const auto found = m_pages.find(job);
     if (found == m_pages.end())
         return;
-    const std::vector<PlannedPicture> plan = std::move(found->second.plan);
+    const ReadItem forgotten = std::move(found->second);
     m_pages.erase(found);
     // A picture that another page shows too (a shop's size chart) stays for that page.
     std::set<std::u16string> shown;
     for (const auto& [other, read] : m_pages) {
         for (const PlannedPicture& picture : read.plan)
-            shown.insert(picture.address);
+            shown.insert(PreviewAddress(picture, read.page));
     }
-    for (const PlannedPicture& picture : plan) {
-        if (!shown.contains(picture.address))
-            m_store.Forget(picture.address);
+    for (const PlannedPicture& picture : forgotten.plan) {
+        const std::u16string& address = PreviewAddress(picture, forgotten.page);
+        if (!address.empty() && !shown.contains(address))
+            m_store.Forget(address);
     }
 }
 
@@ -205,9 +243,13 @@ void GalleryWorker::PreviewNext() {
     Previews& previews = m_previews.front();
     const quint64 job = previews.job;
     // A picture the store keeps already (the page read again, another item's) is previewed from
-    // there, without a fetch.
-    while (previews.next < previews.addresses.size() && m_store.Has(previews.addresses[previews.next])) {
-        Preview(job, static_cast<int>(previews.next), previews.addresses[previews.next], {});
+    // there, without a fetch; a video without a cover has nothing to preview.
+    while (previews.next < previews.addresses.size()) {
+        const std::u16string& address = previews.addresses[previews.next];
+        if (!address.empty() && !m_store.Has(address))
+            break;
+        if (!address.empty())
+            Preview(job, static_cast<int>(previews.next), address, {});
         ++previews.next;
     }
     if (previews.cancel->Raised() || previews.next >= previews.addresses.size()) {
@@ -279,9 +321,18 @@ void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages
                 continue;
             const ItemPage& whole = found->second.page;
             // The ticked part of the item's plan, planned as an item of only those pictures: each
-            // part, and each group, numbered 1, 2, … in the order of the plan.
+            // part, and each group, numbered 1, 2, … in the order of the plan. The video, when
+            // ticked, is saved after them, as the command line saves it.
             const std::vector<PlannedPicture> plan = PlanChosenPictures(page.pictures);
-            if (plan.size() != page.items.size())
+            std::vector<int> items;
+            std::optional<int> videoItem;
+            for (std::size_t i = 0; i < page.pictures.size() && i < page.items.size(); ++i) {
+                if (page.pictures[i].part == PicturePart::Video)
+                    videoItem = page.items[i];
+                else
+                    items.push_back(page.items[i]);
+            }
+            if (plan.size() != items.size())
                 throw Error(u"the pictures ticked could not be planned");
             std::u16string folder;
             if (list) {
@@ -292,15 +343,20 @@ void GalleryWorker::Download(quint64 job, const std::vector<DownloadPage>& pages
                 folder = CreateGalleryRunFolder(saveFolder, m_localTime);
                 observer.RunFolderCreated(folder);
             }
-            observer.Begin(page.job, folder, &page.items);
+            observer.Begin(page.job, folder, &items);
             Post([&] { emit ItemStarted(job, page.job); });
             GalleryRunOptions run;
             run.observer = &observer;
             run.cancel = cancel.get();
             run.fetch = [&](std::int32_t index, const std::u16string& address, ByteBuffer& into) {
-                FetchPicture(page.job, page.items[static_cast<std::size_t>(index)], address, cancel, into);
+                FetchPicture(page.job, items[static_cast<std::size_t>(index)], address, cancel, into);
             };
-            const SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
+            SavedPictures saved = SaveItemPictures(ClientFor(cancel, {}), plan, folder, run);
+            if (videoItem) {
+                const std::vector<int> videoItems{*videoItem};
+                observer.Begin(page.job, folder, &videoItems);
+                SaveVideo(ClientFor(cancel, whole.video), whole.video, folder, *cancel, observer, saved);
+            }
             Post([&] { emit ItemEnded(job, page.job, saved.saved, saved.failed); });
         }
     } catch (...) {

@@ -79,7 +79,8 @@ public:
               bool previews, const std::shared_ptr<CancelSignal>& cancel);
     // Saves the ticked pictures of `pages` in a new run folder inside `saveFolder`, in the
     // command line's layout: one page's at the top of the run folder, several pages' in a folder
-    // per item. The bytes fetched already come from the store; only the rest are fetched.
+    // per item. The bytes fetched already come from the store; only the rest are fetched. A ticked
+    // video is fetched after the pictures straight into its file, never into the store.
     void Download(quint64 job, const std::vector<DownloadPage>& pages, const std::u16string& saveFolder,
                   const std::shared_ptr<CancelSignal>& cancel);
     // Forgets the page read as `job`: its previews still to fetch, its item, and the pictures of

@@ -109,7 +109,11 @@ QString PictureGrid::Title(int section) const {
         case GalleryTile::Part::Option:
             return at.group.isEmpty() ? tr("Options") : at.group;
         case GalleryTile::Part::Description:
-            return tr("Description");
+            // 1688 calls an offer's description 详情描述; the other shops' words are the common ones.
+            return m_model->ItemShop() == Shop::Alibaba1688 ? tr("Description", "on a 1688 offer page")
+                                                            : tr("Description");
+        case GalleryTile::Part::Video:
+            break;
     }
     return {};
 }

@@ -2,13 +2,20 @@
 
 #include "extract/ItemPage.h"
 #include "gallery/PlainWords.h"
+#include "run/ItemRun.h"
 #include "ui/QtText.h"
 
 namespace fotomanta {
 
 QString WindowWords::Found(const ItemPage& item, bool descriptionFailed) {
-    return Found(static_cast<qsizetype>(item.gallery.size()), static_cast<qsizetype>(item.options.size()),
-                 static_cast<qsizetype>(item.description.size()), descriptionFailed);
+    QString words =
+        Found(static_cast<qsizetype>(item.gallery.size()), static_cast<qsizetype>(item.options.size()),
+              static_cast<qsizetype>(item.description.size()), descriptionFailed);
+    if (!item.video.empty())
+        //: Said when the page names the item's video; %1 is the video's file name.
+        words += QLatin1Char('\n') + tr("The gallery's last tile is the item's video, saved as %1.")
+                                         .arg(ToQString(std::u16string(kVideoFileName)));
+    return words;
 }
 
 QString WindowWords::Found(qsizetype gallery, qsizetype options, qsizetype description,

@@ -16,7 +16,7 @@ class WindowWords {
 
 public:
     // The pictures found on `item`, and what to do with them; with `descriptionFailed`, that the
-    // description's pictures could not be had.
+    // description's pictures could not be had; where the page names a video, that it is a tile too.
     static QString Found(const ItemPage& item, bool descriptionFailed);
     // The same of an item of `gallery` pictures, `options` of its options and `description` of
     // its description.

@@ -40,7 +40,7 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
 std::u16string ItemIdOfAddress(std::u16string_view address);
 
 // The part of an item a picture belongs to.
-enum class PicturePart { Gallery, Option, Description };
+enum class PicturePart { Gallery, Option, Description, Video };
 
 // One picture of an item and where its file goes.
 struct PlannedPicture {
@@ -72,7 +72,12 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
 
 // The files of the pictures `chosen` out of an item's plan (in its order), planned as
 // PlanItemPictures plans an item of only them: each part, and each group, numbered 1, 2, … again.
+// A chosen video (PlannedVideo) takes no place in the plan, which keeps its file's name free.
 std::vector<PlannedPicture> PlanChosenPictures(const std::vector<PlannedPicture>& chosen);
+
+// The item's main video as a planned file beside the gallery (主图视频.mp4, part Video), for a
+// front end that offers it with the pictures; saved by SaveItemVideo, never by SaveItemPictures.
+PlannedPicture PlannedVideo(const ItemPage& page);
 
 // The folder name of an item in a list's run folder: "<item id> <title>" by the name rule;
 // `fallback` when the page names neither.

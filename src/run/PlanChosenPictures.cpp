@@ -4,6 +4,7 @@ namespace fotomanta {
 
 std::vector<PlannedPicture> PlanChosenPictures(const std::vector<PlannedPicture>& chosen) {
     ItemPage page;
+    ItemParts parts{true, true};
     for (const PlannedPicture& picture : chosen) {
         switch (picture.part) {
             case PicturePart::Gallery:
@@ -15,9 +16,13 @@ std::vector<PlannedPicture> PlanChosenPictures(const std::vector<PlannedPicture>
             case PicturePart::Description:
                 page.description.push_back(picture.address);
                 break;
+            case PicturePart::Video:
+                page.video = picture.address;
+                parts.video = true;
+                break;
         }
     }
-    return PlanItemPictures(page, ItemParts{true, true});
+    return PlanItemPictures(page, parts);
 }
 
 }  // namespace fotomanta

@@ -83,6 +83,11 @@ std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts par
     return plan;
 }
 
+PlannedPicture PlannedVideo(const ItemPage& page) {
+    const std::u16string_view name = kVideoFileName;
+    return {page.video, {}, std::u16string(name.substr(0, name.rfind(u'.'))), PicturePart::Video, {}, {}, 1};
+}
+
 std::u16string ItemFolderName(const ItemPage& page, std::u16string_view fallback) {
     std::u16string name = page.item;
     if (!page.item.empty() && !page.title.empty())

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,11 @@ namespace fs = std::filesystem;
 using test::Files;
 using test::Lines;
 using test::LoopbackNginx;
+using test::Mp4Bytes;
 using test::PictureBytes;
 using test::TestAuthority;
 using test::WriteFile;
 using Certificate = TestAuthority::Certificate;
-
-// An MP4 file's first box, then `size` bytes that stand for the film.
-std::string Mp4Bytes(std::size_t size) {
-    std::string bytes(
-        "\x00\x00\x00\x18"
-        "ftypisom\x00\x00\x02\x00isomiso2",
-        24);
-    std::mt19937 random(7);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(random()));
-    return bytes;
-}
 
 class ShopTlsTest : public test::TlsCliTest {
 protected:

@@ -54,7 +54,7 @@ const std::u16string kRenderedOffer =
     u"\"skuModel\":{\"skuProps\":[{\"prop\":\"颜色\",\"value\":[{\"name\":\" 白色\\n\",\"imageUrl\":"
     u"\"https://cbu01.alicdn.com/img/ibank/O1CN01w_!!1-0-cib.jpg_220x220.jpg\"},{\"name\":\"黑色\"}]},"
     u"{\"prop\":\"尺码\",\"value\":[{\"name\":\"均码\"}]}]},"
-    u"\"video\":{\"coverUrl\":\"https://img.alicdn.com/cover.jpg\",\"videoUrl\":"
+    u"\"video\":{\"coverUrl\":\"https://img.alicdn.com/cover.jpg\",\"duration\":42,\"videoUrl\":"
     u"\"https://cloud.video.taobao.com/play/u/1/p/1/e/6/t/1/400.mp4\"}}}},"
     u"\"gallery\":{\"fields\":{\"subject\":\"专业瑜伽袜 \\\"加厚\\\"\"}}}}}, \"x\": {1: 2}});</script>"
     u"</body></html>";
@@ -70,6 +70,8 @@ TEST(ShopPages, OfferPageSavedFromTheRenderedPageIsAnItemPage) {
     EXPECT_EQ(Lines(page.options),
               Lines({{u"颜色", u"白色", u"https://cbu01.alicdn.com/img/ibank/O1CN01w_!!1-0-cib.jpg"}}));
     EXPECT_EQ(Utf16ToUtf8(page.video), "https://cloud.video.taobao.com/play/u/1/p/1/e/6/t/1/400.mp4");
+    EXPECT_EQ(Utf16ToUtf8(page.videoCover), "https://img.alicdn.com/cover.jpg");
+    EXPECT_EQ(page.videoSeconds, 42);
     EXPECT_FALSE(page.signInPage) << "the slider frame of one part does not hide the item";
 }
 
@@ -86,20 +88,30 @@ TEST(ShopPages, OfferTitleFallsBackToThePageTitleWithoutTheShopsName) {
     EXPECT_EQ(item.gallery, Addresses{u"https://cbu01.alicdn.com/a.jpg"});
 }
 
-// Taobao's and Tmall's data name the video as videoUrl, where they name one.
+// Taobao's and Tmall's data name the video as videoUrl, where they name one, and its cover as
+// coverUrl; a cover without a video is none.
 TEST(ShopPages, ShopPageVideoWhereItsDataNamesOne) {
     const std::u16string gallery =
         u"<script>var g_config = {auctionImages: [\"//img.alicdn.com/main.jpg\"]};</script>";
-    const std::pair<std::u16string, std::u16string> cases[] = {
+    const struct {
+        std::u16string page;
+        std::u16string video;
+        std::u16string cover;
+    } cases[] = {
         {gallery + u"<script>TShop.Setup({\"itemDO\":{\"videoUrl\":\"//cloud.video.taobao.com/play/"
-                   u"1.mp4\"}})</script>",
-         u"https://cloud.video.taobao.com/play/1.mp4"},
-        {gallery + u"<script>var v = {videoUrl: 'ftp://cloud.video.taobao.com/1.mp4'};</script>", u""},
-        {gallery, u""},
+                   u"1.mp4\",\"coverUrl\":\"//img.alicdn.com/cover.jpg\"}})</script>",
+         u"https://cloud.video.taobao.com/play/1.mp4", u"https://img.alicdn.com/cover.jpg"},
+        {gallery + u"<script>var v = {videoUrl: 'ftp://cloud.video.taobao.com/1.mp4', coverUrl: "
+                   u"'https://img.alicdn.com/cover.jpg'};</script>",
+         u"", u""},
+        {gallery, u"", u""},
     };
-    for (const auto& [page, video] : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(page));
-        EXPECT_EQ(Utf16ToUtf8(ReadItemPage(page, u"https").video), Utf16ToUtf8(video));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.page));
+        const ItemPage page = ReadItemPage(c.page, u"https");
+        EXPECT_EQ(Utf16ToUtf8(page.video), Utf16ToUtf8(c.video));
+        EXPECT_EQ(Utf16ToUtf8(page.videoCover), Utf16ToUtf8(c.cover));
+        EXPECT_EQ(page.videoSeconds, 0) << "Taobao's data gives no length";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "gallery/PageListView.h"
+#include "gallery/PictureGrid.h"
 
 namespace fotomanta::test {
 namespace {
@@ -103,6 +104,10 @@ void GalleryWindowTest::RemoveAllPages() {
 
 std::filesystem::path GalleryWindowTest::RunFolder() {
     return std::filesystem::path(Window().RunFolder().toStdString());
+}
+
+SectionHeader& GalleryWindowTest::Header(int section) {
+    return *Window().Pictures()->Headers()[static_cast<std::size_t>(section)];
 }
 
 }  // namespace fotomanta::test

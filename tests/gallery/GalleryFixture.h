@@ -11,6 +11,10 @@
 #include "gallery/GalleryWindow.h"
 #include "support/TempDir.h"
 
+namespace fotomanta {
+class SectionHeader;
+}
+
 namespace fotomanta::test {
 
 // A gallery window made fresh for each test, with empty settings, a save folder of its own, a
@@ -36,6 +40,8 @@ protected:
     void RemoveAllPages();
     // The folder the last download made, as a path.
     std::filesystem::path RunFolder();
+    // The header of section `section` of the window's grid.
+    SectionHeader& Header(int section);
 
     TempDir work;
     TempDir saveFolder;

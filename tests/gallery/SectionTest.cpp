@@ -71,9 +71,6 @@ protected:
     }
 
     QString PageAddress() const { return QString::fromStdString(m_nginx->HttpsUrl("/item.html")); }
-    SectionHeader& Header(int section) {
-        return *Window().Pictures()->Headers()[static_cast<std::size_t>(section)];
-    }
 
     std::map<std::string, std::string> m_served = {
         {"g1.jpg", PictureBytes("JPEG", 640, 480, Qt::red)},

@@ -338,6 +338,31 @@ TEST(PlanChosenPicturesTest, AChosenPartIsNumberedAgainInTheOrderOfThePlan) {
     }
 }
 
+// The video chosen with the pictures takes no place among them, but keeps its file's name free.
+TEST(PlanChosenPicturesTest, AChosenVideoKeepsItsFileNameFree) {
+    ItemPage page;
+    page.gallery = {u"g1"};
+    page.options = {{u"主图视频.mp4", u"a", u"o1"}};
+    page.video = u"v1";
+    const PlannedPicture video = PlannedVideo(page);
+    EXPECT_EQ(PlanLines({video}), std::vector<std::string>{"主图视频 v1"});
+    EXPECT_EQ(video.part, PicturePart::Video);
+    const std::vector<PlannedPicture> whole = PlanItemPictures(page, {true, false, true});
+    const struct {
+        const char* what;
+        std::vector<PlannedPicture> chosen;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"with the video", {whole[0], video, whole[1]}, {"1 g1", "主图视频.mp4 (2)/a o1"}},
+        {"without it", {whole[0], whole[1]}, {"1 g1", "主图视频.mp4/a o1"}},
+        {"the video alone", {video}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlanLines(PlanChosenPictures(c.chosen)), c.files);
+    }
+}
+
 TEST(ItemFolderNameTest, IdAndTitleByTheRule) {
     struct Case {
         std::u16string item;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ inline std::string PictureBytes(const std::string& kind, std::size_t size, unsig
         bytes.push_back(static_cast<char>(state >> 16));
     }
     bytes.resize(std::max(size, head.size()));
+    return bytes;
+}
+
+// An MP4 file's first box (its ftyp), then `size` bytes that stand for the film.
+inline std::string Mp4Bytes(std::size_t size) {
+    std::string bytes(
+        "\x00\x00\x00\x18"
+        "ftypisom\x00\x00\x02\x00isomiso2",
+        24);
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes.push_back(static_cast<char>(random()));
     return bytes;
 }
 

@@ -128,6 +128,8 @@ const char* FileName(TestAuthority::Certificate which) {
             return "shop-host.pem";
         case TestAuthority::Certificate::ImageHost:
             return "image-host.pem";
+        case TestAuthority::Certificate::ShopServers:
+            return "shop-servers.pem";
     }
     return "unknown.pem";
 }
@@ -181,6 +183,11 @@ TestAuthority::TestAuthority() {
         Write(Folder() / FileName(which),
               signedBy({host, -kDay, 365 * kDay, ServerExtensions(alternativeName.c_str(), true)}).get());
     }
+    std::string shopServers;
+    for (const char* host : kShopServers)
+        shopServers += (shopServers.empty() ? "DNS:" : ",DNS:") + std::string(host);
+    Write(Folder() / FileName(Certificate::ShopServers),
+          signedBy({kShopServers[0], -kDay, 365 * kDay, ServerExtensions(shopServers.c_str(), true)}).get());
     Write(Folder() / FileName(Certificate::SelfSigned),
           Make({"127.0.0.1", -kDay, 365 * kDay, ServerExtensions("IP:127.0.0.1", false)}, serverKey.get(),
                nullptr, serverKey.get())

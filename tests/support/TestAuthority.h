@@ -12,17 +12,22 @@ class TestAuthority {
 public:
     // The server certificates on offer; all but SelfSigned are signed by the authority.
     enum class Certificate {
-        Valid,       // for the address 127.0.0.1, valid from yesterday for a year
-        Expired,     // for 127.0.0.1, valid for a month that ended yesterday
-        OtherHost,   // valid, for the name other.example only
-        SelfSigned,  // valid, for 127.0.0.1, signed by its own key
-        ShopHost,    // valid, for the name kShopHost only, reached through the client's resolve table
-        ImageHost,   // valid, for the name kImageHost only
+        Valid,        // for the address 127.0.0.1, valid from yesterday for a year
+        Expired,      // for 127.0.0.1, valid for a month that ended yesterday
+        OtherHost,    // valid, for the name other.example only
+        SelfSigned,   // valid, for 127.0.0.1, signed by its own key
+        ShopHost,     // valid, for the name kShopHost only, reached through the client's resolve table
+        ImageHost,    // valid, for the name kImageHost only
+        ShopServers,  // valid, for the names of kShopServers, reached through the client's lookup
     };
 
     // The host names of ShopHost and ImageHost, in a domain kept for tests (RFC 2606).
     static constexpr const char* kShopHost = "shop.fotomanta.test";
     static constexpr const char* kImageHost = "img.fotomanta.test";
+    // The picture and description servers that the real 1688 and AliExpress pages of the fixtures
+    // name, for a test that serves them on 127.0.0.1; never looked up beyond the test's resolver.
+    static constexpr const char* kShopServers[] = {"cbu01.alicdn.com", "ae01.alicdn.com", "itemcdn.tmall.com",
+                                                   "aeproductsourcesite.alicdn.com"};
 
     // A certificate and its private key, as a server is given them.
     struct Identity {

@@ -224,6 +224,11 @@
         <source>Done. Pictures saved: %1 of %2, in %3. Failed: %4; their tiles say why.</source>
         <translation>完成。已保存 %1 / %2 张图片，位于 %3。失败 %4 张；原因见各图片。</translation>
     </message>
+    <message>
+        <source>The gallery&apos;s last tile is the item&apos;s video, saved as %1.</source>
+        <extracomment>Said when the page names the item&apos;s video; %1 is the video&apos;s file name.</extracomment>
+        <translation>主图的最后一格是商品的视频，保存为 %1。</translation>
+    </message>
 </context>
 <context>
     <name>fotomanta::GalleryModel</name>
@@ -272,6 +277,15 @@
         <source>%1 · %2×%3</source>
         <extracomment>A tile&apos;s caption: its number in its part (or its option&apos;s name) and the picture&apos;s width and height in pixels.</extracomment>
         <translation>%1 · %2×%3</translation>
+    </message>
+    <message>
+        <source>Video · %1</source>
+        <extracomment>The video&apos;s tile: its caption, with its length as a clock shows it where the page says.</extracomment>
+        <translation>视频 · %1</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
     </message>
 </context>
 <context>
@@ -443,6 +457,11 @@
     <message>
         <source>Description</source>
         <translation>详情</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <comment>on a 1688 offer page</comment>
+        <translation>详情描述</translation>
     </message>
 </context>
 <context>
