@@ -1,8 +1,8 @@
 // The browser's way into the window: the real fotomanta-host on a fake browser's pipes, against
 // this window listening on its socket, with pictures served on 127.0.0.1. A page saved at once,
 // a page waiting for Download, pages the window refuses in words, a page over 1 MiB, two pages as
-// two rows, Cancel told as cancelled, a row removed told as an error, bad messages changing nothing, and the
-// socket's stale file.
+// two rows, Cancel told as cancelled, a row removed told as an error, bad messages changing
+// nothing, and the socket's stale file.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
