@@ -29,7 +29,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
             // The same item twice is one row: the one listed first stays.
             const quint64 kept = other->job;
             const QString title = other->title;
-            RemovePage(job);
+            TakeOffPage(job);
             m_pageList->Select(kept);
             const QString words = tr("That item is in the list already: %1.").arg(title);
             ShowMessage(words);
