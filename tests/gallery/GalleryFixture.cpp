@@ -7,9 +7,41 @@
 #include <QTest>
 #include <atomic>
 #include <fstream>
+#include <ostream>
 
 #include "gallery/PageListView.h"
 #include "gallery/PictureGrid.h"
+
+namespace fotomanta {
+
+void PrintTo(GalleryTile::State state, std::ostream* out) {
+    switch (state) {
+        case GalleryTile::State::Found:
+            *out << "Found";
+            return;
+        case GalleryTile::State::Fetched:
+            *out << "Fetched";
+            return;
+        case GalleryTile::State::Waiting:
+            *out << "Waiting";
+            return;
+        case GalleryTile::State::Fetching:
+            *out << "Fetching";
+            return;
+        case GalleryTile::State::Saved:
+            *out << "Saved";
+            return;
+        case GalleryTile::State::Failed:
+            *out << "Failed";
+            return;
+        case GalleryTile::State::Stopped:
+            *out << "Stopped";
+            return;
+    }
+    *out << "state " << static_cast<int>(state);
+}
+
+}  // namespace fotomanta
 
 namespace fotomanta::test {
 namespace {
