@@ -37,19 +37,20 @@ template <typename Value, typename Expected>
     const auto last = value();
     if (last == expected)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << text << " to be "
-                                         << ::testing::PrintToString(expected) << "; it is still "
-                                         << ::testing::PrintToString(last);
+    return ::testing::AssertionFailure()
+           << "waited " << timeoutMs << " ms for " << text << " to be " << ::testing::PrintToString(expected)
+           << "; it is still " << ::testing::PrintToString(last);
 }
 
 }  // namespace fotomanta::test
 
 // Fails the test unless `condition` holds within `timeoutMs`, events being handled meanwhile.
-#define ASSERT_EVENTUALLY_TRUE(condition, timeoutMs) \
-    ASSERT_PRED_FORMAT4(::fotomanta::test::EventuallyEqual, #condition, \
-                        [&] { return static_cast<bool>(condition); }, true, (timeoutMs))
+#define ASSERT_EVENTUALLY_TRUE(condition, timeoutMs)                                                        \
+    ASSERT_PRED_FORMAT4(                                                                                    \
+        ::fotomanta::test::EventuallyEqual, #condition, [&] { return static_cast<bool>(condition); }, true, \
+        (timeoutMs))
 
 // Fails the test unless `actual` equals `expected` within `timeoutMs`, showing both values if not.
 #define ASSERT_EVENTUALLY_EQ(actual, expected, timeoutMs) \
-    ASSERT_PRED_FORMAT4(::fotomanta::test::EventuallyEqual, #actual, [&] { return (actual); }, (expected), \
-                        (timeoutMs))
+    ASSERT_PRED_FORMAT4(                                  \
+        ::fotomanta::test::EventuallyEqual, #actual, [&] { return (actual); }, (expected), (timeoutMs))
