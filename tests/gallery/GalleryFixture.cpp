@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <ostream>
@@ -15,30 +16,14 @@
 namespace fotomanta {
 
 void PrintTo(GalleryTile::State state, std::ostream* out) {
-    switch (state) {
-        case GalleryTile::State::Found:
-            *out << "Found";
-            return;
-        case GalleryTile::State::Fetched:
-            *out << "Fetched";
-            return;
-        case GalleryTile::State::Waiting:
-            *out << "Waiting";
-            return;
-        case GalleryTile::State::Fetching:
-            *out << "Fetching";
-            return;
-        case GalleryTile::State::Saved:
-            *out << "Saved";
-            return;
-        case GalleryTile::State::Failed:
-            *out << "Failed";
-            return;
-        case GalleryTile::State::Stopped:
-            *out << "Stopped";
-            return;
-    }
-    *out << "state " << static_cast<int>(state);
+    // In the order of the enumeration.
+    static constexpr std::array<const char*, 7> kNames = {"Found", "Fetched", "Waiting", "Fetching",
+                                                          "Saved", "Failed",  "Stopped"};
+    const auto index = static_cast<std::size_t>(state);
+    if (index < kNames.size())
+        *out << kNames[index];
+    else
+        *out << "state " << index;
 }
 
 }  // namespace fotomanta
