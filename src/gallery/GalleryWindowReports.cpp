@@ -76,7 +76,7 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
 void GalleryWindow::OnPictureFetching(quint64 job, int item) {
     ThreadHandoff::Receive();
     if (GalleryModel* model = ModelOf(job))
-        m_batch->Later([model, item] { model->SetFetching(item); });
+        m_batch->Later([model, item] { model->SetPreviewFetching(item); });
 }
 
 void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels) {

@@ -170,8 +170,8 @@ TEST_F(BrowserPagesTest, APageNotSavedAtOnceWaitsWithItsPreviewsForTheUsersDownl
     EXPECT_TRUE(fs::is_empty(saveFolder.Path()));
     ASSERT_EQ(gallery.Pages()->Count(), 1);
     ASSERT_EQ(gallery.Model()->Count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(gallery.Model()->index(1).data(Qt::DecorationRole).value<QPixmap>().size(),
-                              QSize(64, 128), kPatienceMs);
+    ASSERT_EVENTUALLY_EQ(gallery.Model()->index(1).data(Qt::DecorationRole).value<QPixmap>().size(),
+                         QSize(64, 128), kPatienceMs);
     // The user's Download saves it, and the browser hears of it while the port is open.
     ASSERT_TRUE(DownloadAndWait());
     const Json done = WaitForType("tab-2", "done");
@@ -223,7 +223,7 @@ TEST_F(BrowserPagesTest, TheWindowsCancelIsToldAsCancelled) {
     Browser().Send(Page("slow", SavedPageListing({site.Url("/1.jpg"), site.Url("/slow.jpg")}), true));
     ASSERT_TRUE(WaitForType("slow", "progress").is_object());
     ASSERT_TRUE(site.StallReached().Wait());
-    QTRY_VERIFY_WITH_TIMEOUT(gallery.Downloading(), kPatienceMs);
+    ASSERT_EVENTUALLY_TRUE(gallery.Downloading(), kPatienceMs);
     gallery.Cancel();
     const Json end = WaitForEnd("slow");
     EXPECT_EQ(end.value("type", ""), "cancelled") << end.dump();
