@@ -9,8 +9,9 @@ namespace fotomanta {
 
 // The usage line of the gallery mode, with its line end.
 inline constexpr const char* kGalleryUsage =
-    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]\n"
-    "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]\n"
+    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants]\n"
+    "                     [--details] [--video] [--all] [--cacert FILE]\n"
+    "                     [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]\n"
     "                     [--wait SECONDS] [-d FOLDER] [--parallel-max N] [--http1.1]\n"
     "                     PAGE... [SAVE_FOLDER]\n";
 

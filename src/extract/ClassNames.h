@@ -27,6 +27,10 @@ bool AnyClassName(std::u16string_view classes, Visit visit) {
 // True when `tag`'s class attribute holds the name `name` (case counts, as in a browser's selectors).
 bool HasClassName(const HtmlTag& tag, std::u16string_view name);
 
+// True when `tag`'s class attribute holds a name built from CSS modules whose part before `--` is
+// `stem`, as `valueItem--smR4pNt4` is of `valueItem` (the rest is a build hash).
+bool HasClassStem(const HtmlTag& tag, std::u16string_view stem);
+
 // True when `tag`'s id attribute is `id`.
 bool HasId(const HtmlTag& tag, std::u16string_view id);
 

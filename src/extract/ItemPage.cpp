@@ -1,6 +1,8 @@
 #include "extract/ItemPage.h"
 
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "extract/AliExpressItem.h"
 #include "extract/AlibabaOffer.h"
@@ -13,20 +15,35 @@
 #include "extract/PageTitle.h"
 #include "extract/ShopAddress.h"
 #include "extract/SignInPage.h"
+#include "extract/SkuPanel.h"
 
 namespace fotomanta {
 namespace {
 
 // The options with a picture that is neither in the gallery nor another option's: from the option
-// lists, else (a page that lists them only in its script) in the script's order without names.
+// lists and today's SKU panel, then those of the panel's embedded data that neither gave (by picture
+// or by group and name); else (a page that lists them only in its script) in the script's order
+// without names.
 std::vector<ItemOption> OptionsOf(std::u16string_view pageText, const std::vector<ElementSpan>& lists,
                                   std::u16string_view pageScheme, const Gallery& gallery) {
     std::unordered_set<std::u16string> seen(gallery.pictures.begin(), gallery.pictures.end());
+    std::set<std::pair<std::u16string, std::u16string>> named;
     std::vector<ItemOption> options;
-    for (ItemOption& option : ReadListedOptions(pageText, lists, pageScheme)) {
-        if (seen.insert(option.address).second)
+    // `again`: the options may repeat ones already given, by name with another picture size.
+    const auto add = [&](std::vector<ItemOption> found, bool again) {
+        for (ItemOption& option : found) {
+            if (again && !option.name.empty() && named.count({option.group, option.name}) != 0)
+                continue;
+            if (!seen.insert(option.address).second)
+                continue;
+            if (!option.name.empty())
+                named.emplace(option.group, option.name);
             options.push_back(std::move(option));
-    }
+        }
+    };
+    add(ReadListedOptions(pageText, lists, pageScheme), false);
+    add(ReadSkuPanelOptions(pageText, pageScheme), false);
+    add(ReadSkuBaseOptions(pageText, pageScheme), true);
     if (options.empty()) {
         for (const std::u16string& address : gallery.options)
             options.push_back({{}, {}, address});

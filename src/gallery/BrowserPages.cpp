@@ -17,6 +17,7 @@ BrowserPages::BrowserPages(GalleryWindow* window) : QObject(window), m_window(wi
     connect(window, &GalleryWindow::PagePictureDone, this, &BrowserPages::OnPictureDone);
     connect(window, &GalleryWindow::PageRunEnded, this, &BrowserPages::OnRunEnded);
     connect(window, &GalleryWindow::PageRunStopped, this, &BrowserPages::OnRunStopped);
+    connect(window, &GalleryWindow::PageRemoved, this, &BrowserPages::OnPageRemoved);
     // Queued: the next step starts once the window has finished with the run's end.
     connect(window, &GalleryWindow::RunSettled, this, &BrowserPages::GoOn, Qt::QueuedConnection);
 }
@@ -120,6 +121,14 @@ void BrowserPages::OnRunStopped(quint64 job, bool cancelled, const QString& word
         }
     }
     m_toSave.clear();
+}
+
+void BrowserPages::OnPageRemoved(quint64 job) {
+    const auto found = m_given.find(job);
+    if (found == m_given.end())
+        return;
+    Tell(found->second, ErrorMessage(found->second.id, u"The page was removed in the window."));
+    m_given.erase(found);
 }
 
 void BrowserPages::GoOn() {

@@ -16,8 +16,8 @@ class GalleryWindow;
 // The pages the browser hands to the window: each becomes a row as if dropped; with saveAtOnce
 // its whole item is saved in a run folder of its own once read, else it waits for the user's
 // Download. Every step is told back to the connection it came on while that is open: accepted,
-// waiting, progress, done, cancelled, error. A page that comes during a download, and a save
-// asked for then, wait until the download has ended.
+// waiting, progress, done, cancelled, error (also when the user removes its row). A page that
+// comes during a download, and a save asked for then, wait until the download has ended.
 class BrowserPages : public QObject {
     Q_OBJECT
 
@@ -49,6 +49,8 @@ private:
     void OnPictureDone(quint64 job);
     void OnRunEnded(quint64 job, int saved, int failed, const QString& folder);
     void OnRunStopped(quint64 job, bool cancelled, const QString& words);
+    // The user removed the row: the page ends, told as an error.
+    void OnPageRemoved(quint64 job);
     // After a download: the pages held are opened, then the next save waiting starts.
     void GoOn();
     void Save(quint64 job);

@@ -14,6 +14,7 @@
 #include "gallery/PageInput.h"
 #include "gallery/Translations.h"
 #include "host/BrowserHostsOption.h"
+#include "host/WindowStarter.h"
 #include "platform/UserSocketFolder.h"
 #include "ui/FailureDisplay.h"
 #include "ui/QtText.h"
@@ -62,6 +63,10 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
         QCommandLineOption(QStringLiteral("remove-browser-hosts"),
                            QStringLiteral("Remove the host manifests that --install-browser-hosts "
                                           "wrote, then end.")));
+    QCommandLineOption startedByHost(QString::fromLatin1(kStartedByHostOption),
+                                     QStringLiteral("Given by fotomanta-host, which started the window."));
+    startedByHost.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(startedByHost);
     parser.addPositionalArgument(
         QStringLiteral("page"),
         QStringLiteral("Item pages: http:// or https:// addresses, or saved pages; each a row of the list."),
@@ -71,24 +76,35 @@ GalleryArguments ParseGalleryArguments(const QStringList& arguments) {
     for (const QString& page : parser.positionalArguments())
         result.pages.push_back(PageFromUserText(page, QDir::currentPath(), true));
     result.extraAuthority = parser.value(cacert);
+    result.startedByHost = parser.isSet(startedByHost);
     return result;
 }
 
-BrowserServer* TakeBrowserPages(GalleryWindow& window) {
+BrowserServer* TakeBrowserPages(GalleryWindow& window, bool startedByHost) {
     auto* pages = new BrowserPages(&window);
     auto* server = new BrowserServer(
         [pages](BrowserConnection& from, BrowserMessage page) { pages->Take(from, std::move(page)); },
         &window);
-    QObject::connect(server, &BrowserServer::Settled, &window, [](bool listening, const QString& why) {
+    // A window the host started has no job but the browser's pages: it is shown once it takes
+    // them, and ends when another window has them, where the host finds that one instead.
+    const auto settle = [&window, startedByHost](bool listening, const char* why) {
         if (!listening)
             std::fprintf(stderr, "fotomanta-gallery: the browser's pages do not come to this window: %s\n",
-                         why.toLocal8Bit().constData());
+                         why);
+        if (!startedByHost)
+            return;
+        if (listening)
+            window.show();
+        else
+            QMetaObject::invokeMethod(&window, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    QObject::connect(server, &BrowserServer::Settled, &window, [settle](bool listening, const QString& why) {
+        settle(listening, why.toLocal8Bit().constData());
     });
     try {
         server->Listen(ToQString(GallerySocketPath()));
     } catch (const Error& error) {
-        std::fprintf(stderr, "fotomanta-gallery: the browser's pages do not come to this window: %s\n",
-                     error.what());
+        settle(false, error.what());
     }
     return server;
 }
@@ -103,8 +119,9 @@ int RunGalleryApplication(int argc, char** argv) {
     GalleryWindowOptions options;
     options.extraAuthorityFile = arguments.extraAuthority.toStdString();
     GalleryWindow window(options);
-    TakeBrowserPages(window);
-    window.show();
+    TakeBrowserPages(window, arguments.startedByHost);
+    if (!arguments.startedByHost)
+        window.show();
     if (!arguments.pages.isEmpty())
         QTimer::singleShot(0, &window, [&window, pages = arguments.pages] { window.OpenPages(pages); });
     GalleryApplication::exec();

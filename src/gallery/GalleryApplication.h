@@ -26,9 +26,12 @@ struct GalleryArguments {
     QStringList pages;
     // --cacert FILE: one more certificate authority to trust.
     QString extraAuthority;
+    // --started-by-host: fotomanta-host started the window for the browser's pages alone.
+    bool startedByHost = false;
 };
 
-// Reads the command line `fotomanta-gallery [--cacert FILE] [FILE-OR-ADDRESS…]`; --help and
+// Reads the command line `fotomanta-gallery [--cacert FILE] [--started-by-host] [FILE-OR-ADDRESS…]`; --help
+// and
 // --version answer and end the program, as does a mistake (exit 2).
 GalleryArguments ParseGalleryArguments(const QStringList& arguments);
 
@@ -37,8 +40,9 @@ class GalleryWindow;
 
 // Has `window` take the pages the browser's extension sends, through fotomanta-host, on this
 // user's socket; a failure to listen is written to stderr and the window goes on without them.
+// `startedByHost`: the window is shown once it listens, and the program ends when it cannot.
 // Gives the socket's server, a child of the window.
-BrowserServer* TakeBrowserPages(GalleryWindow& window);
+BrowserServer* TakeBrowserPages(GalleryWindow& window, bool startedByHost = false);
 
 // The program: the application, its translations, the window shown where it was left, the pages
 // of the command line opened, then the event loop until the window is closed. Ends with 0.

@@ -169,6 +169,10 @@ const GalleryTile& GalleryModel::Tile(int row) const {
     return m_tiles[static_cast<std::size_t>(row)];
 }
 
+bool GalleryModel::InRun(int row) const {
+    return m_running && std::find(m_runRows.begin(), m_runRows.end(), row) != m_runRows.end();
+}
+
 GalleryTile& GalleryModel::MutableTile(int row) {
     return m_tiles[static_cast<std::size_t>(row)];
 }
@@ -219,6 +223,18 @@ void GalleryModel::SetFetching(int row) {
     Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
 }
 
+void GalleryModel::SetPreviewFetching(int row) {
+    if (row < 0 || row >= PictureCount())
+        return;
+    // Previews are fetched beside a download, whose state of a tile (waiting, saved, failed) is the
+    // run's: a late report of the preview's fetch leaves it.
+    GalleryTile& tile = MutableTile(row);
+    if (tile.state != GalleryTile::State::Found)
+        return;
+    tile.state = GalleryTile::State::Fetching;
+    Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});
+}
+
 void GalleryModel::SetSaved(int row, const QString& fileName) {
     if (row < 0 || row >= PictureCount())
         return;
@@ -235,8 +251,8 @@ void GalleryModel::SetPreview(int row, const QImage& preview, QSize pixels) {
     GalleryTile& tile = MutableTile(row);
     tile.pixels = pixels;
     // During a download the state of a tile in the run is the run's; the others are only previewed.
-    const bool inRun = m_running && std::find(m_runRows.begin(), m_runRows.end(), row) != m_runRows.end();
-    if (tile.state == GalleryTile::State::Found || (!inRun && tile.state == GalleryTile::State::Fetching))
+    if (tile.state == GalleryTile::State::Found ||
+        (!InRun(row) && tile.state == GalleryTile::State::Fetching))
         tile.state = GalleryTile::State::Fetched;
     // The preview arrives already scaled; this only guards the tile's size.
     QImage kept = preview;
@@ -251,7 +267,7 @@ void GalleryModel::SetNotFetched(int row) {
     if (row < 0 || row >= PictureCount())
         return;
     GalleryTile& tile = MutableTile(row);
-    if (tile.state != GalleryTile::State::Fetching)
+    if (tile.state != GalleryTile::State::Fetching || InRun(row))
         return;
     tile.state = GalleryTile::State::Found;
     Changed(row, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole});

@@ -86,6 +86,8 @@ public:
     void EndRun();
     // Picture `row` is being fetched.
     void SetFetching(int row);
+    // Picture `row` is being fetched for its preview; only a tile found so far shows it.
+    void SetPreviewFetching(int row);
     // Picture `row` is saved as `fileName`.
     void SetSaved(int row, const QString& fileName);
     // The scaled picture of `row`, once decoded (may be null), and its size in pixels (invalid
@@ -93,7 +95,7 @@ public:
     void SetPreview(int row, const QImage& preview, QSize pixels);
     // Picture `row` failed: `words` for the user, `details` as the run said it.
     void SetFailed(int row, const QString& words, const QString& details);
-    // The picture fetching of `row` was stopped before it came.
+    // The preview's fetching of `row` was stopped before it came; a tile the run fetches stays so.
     void SetNotFetched(int row);
 
     // QAbstractListModel.
@@ -108,6 +110,8 @@ signals:
 
 private:
     GalleryTile& MutableTile(int row);
+    // Whether `row` is part of the running download.
+    bool InRun(int row) const;
     QString StateText(const GalleryTile& tile) const;
     QString DisplayText(const GalleryTile& tile) const;
     int PictureCount() const { return static_cast<int>(m_tiles.size()); }

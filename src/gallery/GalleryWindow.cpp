@@ -451,6 +451,11 @@ void GalleryWindow::ReadPages(const QStringList& pages, std::vector<quint64> rep
 void GalleryWindow::RemovePage(quint64 job) {
     if (m_phase == Phase::Downloading || m_pages->Find(job) == nullptr)
         return;
+    TakeOffPage(job);
+    emit PageRemoved(job);
+}
+
+void GalleryWindow::TakeOffPage(quint64 job) {
     RemoveRow(job);
     ForgetPages({job});
     Settle();

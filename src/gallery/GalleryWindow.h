@@ -159,6 +159,8 @@ signals:
     // The download ended before the pictures of the page read as `job` were saved: stopped when
     // `cancelled`, else failed with `words`.
     void PageRunStopped(quint64 job, bool cancelled, const QString& words);
+    // The row of the page read as `job` was removed by RemovePage.
+    void PageRemoved(quint64 job);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,6 +182,8 @@ private:
     void StartDownload(std::vector<DownloadPage> pages, const QString& saveFolder);
     // Takes the row of `job` off the list; the run still keeps its item.
     void RemoveRow(quint64 job);
+    // Takes the row of `job` off the list and has the run forget its item.
+    void TakeOffPage(quint64 job);
     // Has the run forget the items of `jobs` and the pictures no other page shows.
     void ForgetPages(const std::vector<quint64>& jobs);
     // Shows the page given after `failed` in the same batch that has not failed, when `failed`

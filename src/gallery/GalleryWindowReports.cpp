@@ -29,7 +29,7 @@ void GalleryWindow::OnPageLoaded(quint64 job, const LoadedItem& loaded,
             // The same item twice is one row: the one listed first stays.
             const quint64 kept = other->job;
             const QString title = other->title;
-            RemovePage(job);
+            TakeOffPage(job);
             m_pageList->Select(kept);
             const QString words = tr("That item is in the list already: %1.").arg(title);
             ShowMessage(words);
@@ -76,7 +76,7 @@ void GalleryWindow::OnPageFailed(quint64 job, const std::u16string& failure, boo
 void GalleryWindow::OnPictureFetching(quint64 job, int item) {
     ThreadHandoff::Receive();
     if (GalleryModel* model = ModelOf(job))
-        m_batch->Later([model, item] { model->SetFetching(item); });
+        m_batch->Later([model, item] { model->SetPreviewFetching(item); });
 }
 
 void GalleryWindow::OnPreviewReady(quint64 job, int item, const QImage& preview, QSize pixels) {

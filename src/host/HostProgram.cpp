@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "host/MessageFrames.h"
 #include "host/WindowLink.h"
 #include "host/WindowStarter.h"
+#include "platform/FileLock.h"
 #include "platform/RetryOnInterrupt.h"
 #include "platform/UserSocketFolder.h"
 
@@ -30,6 +32,9 @@ namespace {
 // How long a window just started may take to listen: a cold start on a slow disk takes a
 // second or two.
 constexpr std::chrono::milliseconds kStartPatience(15000);
+// How long a host waits for another host that is starting a window: that host's own patience
+// and a little more, so that its window is found, or its lock let go, before this one gives up.
+constexpr std::chrono::milliseconds kLockPatience = kStartPatience + std::chrono::seconds(1);
 constexpr std::chrono::milliseconds kStartPoll(20);
 constexpr std::size_t kReadPiece = std::size_t{64} << 10;
 
@@ -106,6 +111,24 @@ private:
         const std::string path = Utf16ToUtf8(GallerySocketPath());
         if (m_window.Connect(path))
             return true;
+        // Only the host that holds the lock starts a window, and holds it until the window
+        // listens: a host clicked meanwhile waits here and then finds that window.
+        const std::string lockPath = Utf16ToUtf8(GalleryStartLockPath());
+        const auto lockEnd = std::chrono::steady_clock::now() + kLockPatience;
+        std::optional<FileLock> lock;
+        while (!(lock = FileLock::TryTake(lockPath))) {
+            if (m_window.Connect(path))
+                return true;
+            if (std::chrono::steady_clock::now() >= lockEnd)
+                throw Error(
+                    u"Another fotomanta-host started the Fotomanta gallery window, and it did not "
+                    u"answer within 15 seconds.");
+            if (PortClosedWithin(kStartPoll))
+                return false;
+        }
+        // The host that held the lock before may have started the window just now.
+        if (m_window.Connect(path))
+            return true;
         const std::string program = GalleryProgram();
         if (program.empty())
             throw Error(
@@ -119,12 +142,17 @@ private:
                 throw Error(
                     u"The Fotomanta gallery window was started but did not answer within 15 seconds.");
             // Between the tries the port is watched: a port closed ends the host, window or not.
-            pollfd in{0, POLLHUP, 0};
-            if (RetryOnInterrupt([&] { return ::poll(&in, 1, static_cast<int>(kStartPoll.count())); }) > 0 &&
-                (in.revents & (POLLHUP | POLLERR)) != 0)
+            if (PortClosedWithin(kStartPoll))
                 return false;
         }
         return true;
+    }
+
+    // Waits up to `patience` for the browser's port to close; true when it has.
+    static bool PortClosedWithin(std::chrono::milliseconds patience) {
+        pollfd in{0, POLLHUP, 0};
+        return RetryOnInterrupt([&] { return ::poll(&in, 1, static_cast<int>(patience.count())); }) > 0 &&
+               (in.revents & (POLLHUP | POLLERR)) != 0;
     }
 
     void TakeFromWindow(char* room, std::size_t size) {

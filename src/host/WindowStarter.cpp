@@ -65,7 +65,8 @@ void StartDetached(const std::string& program) {
     // A session of its own: Chromium ends the host's process group when the port closes.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::string name = program;
-    char* argv[] = {name.data(), nullptr};
+    std::string option = std::string("--") + kStartedByHostOption;
+    char* argv[] = {name.data(), option.data(), nullptr};
     pid_t pid = 0;
     const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -51,4 +51,8 @@ std::u16string GallerySocketPath() {
     return UserSocketFolder() + u"/gallery";
 }
 
+std::u16string GalleryStartLockPath() {
+    return UserSocketFolder() + u"/gallery.lock";
+}
+
 }  // namespace fotomanta

@@ -12,4 +12,8 @@ std::u16string UserSocketFolder();
 // The gallery window's socket, where the browser's pages come in: "gallery" in UserSocketFolder().
 std::u16string GallerySocketPath();
 
+// The lock file that the one host starting a gallery window holds until the window listens:
+// "gallery.lock" in UserSocketFolder().
+std::u16string GalleryStartLockPath();
+
 }  // namespace fotomanta

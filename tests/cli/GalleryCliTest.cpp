@@ -36,10 +36,11 @@ using test::ScriptedConnection;
 using test::ScriptedServer;
 using test::StatusLines;
 
-// The gallery mode's usage, three lines.
+// The gallery mode's usage, five lines.
 const std::vector<std::string> kGalleryUsage = {
-    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants] [--details] [--all]",
-    "                     [--cacert FILE] [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
+    "usage: fotomanta-cli --gallery [-q] [--list | --json] [--open] [--variants]",
+    "                     [--details] [--video] [--all] [--cacert FILE]",
+    "                     [--resolve HOST:PORT:ADDRESS] [-i FILE] [--error-file FILE]",
     "                     [--wait SECONDS] [-d FOLDER] [--parallel-max N] [--http1.1]",
     "                     PAGE... [SAVE_FOLDER]"};
 

@@ -17,6 +17,7 @@ namespace {
 
 using Addresses = std::vector<std::u16string>;
 using test::Lines;
+using test::OptionCase;
 
 // A gallery for the page, so that the page counts as an item page.
 const std::u16string kGallery =
@@ -34,12 +35,6 @@ std::u16string ShopList(std::u16string_view group, std::u16string_view items) {
            std::u16string(group) + u"</dt><dd><ul data-property=\"" + std::u16string(group) +
            u"\" class=\"J_TSaleProp tb-img\">" + std::u16string(items) + u"</ul></dd></dl>";
 }
-
-struct OptionCase {
-    const char* name;
-    std::u16string page;
-    std::vector<ItemOption> options;
-};
 
 TEST(ItemOptions, FromTheOptionListsByGroupAndName) {
     const OptionCase cases[] = {

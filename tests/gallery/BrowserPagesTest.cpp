@@ -1,7 +1,8 @@
 // The browser's way into the window: the real fotomanta-host on a fake browser's pipes, against
 // this window listening on its socket, with pictures served on 127.0.0.1. A page saved at once,
 // a page waiting for Download, pages the window refuses in words, a page over 1 MiB, two pages as
-// two rows, Cancel told as cancelled, bad messages changing nothing, and the socket's stale file.
+// two rows, Cancel told as cancelled, a row removed told as an error, bad messages changing
+// nothing, and the socket's stale file.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -169,8 +170,8 @@ TEST_F(BrowserPagesTest, APageNotSavedAtOnceWaitsWithItsPreviewsForTheUsersDownl
     EXPECT_TRUE(fs::is_empty(saveFolder.Path()));
     ASSERT_EQ(gallery.Pages()->Count(), 1);
     ASSERT_EQ(gallery.Model()->Count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(gallery.Model()->index(1).data(Qt::DecorationRole).value<QPixmap>().size(),
-                              QSize(64, 128), kPatienceMs);
+    ASSERT_EVENTUALLY_EQ(gallery.Model()->index(1).data(Qt::DecorationRole).value<QPixmap>().size(),
+                         QSize(64, 128), kPatienceMs);
     // The user's Download saves it, and the browser hears of it while the port is open.
     ASSERT_TRUE(DownloadAndWait());
     const Json done = WaitForType("tab-2", "done");
@@ -222,11 +223,31 @@ TEST_F(BrowserPagesTest, TheWindowsCancelIsToldAsCancelled) {
     Browser().Send(Page("slow", SavedPageListing({site.Url("/1.jpg"), site.Url("/slow.jpg")}), true));
     ASSERT_TRUE(WaitForType("slow", "progress").is_object());
     ASSERT_TRUE(site.StallReached().Wait());
-    QTRY_VERIFY_WITH_TIMEOUT(gallery.Downloading(), kPatienceMs);
+    ASSERT_EVENTUALLY_TRUE(gallery.Downloading(), kPatienceMs);
     gallery.Cancel();
     const Json end = WaitForEnd("slow");
     EXPECT_EQ(end.value("type", ""), "cancelled") << end.dump();
     EXPECT_FALSE(FirstOfType(Browser().MessagesAbout("slow"), "done").is_object());
+}
+
+TEST_F(BrowserPagesTest, ARowRemovedInTheWindowEndsItsPageWithAnErrorInWords) {
+    GalleryWindow& gallery = ListeningWindow();
+    Browser().Send(Page("kept", ThreePicturesPage(), false));
+    ASSERT_EQ(WaitForEnd("kept").value("type", ""), "waiting");
+    // The same item under another address is taken off by the window, in words of its own.
+    Browser().Send(
+        Page("twice", ThreePicturesPage(), false, "https://item.taobao.com/item.htm?id=605258110430&spm=a"));
+    const Json twice = WaitForEnd("twice");
+    ASSERT_EQ(twice.value("type", ""), "error") << twice.dump();
+    EXPECT_NE(twice["message"].get<std::string>().find("in the list already"), std::string::npos)
+        << twice.dump();
+    ASSERT_EQ(gallery.Pages()->Count(), 1);
+
+    gallery.RemovePage(gallery.Pages()->Selected());
+    const Json removed = WaitForType("kept", "error");
+    ASSERT_TRUE(removed.is_object()) << Json(Browser().Messages()).dump();
+    EXPECT_EQ(removed["message"], "The page was removed in the window.");
+    EXPECT_EQ(gallery.Pages()->Count(), 0);
 }
 
 TEST_F(BrowserPagesTest, BadMessagesOnTheWindowsSocketAreAnsweredInWordsAndChangeNothing) {

@@ -100,7 +100,8 @@ TEST_F(HttpsDownloadTest, AnHttpsPageIsSavedWholeAndEachTileBecomesItsPicture) {
         EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString().toStdString(),
                   "Saved as " + picture.name);
         // Previews are decoded beside the run and may come just after its end.
-        QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
+        ASSERT_EVENTUALLY_EQ(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview,
+                             kWindowStepMs);
     }
     // Every request named the program; a server of HTTP/1.1 alone gets the pictures over at most
     // six connections at once.
@@ -121,7 +122,8 @@ TEST_F(HttpsDownloadTest, PreviewsComeBeforeDownloadWhichFetchesNoPictureAgain) 
         const ServedPicture& picture = m_pictures[static_cast<std::size_t>(row)];
         SCOPED_TRACE(picture.name);
         const QModelIndex index = model.index(row);
-        QTRY_COMPARE(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview);
+        ASSERT_EVENTUALLY_EQ(index.data(Qt::DecorationRole).value<QPixmap>().size(), picture.preview,
+                             kWindowStepMs);
         const QImage full = QImage::fromData(QByteArray::fromStdString(picture.bytes));
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(),
                   QStringLiteral("%1 · %2×%3").arg(row + 1).arg(full.width()).arg(full.height()));
@@ -129,7 +131,7 @@ TEST_F(HttpsDownloadTest, PreviewsComeBeforeDownloadWhichFetchesNoPictureAgain) 
         EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
                   QStringLiteral("Ticked; saved by Download"));
     }
-    QTRY_VERIFY(!Window().Previewing());
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), kWindowStepMs);
     EXPECT_TRUE(FilesIn(saveFolder.Path()).empty()) << "nothing is written before Download";
     ASSERT_EQ(m_nginx->Log(6).size(), 6U) << "the page and its five pictures";
 
@@ -182,7 +184,8 @@ TEST_F(HttpsDownloadTest, OnlyTheTickedPicturesAreSavedNumberedInTheirOrder) {
     EXPECT_EQ(model.index(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("2.jpg"));
     // The unticked picture was fetched for its preview all the same, so that the user could judge it;
     // its preview is decoded beside the run and may land just after the run's end.
-    QTRY_COMPARE(model.index(1).data(Qt::DecorationRole).value<QPixmap>().size(), m_pictures[1].preview);
+    ASSERT_EVENTUALLY_EQ(model.index(1).data(Qt::DecorationRole).value<QPixmap>().size(),
+                         m_pictures[1].preview, kWindowStepMs);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Not ticked; not saved"));
     EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Picture 2"));
@@ -192,7 +195,7 @@ TEST_F(HttpsDownloadTest, AFailedPictureShowsOnItsTileAndTheRunGoesOn) {
     fs::remove(Served("3.jpg"));
     ASSERT_TRUE(OpenAndWait(PageAddress()));
     // The failure shows as soon as the preview's fetch meets it, before any Download.
-    QTRY_COMPARE(Window().Model()->Tile(2).state, GalleryTile::State::Failed);
+    ASSERT_EVENTUALLY_EQ(Window().Model()->Tile(2).state, GalleryTile::State::Failed, kWindowStepMs);
     EXPECT_EQ(Window().Model()->index(2).data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Failed: The server has no such picture (error 404)."));
     ASSERT_TRUE(DownloadAndWait());
@@ -237,9 +240,9 @@ protected:
             SavedPageListing({m_site.Picture("/1.jpg"), m_site.Picture("/2.jpg"), m_site.Picture("/3.jpg")}));
         ASSERT_TRUE(OpenAndWait(page));
         ASSERT_EQ(Window().Model()->Count(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+        ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
         QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load() && !Window().RunFolder().isEmpty(), 60'000);
+        ASSERT_EVENTUALLY_TRUE(m_halfSent.load() && !Window().RunFolder().isEmpty(), 60'000);
         EXPECT_TRUE(Window().Busy());
         EXPECT_TRUE(Window().CancelButton()->isEnabled());
         EXPECT_FALSE(Window().PageField()->isEnabled()) << "no new page while pictures are saved";
@@ -301,9 +304,9 @@ TEST_F(StallingPreviewTest, CancelStopsTheFetchingOfThePreviewsAndDownloadFetche
         "item.html",
         SavedPageListing({m_site.Picture("/1.jpg"), m_site.Picture("/2.jpg"), m_site.Picture("/3.jpg")}));
     ASSERT_TRUE(OpenAndWait(page));
-    QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(m_halfSent.load(), 60'000);
     const GalleryModel& model = *Window().Model();
-    QTRY_COMPARE(model.Tile(0).state, GalleryTile::State::Fetched);
+    ASSERT_EVENTUALLY_EQ(model.Tile(0).state, GalleryTile::State::Fetched, kWindowStepMs);
     EXPECT_FALSE(Window().Busy());
     EXPECT_TRUE(Window().Previewing());
     ASSERT_TRUE(Window().CancelButton()->isEnabled());

@@ -5,11 +5,28 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <atomic>
 #include <fstream>
+#include <ostream>
 
 #include "gallery/PageListView.h"
 #include "gallery/PictureGrid.h"
+
+namespace fotomanta {
+
+void PrintTo(GalleryTile::State state, std::ostream* out) {
+    // In the order of the enumeration.
+    static constexpr std::array<const char*, 7> kNames = {"Found", "Fetched", "Waiting", "Fetching",
+                                                          "Saved", "Failed",  "Stopped"};
+    const auto index = static_cast<std::size_t>(state);
+    if (index < kNames.size())
+        *out << kNames[index];
+    else
+        *out << "state " << index;
+}
+
+}  // namespace fotomanta
 
 namespace fotomanta::test {
 namespace {

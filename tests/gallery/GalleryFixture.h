@@ -8,12 +8,17 @@
 #include <string>
 
 #include "QtPrinting.h"
+#include "Waits.h"
+#include "gallery/GalleryTile.h"
 #include "gallery/GalleryWindow.h"
 #include "support/TempDir.h"
 
 namespace fotomanta {
 class SectionHeader;
-}
+
+// A tile's state as GoogleTest prints it in a failure: its name.
+void PrintTo(GalleryTile::State state, std::ostream* out);
+}  // namespace fotomanta
 
 namespace fotomanta::test {
 

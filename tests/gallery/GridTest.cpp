@@ -166,5 +166,32 @@ TEST_F(GridTest, OptionPicturesFollowTheGalleryWhenTicked) {
     EXPECT_EQ(model.TickedRows(), (std::vector<int>{1, 2})) << "ticks survive hiding";
 }
 
+// Previews are fetched beside a download: a late report of a preview's fetch, or of the previews'
+// end, leaves what the run made of a tile, and still shows on a tile outside the run.
+TEST(GalleryModelTest, ThePreviewsLateReportsLeaveTheRunsStateOfATile) {
+    using State = GalleryTile::State;
+    GalleryModel model(QSize(128, 128), nullptr);
+    model.SetPictures({QStringLiteral("https://a.test/1.jpg"), QStringLiteral("https://a.test/2.jpg"),
+                       QStringLiteral("https://a.test/3.jpg")},
+                      {});
+    model.BeginRun({0, 1});
+    model.SetFetching(0);
+    model.SetFailed(0, QStringLiteral("Failed"), QStringLiteral("not an MP4 video"));
+    model.SetFetching(1);
+    for (int row = 0; row < 3; ++row)
+        model.SetPreviewFetching(row);
+    EXPECT_EQ(model.Tile(0).state, State::Failed);
+    EXPECT_EQ(model.Tile(1).state, State::Fetching);
+    EXPECT_EQ(model.Tile(2).state, State::Fetching);
+    for (int row = 0; row < 3; ++row)
+        model.SetNotFetched(row);
+    EXPECT_EQ(model.Tile(0).state, State::Failed);
+    EXPECT_EQ(model.Tile(1).state, State::Fetching) << "the run is still fetching it";
+    EXPECT_EQ(model.Tile(2).state, State::Found);
+    model.EndRun();
+    EXPECT_EQ(model.Tile(0).state, State::Failed);
+    EXPECT_EQ(model.Tile(1).state, State::Stopped);
+}
+
 }  // namespace
 }  // namespace fotomanta::test

@@ -29,9 +29,9 @@ TEST_F(KeyboardTest, TabReachesEveryEnabledControlInTurn) {
     ASSERT_TRUE(OpenAndWait(page));
     GalleryWindow& gallery = Window();
     // Cancel is enabled while the picture is fetched for its preview.
-    QTRY_VERIFY(!gallery.Previewing());
+    ASSERT_EVENTUALLY_TRUE(!gallery.Previewing(), kWindowStepMs);
     gallery.PageField()->setFocus();
-    QTRY_VERIFY(gallery.PageField()->hasFocus());
+    ASSERT_EVENTUALLY_TRUE(gallery.PageField()->hasFocus(), kWindowStepMs);
     std::vector<QWidget*> visited;
     for (int i = 0; i < 12; ++i) {
         visited.push_back(QApplication::focusWidget());
@@ -80,7 +80,8 @@ TEST_F(KeyboardTest, AltAndTheMnemonicPressesTheButton) {
     SaveFolderDialog::SetNextAnswer(QStringLiteral("/chosen/by/keyboard"));
     QTest::keyClick(&Window(), Qt::Key_H, Qt::AltModifier);
     // A mnemonic presses its button as a click does, shown pressed for a moment first.
-    QTRY_COMPARE(Window().SaveFolderField()->text(), QStringLiteral("/chosen/by/keyboard"));
+    ASSERT_EVENTUALLY_EQ(Window().SaveFolderField()->text(), QStringLiteral("/chosen/by/keyboard"),
+                         kWindowStepMs);
     QTest::keyClick(&Window(), Qt::Key_P, Qt::AltModifier);
     EXPECT_TRUE(Window().PageField()->hasFocus()) << "the label's mnemonic goes to its field";
 }

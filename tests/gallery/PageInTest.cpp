@@ -143,6 +143,10 @@ TEST_F(PageInTest, TheCommandLineNamesThePage) {
          QStringLiteral("https://shop.example/item?id=2")});
     EXPECT_EQ(withAuthority.extraAuthority, QStringLiteral("/tmp/ca.pem"));
     EXPECT_EQ(withAuthority.pages, QStringList{QStringLiteral("https://shop.example/item?id=2")});
+    EXPECT_FALSE(withAuthority.startedByHost);
+    EXPECT_TRUE(
+        ParseGalleryArguments({QStringLiteral("fotomanta-gallery"), QStringLiteral("--started-by-host")})
+            .startedByHost);
 }
 
 TEST(PageInputTest, UserTextBecomesAPathOrAnAddress) {

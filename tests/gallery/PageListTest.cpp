@@ -163,10 +163,12 @@ TEST_F(PageListTest, ADropOfThreeFilesOneASignInPageGivesThreeRowsAndOneRunFolde
     EXPECT_EQ(gallery.Model()->Count(), 2);
     // The previews of both items come before Download (a preview is decoded just after its
     // fetch), and nothing is written.
-    QTRY_VERIFY_WITH_TIMEOUT(!gallery.Previewing(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!gallery.Previewing(), 60'000);
     for (const quint64 job : {rows[0], rows[2]}) {
         for (int row = 0; row < gallery.ModelOf(job)->Count(); ++row)
-            QTRY_COMPARE(gallery.ModelOf(job)->Tile(row).state, GalleryTile::State::Fetched);
+            ASSERT_EVENTUALLY_EQ(gallery.ModelOf(job)->Tile(row).state, GalleryTile::State::Fetched,
+                                 kWindowStepMs)
+                << "row " << row;
     }
     EXPECT_TRUE(FilesIn(saveFolder.Path()).empty());
     EXPECT_EQ(gallery.ProgressBar()->text(), QStringLiteral("0 of 5"))
@@ -263,8 +265,8 @@ class StoredPictureTest : public PageListTest {
 protected:
     // Waits for the previews of the page read as `job`, then downloads and looks again.
     void ExpectPreviewsBeforeAndAfterDownload(quint64 job) {
-        QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
-        QTRY_VERIFY_WITH_TIMEOUT(EveryPreviewShown(Window().ModelOf(job)), 60'000);
+        ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
+        ASSERT_EVENTUALLY_TRUE(EveryPreviewShown(Window().ModelOf(job)), 60'000);
         Window().Pages()->Select(job);
         ASSERT_TRUE(DownloadAndWait());
         const GalleryModel* model = Window().ModelOf(job);
@@ -276,7 +278,7 @@ protected:
 
 TEST_F(StoredPictureTest, APageReadAgainWithEnterShowsEveryPreviewWithoutAFetch) {
     ASSERT_TRUE(OpenAndWait(m_kettle));
-    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
     ASSERT_TRUE(OpenAndWait(m_kettle));
     ASSERT_EQ(Rows(Window()).size(), 1U);
     ExpectPreviewsBeforeAndAfterDownload(Rows(Window())[0]);
@@ -288,7 +290,7 @@ TEST_F(StoredPictureTest, APageRemovedAndGivenAgainShowsEveryPreview) {
     QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
     Window().OpenPages({m_kettle, m_lamp});
     ASSERT_TRUE(Settled(settled, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
     Window().RemovePage(Rows(Window())[0]);
     settled.clear();
     Window().OpenPages({m_kettle});
@@ -305,7 +307,7 @@ TEST_F(StoredPictureTest, APictureSharedByTwoItemsShowsInBothAndIsFetchedOnce) {
     ASSERT_TRUE(Settled(settled, 2));
     const std::vector<quint64> rows = Rows(Window());
     ASSERT_EQ(rows.size(), 2U);
-    QTRY_VERIFY_WITH_TIMEOUT(EveryPreviewShown(Window().ModelOf(rows[0])), 60'000);
+    ASSERT_EVENTUALLY_TRUE(EveryPreviewShown(Window().ModelOf(rows[0])), 60'000);
     ExpectPreviewsBeforeAndAfterDownload(rows[1]);
     EXPECT_EQ(TreeIn(RunFolder()), (Files{{"101 kettle/1.jpg", m_pictures[0]},
                                           {"101 kettle/2.png", m_pictures[1]},
@@ -320,7 +322,7 @@ TEST_F(StoredPictureTest, RemovingAPageGivesBackTheStoresRoomButNotOfAPictureAno
     QSignalSpy settled(&Window(), &GalleryWindow::PageSettled);
     Window().OpenPages({m_kettle, cup});
     ASSERT_TRUE(Settled(settled, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
     const std::vector<quint64> rows = Rows(Window());
     ASSERT_EQ(rows.size(), 2U);
     const auto size = [this](int number) { return m_pictures[static_cast<std::size_t>(number - 1)].size(); };
@@ -330,7 +332,7 @@ TEST_F(StoredPictureTest, RemovingAPageGivesBackTheStoresRoomButNotOfAPictureAno
         << "the cup's pictures stay, the shared one too";
     // The page read again is read before the pictures it still shows would be let go.
     ASSERT_TRUE(OpenAndWait(cup));
-    QTRY_VERIFY_WITH_TIMEOUT(!Window().Previewing(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
     EXPECT_EQ(Window().StoreUse().memoryBytes, size(3) + size(4));
     const std::map<std::string, int> fetched = Fetches(*m_nginx, 4);
     EXPECT_EQ(fetched.size(), 4U);
@@ -391,7 +393,7 @@ TEST_F(StallingListTest, CancelStopsTheWholeListAndLeavesNoCutFile) {
     Window().OpenPages({kettle, lamp, cup});
     ASSERT_TRUE(Settled(settled, 3));
     QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_halfSent.load(), 60'000);
+    ASSERT_EVENTUALLY_TRUE(m_halfSent.load(), 60'000);
     EXPECT_TRUE(Window().Busy());
     QSignalSpy ended(&Window(), &GalleryWindow::RunSettled);
     QTest::mouseClick(Window().CancelButton(), Qt::LeftButton);

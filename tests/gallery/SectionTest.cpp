@@ -116,8 +116,10 @@ TEST_F(SectionTest, EachPartHasASectionWithItsHeaderTickAndCount) {
 
     // Options are captioned by their names, pictures by their number in their part, with the size
     // once fetched.
-    QTRY_COMPARE(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("红色 · 800×800"));
-    QTRY_COMPARE(model.index(6).data(Qt::DisplayRole).toString(), QStringLiteral("3 · 750×300"));
+    ASSERT_EVENTUALLY_EQ(model.index(2).data(Qt::DisplayRole).toString(), QStringLiteral("红色 · 800×800"),
+                         kWindowStepMs);
+    ASSERT_EVENTUALLY_EQ(model.index(6).data(Qt::DisplayRole).toString(), QStringLiteral("3 · 750×300"),
+                         kWindowStepMs);
     EXPECT_EQ(model.Count(), 2) << "options and description are hidden until their boxes are ticked";
     EXPECT_FALSE(Header(1).isVisibleTo(&Window()));
     EXPECT_FALSE(Header(2).isVisibleTo(&Window()));
@@ -165,7 +167,7 @@ TEST_F(SectionTest, DownloadSavesTheTickedPartsInTheCommandLinesLayoutFetchingEa
     ASSERT_EQ(model.Count(), 7);
     model.setData(model.index(4), Qt::Unchecked, Qt::CheckStateRole);
     model.setData(model.index(6), Qt::Unchecked, Qt::CheckStateRole);
-    QTRY_VERIFY(!Window().Previewing());
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), kWindowStepMs);
     ASSERT_TRUE(DownloadAndWait());
 
     EXPECT_EQ(FilesUnder(RunFolder()), (Files{{"1.jpg", m_served["g1.jpg"]},

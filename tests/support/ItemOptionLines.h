@@ -8,6 +8,13 @@
 
 namespace fotomanta::test {
 
+// One page of a table of cases, and the options it must give.
+struct OptionCase {
+    const char* name;
+    std::u16string page;
+    std::vector<ItemOption> options;
+};
+
 // The options as readable lines, "group | name | address", so that a failure shows them.
 inline std::vector<std::string> Lines(const std::vector<ItemOption>& options) {
     std::vector<std::string> lines;
