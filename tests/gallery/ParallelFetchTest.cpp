@@ -14,6 +14,7 @@
 
 #include "GalleryNginxTest.h"
 #include "TestPictures.h"
+#include "Waits.h"
 #include "gallery/GalleryModel.h"
 #include "support/FolderFiles.h"
 #include "support/LoopbackNginx.h"
@@ -57,18 +58,13 @@ protected:
         return files;
     }
 
-    // Waits until tiles `first` to `last` - 1 are all in `state`; false when they are not within a
-    // minute. A gtest failure, unlike QTRY_*, which only return from the test.
-    static bool Reach(const GalleryModel& model, int first, int last, GalleryTile::State state) {
-        return QTest::qWaitFor(
-            [&] {
-                for (int row = first; row < last; ++row) {
-                    if (model.Tile(row).state != state)
-                        return false;
-                }
-                return true;
-            },
-            60'000);
+    // True when tiles `first` to `last` - 1 are all in `state`.
+    static bool AllIn(const GalleryModel& model, int first, int last, GalleryTile::State state) {
+        for (int row = first; row < last; ++row) {
+            if (model.Tile(row).state != state)
+                return false;
+        }
+        return true;
     }
 
     Files m_pictures;
@@ -82,8 +78,8 @@ TEST_F(Http2WindowTest, PreviewsComeAsStreamsOfOneConnectionAndDownloadFetchesNo
     ASSERT_TRUE(OpenAndWait(PageAddress()));
     ASSERT_EQ(Window().Model()->Count(), 12);
     const GalleryModel& model = *Window().Model();
-    ASSERT_TRUE(Reach(model, 0, 12, GalleryTile::State::Fetched));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().Previewing(); }, 60'000));
+    ASSERT_EVENTUALLY_TRUE(AllIn(model, 0, 12, GalleryTile::State::Fetched), 60'000);
+    ASSERT_EVENTUALLY_TRUE(!Window().Previewing(), 60'000);
     ASSERT_TRUE(DownloadAndWait());
     EXPECT_EQ(FilesIn(RunFolder()), m_pictures);
 
@@ -111,7 +107,7 @@ TEST_F(Http2WindowTest, CancelStopsEveryStreamInFlightAndLeavesWholePicturesOnly
     ASSERT_TRUE(OpenAndWait(PageAddress()));
     ASSERT_EQ(Window().Model()->Count(), 8);
     const GalleryModel& model = *Window().Model();
-    ASSERT_TRUE(Reach(model, 0, 4, GalleryTile::State::Fetched));
+    ASSERT_EVENTUALLY_TRUE(AllIn(model, 0, 4, GalleryTile::State::Fetched), 60'000);
 
     // The large pictures are still arriving: Cancel stops all of their streams at once.
     ASSERT_TRUE(Window().Previewing());
@@ -127,7 +123,7 @@ TEST_F(Http2WindowTest, CancelStopsEveryStreamInFlightAndLeavesWholePicturesOnly
     // Download saves the kept pictures at once and fetches the rest; Cancel stops those streams.
     QSignalSpy runSettled(&Window(), &GalleryWindow::RunSettled);
     QTest::mouseClick(Window().DownloadButton(), Qt::LeftButton);
-    ASSERT_TRUE(Reach(model, 0, 4, GalleryTile::State::Saved));
+    ASSERT_EVENTUALLY_TRUE(AllIn(model, 0, 4, GalleryTile::State::Saved), 60'000);
     ASSERT_TRUE(Window().CancelButton()->isEnabled()) << "Cancel is offered for the run after a stop";
     QTest::mouseClick(Window().CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(runSettled.wait(60'000));
