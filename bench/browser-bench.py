@@ -18,7 +18,7 @@ nginx over https at 127.0.0.1 under a certificate made at run time. The window t
 table from outside, so the pictures are addressed by the loopback address itself; the window
 trusts the authority through SSL_CERT_FILE, the command line through --cacert.
 
-    bench/browser-bench.py BUILD_DIR [--rounds 11] [--quick]
+    bench/browser-bench.py BUILD_DIR [--rounds 11] [--quick] [--picture-kib 256]
 """
 import argparse
 import hashlib
@@ -52,7 +52,6 @@ gallery_bench = load("gallery_bench", "gallery-bench.py")
 latency_bench = load("latency_bench", "latency-bench.py")
 KIB = gallery_bench.KIB
 GALLERY, OPTIONS, DESCRIPTION = 5, 6, 30
-PICTURE_BYTES = 256 * KIB
 PATIENCE = 120
 
 # Stamps each message of the host as the worker hears it, before the extension shows it.
@@ -77,7 +76,7 @@ class Item:
     an item once, and keeps what it fetched for a row), each with a page in the page server's
     folder, an item id and picture addresses of its own, over the same files."""
 
-    def __init__(self, shop, pages_folder):
+    def __init__(self, shop, pages_folder, picture_bytes):
         rng = random.Random(41)
         self.shop, self.pages_folder = shop, pages_folder
         self.files = os.path.join(shop.root, "item")
@@ -86,7 +85,7 @@ class Item:
         self.stems = ["g%d" % n for n in range(1, GALLERY + 1)] + ["o%d" % n for n in range(1, OPTIONS + 1)] + [
             "d%d" % n for n in range(1, DESCRIPTION + 1)]
         for stem in self.stems:
-            data = gallery_bench.JPEG_HEAD + rng.randbytes(PICTURE_BYTES - len(gallery_bench.JPEG_HEAD))
+            data = gallery_bench.JPEG_HEAD + rng.randbytes(picture_bytes - len(gallery_bench.JPEG_HEAD))
             with open(os.path.join(self.files, stem + ".jpg"), "wb") as f:
                 f.write(data)
             self.digests.append(hashlib.sha256(data).hexdigest())
@@ -205,6 +204,7 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--quick", action="store_true", help="5 rounds")
+    parser.add_argument("--picture-kib", type=int, default=256, help="the size of each picture")
     args = parser.parse_args()
     if args.quick:
         args.rounds = 5
@@ -225,7 +225,7 @@ def main():
     shop = gallery_bench.TlsShop(work)
     pages_folder = os.path.join(work, "pages")
     os.makedirs(pages_folder)
-    item = Item(shop, pages_folder)
+    item = Item(shop, pages_folder, args.picture_kib * KIB)
     pages = PageServer(pages_folder)
     clicks = None
     try:
@@ -237,10 +237,10 @@ def main():
         out = os.path.join(work, "cli")
 
         def cli_run():
-            shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
             seconds, _ = gallery_bench.run([cli, "--gallery", "--all", "-q", "--cacert", shop.ca, page_file, out])
             item.check(out, "fotomanta-cli")
+            shutil.rmtree(out)
             return seconds
 
         def running():
@@ -272,7 +272,7 @@ def main():
 
     cli_median = statistics.median(times["cli"])
     print("The toolbar button in headless Chromium, an item of %d x %d KiB over https, median of %d "
-          "alternating rounds" % (len(item.digests), PICTURE_BYTES // KIB, args.rounds))
+          "alternating rounds" % (len(item.digests), args.picture_kib, args.rounds))
     for name, label, goal in (("running", "window running", 0.3), ("started", "window started", 1.5)):
         rows = [t[0] for t in times[name]]
         saved = [t[1] for t in times[name]]
@@ -281,6 +281,7 @@ def main():
         print("  click, %s: to the last picture  %s  %.2fx the command line; goal <= 1.1"
               % (label, spread(saved), statistics.median(saved) / cli_median))
         print("    newest saved file's time, from the click  %s" % spread(newest))
+        print("    from the row to the newest saved file     %s" % spread([t[2] - t[0] for t in times[name]]))
     print("  fotomanta-cli --gallery --all, the page saved  %s" % spread(times["cli"]))
     return 0
 
