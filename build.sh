@@ -123,6 +123,9 @@ case "${1:-}" in
         echo
         bench/gallery-window-bench.py build-release "${quick[@]}"
         echo
+        # Skipped, and says so, where the test packages' chromium is not installed.
+        bench/browser-bench.py build-release "${quick[@]}"
+        echo
         bench/latency-bench.py build-release "${quick[@]}"
         echo
         bench/soak-memory.sh
