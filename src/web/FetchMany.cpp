@@ -232,7 +232,8 @@ private:
             Event event;
             {
                 std::unique_lock<std::mutex> hold(m_lock);
-                m_changed.wait(hold, [&] { return m_stopped || ((!waitForFirst || m_firstEnded) && HasRoom()); });
+                m_changed.wait(hold,
+                               [&] { return m_stopped || ((!waitForFirst || m_firstEnded) && HasRoom()); });
                 if (m_stopped || m_next == m_jobs.size())
                     break;
                 const Job& job = m_jobs[m_next++];
