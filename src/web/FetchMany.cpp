@@ -29,6 +29,8 @@ struct KeptConnections::Held {
     // sessions go before it.
     std::unique_ptr<CancelSignal> stop;
     std::vector<std::unique_ptr<HttpSession>> sessions;
+    // The largest answer the sessions have had, as the size of each answer they are receiving.
+    std::size_t largestAnswer = 0;
 };
 
 KeptConnections::KeptConnections() : held(std::make_unique<Held>()) {}
@@ -152,7 +154,8 @@ public:
           m_tls(tls),
           m_cookies(cookies),
           m_held(held),
-          m_jobs(std::move(jobs)) {
+          m_jobs(std::move(jobs)),
+          m_largest(held.largestAnswer) {
         if (!m_held.stop)
             m_held.stop = std::make_unique<CancelSignal>();
         // The pool's connections watch its own signal, raised on the user's and when the caller stops.
@@ -198,6 +201,7 @@ public:
         }
         for (std::thread& thread : threads)
             thread.join();
+        m_held.largestAnswer = m_largest;
         if (m_abort) {
             m_held.sessions.clear();
             m_held.stop.reset();
@@ -228,10 +232,8 @@ private:
             Event event;
             {
                 std::unique_lock<std::mutex> hold(m_lock);
-                m_changed.wait(hold, [&] {
-                    return m_stopped ||
-                           ((!waitForFirst || m_firstEnded) && m_heldBytes <= m_settings.inFlightBudget);
-                });
+                m_changed.wait(hold,
+                               [&] { return m_stopped || ((!waitForFirst || m_firstEnded) && HasRoom()); });
                 if (m_stopped || m_next == m_jobs.size())
                     break;
                 const Job& job = m_jobs[m_next++];
@@ -242,6 +244,7 @@ private:
                     m_spare.pop_back();
                 }
                 m_events.push_back({job.index, true, {}, {}});
+                ++m_fetching;
             }
             m_changed.notify_all();
             try {
@@ -251,6 +254,7 @@ private:
                 event.body.SetSize(0);
             } catch (...) {
                 const std::lock_guard<std::mutex> hold(m_lock);
+                --m_fetching;
                 if (!m_abort)
                     m_abort = std::current_exception();
                 m_stopped = true;
@@ -258,7 +262,10 @@ private:
             }
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_heldBytes += static_cast<std::size_t>(event.body.Size());
+                const auto size = static_cast<std::size_t>(event.body.Size());
+                m_heldBytes += size;
+                m_largest = std::max(m_largest, size);
+                --m_fetching;
                 m_firstEnded = true;
                 m_events.push_back(std::move(event));
             }
@@ -299,10 +306,21 @@ private:
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 m_heldBytes -= size;
-                m_spare.push_back(std::move(event.body));
+                // One body kept per connection at most, and none that the budget has no room for.
+                if (m_spare.size() < static_cast<std::size_t>(m_running) && HasRoom())
+                    m_spare.push_back(std::move(event.body));
             }
             m_changed.notify_all();
         }
+    }
+
+    // Whether one more request may go, with m_lock held: the bodies waiting for the caller and those
+    // being received (each counted as the largest answer yet) stay within the budget with one more.
+    // With none of either, one always goes, however large.
+    bool HasRoom() const {
+        if (m_heldBytes == 0 && m_fetching == 0)
+            return true;
+        return m_heldBytes + (m_fetching + 1) * m_largest <= m_settings.inFlightBudget;
     }
 
     const CancelSignal* m_userCancel;  // the user's, watched while the caller waits
@@ -317,6 +335,8 @@ private:
     std::vector<ByteBuffer> m_spare;  // bodies handed on, for the next answers to be written into
     std::size_t m_next = 0;
     std::size_t m_heldBytes = 0;  // bodies waiting for the caller
+    std::size_t m_fetching = 0;   // requests sent whose answers are not yet whole
+    std::size_t m_largest = 0;    // the largest answer yet, as the size of one being received
     int m_running = 0;
     bool m_stopped = false;
     bool m_firstEnded = false;  // a job has ended
@@ -447,8 +467,8 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             if (head.statusCode == 204)
                 ended.body.SetSize(0);
             hooks.ended(job.index, ended.body, {});
-            // Kept for a request still to go; more would hold memory that nothing takes.
-            if (h2->Spare() < waiting.size())
+            // One kept for the next oldest stream; more would hold memory against the budget.
+            if (h2->Spare() == 0 && (!waiting.empty() || h2->Open() > 0))
                 h2->GiveBack(std::move(ended.body));
         }
     }

@@ -55,6 +55,8 @@ struct Http2Connection::Engine {
         std::size_t headerBytes = 0;
         bool whole = false;          // the answer's last frame has come
         std::size_t unconsumed = 0;  // body bytes not yet given back to the windows
+        std::int64_t announced = 0;  // the answer's Content-Length, 0 when none came
+        bool reserved = false;       // room for the whole body has been made, as the oldest stream
     };
 
     std::unique_ptr<Connection> connection;
@@ -83,8 +85,27 @@ struct Http2Connection::Engine {
         streams.clear();
     }
 
+    // Makes room for the oldest stream's whole body, in a body given back where one is spare. Only
+    // the oldest gets room ahead of its bytes: the others hold no more than their windows let in.
+    void ReserveOldest() {
+        if (streams.empty())
+            return;
+        Stream& oldest = streams.begin()->second;
+        if (oldest.reserved || oldest.announced <= 0)
+            return;
+        oldest.reserved = true;
+        ByteBuffer& body = oldest.answer.body;
+        const auto wanted = static_cast<std::int32_t>(std::min(oldest.announced, kMostReservedAhead));
+        if (body.Size() == 0 && !spare.empty()) {
+            body = std::move(spare.back());
+            spare.pop_back();
+        }
+        body.Reserve(wanted);
+    }
+
     // Gives back to the windows what ended streams held, and what the oldest stream has read.
     void Settle() {
+        ReserveOldest();
         if (closedUnconsumed != 0) {
             nghttp2_session_consume_connection(session.get(), closedUnconsumed);
             closedUnconsumed = 0;
@@ -150,11 +171,8 @@ struct Http2Connection::Engine {
         const std::string_view fieldName(reinterpret_cast<const char*>(name), nameLength);
         const std::string_view fieldValue(reinterpret_cast<const char*>(value), valueLength);
         if (fieldName == "content-length") {
-            // Room for the whole body at once, up to a bound, as over HTTP/1.1.
-            std::int64_t length = 0;
-            std::from_chars(fieldValue.data(), fieldValue.data() + fieldValue.size(), length);
-            stream->answer.body.Reserve(
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, kMostReservedAhead)));
+            // Room for the whole body is made once the stream is the oldest.
+            std::from_chars(fieldValue.data(), fieldValue.data() + fieldValue.size(), stream->announced);
         }
         if (fieldName == ":status") {
             stream->answer.head.statusLine = "HTTP/2 " + std::string(fieldValue);
@@ -283,10 +301,6 @@ void Http2Connection::Submit(std::int32_t tag, const std::string& scheme, const 
         nghttp2_submit_request(engine.session.get(), nullptr, fields.data(), fields.size(), nullptr, nullptr);
     EndedStream answer;
     answer.tag = tag;
-    if (!engine.spare.empty()) {
-        answer.body = std::move(engine.spare.back());
-        engine.spare.pop_back();
-    }
     if (id < 0) {
         // No stream id is left on this connection: the request goes on the next one.
         answer.failure = Words(std::string("HTTP/2 failed: ") + nghttp2_strerror(id));

@@ -39,7 +39,8 @@ struct EndedStream {
 // several at once, their answers read as they come. The answers held at any time stay within
 // `budget` bytes, besides the oldest stream's, which always goes on: the connection's window is
 // the budget, each stream's window half the budget shared by the streams expected at once, and only
-// the oldest stream's window is opened again as its bytes come. Used by one thread.
+// the oldest stream's window is opened again as its bytes come. Only the oldest stream gets room for
+// its whole body ahead of its bytes, from its Content-Length. Used by one thread.
 class Http2Connection {
 public:
     // The most bytes of one answer head.
@@ -63,7 +64,7 @@ public:
     int Open() const;
     // True once the connection takes no new streams: the server's GOAWAY came, or it ended.
     bool GoneAway() const;
-    // Takes back an ended stream's body once used: a later stream's answer is written into its room.
+    // Takes back an ended stream's body once used: a later oldest stream's answer is written into its room.
     void GiveBack(ByteBuffer body);
     // The bodies given back and not yet taken by a stream.
     std::size_t Spare() const;

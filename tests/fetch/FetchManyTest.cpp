@@ -5,6 +5,7 @@
 // tests run under ThreadSanitizer too: the HTTP/1.1 connections work on threads of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -114,6 +115,29 @@ TEST_F(FetchManyTest, EachAddressEndsOnceOnTheCallersThreadWithItsBytesOrItsFail
             for (const auto& [index, bytes] : bodies)
                 EXPECT_TRUE(bytes == m_pictures[static_cast<std::size_t>(index)]) << index;
         }
+    }
+}
+
+TEST_F(FetchManyTest, OverHttp1TheAnswersHeldAndBeingReceivedStayWithinTheBudget) {
+    // Room for two of the pictures at once, not three: no more than two may be in flight or waiting
+    // for the caller, again over the connections kept.
+    ClientSettings settings = Settings(false, 6);
+    settings.inFlightBudget = 120'000;
+    HttpClient client(settings);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int held = 0;
+        int mostHeld = 0;
+        std::size_t ended = 0;
+        FetchHooks hooks;
+        hooks.started = [&](std::int32_t) { mostHeld = std::max(mostHeld, ++held); };
+        hooks.ended = [&](std::int32_t, ByteBuffer&, const std::u16string&) {
+            --held;
+            ++ended;
+        };
+        client.FetchMany(Addresses(true), hooks);
+        EXPECT_EQ(ended, static_cast<std::size_t>(kPictures));
+        EXPECT_EQ(mostHeld, 2);
     }
 }
 
