@@ -12,23 +12,14 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           EqualsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 // A last argument that can only mean a page, whether or not it exists: an address, or the name
 // a browser saves a page under.
 bool NamesAPage(const std::string& text) {
     for (const char* scheme : {"http://", "https://", "file:"}) {
-        if (StartsWithIgnoringCase(text, scheme))
+        if (StartsWithIgnoringAsciiCase(text, scheme))
             return true;
     }
-    return EndsWithIgnoringCase(text, ".htm") || EndsWithIgnoringCase(text, ".html");
+    return EndsWithIgnoringAsciiCase(text, ".htm") || EndsWithIgnoringAsciiCase(text, ".html");
 }
 
 // Takes the save folder off the end of `positional` when its last argument names one. A page

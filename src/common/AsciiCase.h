@@ -16,4 +16,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The same for UTF-16 code units.
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
+// True when `text` begins with `prefix`, ASCII letters compared without regard to case.
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+bool StartsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view prefix);
+
+// True when `text` ends with `suffix`, ASCII letters compared without regard to case.
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix);
+bool EndsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view suffix);
+
 }  // namespace fotomanta

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/AsciiCase.h"
 #include "extract/GalleryAddress.h"
 #include "extract/GalleryText.h"
 #include "extract/PageTitle.h"

@@ -32,10 +32,4 @@ constexpr bool IsNameCharacter(char16_t c) {
     return IsAsciiAlphanumeric(c) || c == u'_' || c == u'$';
 }
 
-// True when `text` begins with `prefix`, ASCII letters compared without regard to case.
-bool StartsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view prefix);
-
-// True when `text` ends with `suffix`, ASCII letters compared without regard to case.
-bool EndsWithIgnoringAsciiCase(std::u16string_view text, std::u16string_view suffix);
-
 }  // namespace fotomanta

@@ -1,5 +1,6 @@
 #include "extract/HttpAddress.h"
 
+#include "common/AsciiCase.h"
 #include "extract/GalleryText.h"
 
 namespace fotomanta {

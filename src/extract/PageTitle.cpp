@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/AsciiCase.h"
 #include "extract/GalleryText.h"
 #include "extract/PlainText.h"
 
