@@ -17,6 +17,7 @@
 #include "common/Utf.h"
 #include "platform/OpenFolder.h"
 #include "run/ItemListRun.h"
+#include "run/ItemReadAhead.h"
 #include "run/ItemRun.h"
 
 namespace fotomanta {
@@ -85,7 +86,17 @@ private:
                 m_fetched = true;
                 m_terminal.FetchingPage();
             }
-            loaded = LoadItem(m_http, source, m_parts);
+            if (m_ahead.Holds(index)) {
+                loaded = m_ahead.Take();
+            } else {
+                // While the description is fetched, the connection for the pictures is opened, and
+                // the pictures known already go out on it.
+                loaded = LoadItem(m_http, source, m_parts, [this](const ItemPage& item) {
+                    if (Saving())
+                        m_http.ConnectAhead(item.gallery.front(),
+                                            AddressesOf(PlanItemPictures(item, m_parts)));
+                });
+            }
         } catch (const Error& error) {
             const std::string reason = m_terminal.PageFailed(error.Message());
             if (m_parsed.json)
@@ -141,6 +152,7 @@ private:
         m_terminal.RunFolderKnown(m_runFolder);
         // The page's value is no longer needed: only its plan stays while its pictures arrive.
         loaded.reset();
+        ReadAhead(index + 1);
         GalleryRunOptions options;
         options.observer = &m_terminal;
         const SavedPictures saved = SaveItemPictures(m_http, plan, folder, options);
@@ -152,6 +164,29 @@ private:
             return videoFailure;
         return FailureReason(Utf8ToUtf16(std::to_string(saved.failed) + " of " + std::to_string(plan.size()) +
                                          " pictures failed"));
+    }
+
+    // Begins to read page `index` while the pictures of the page before arrive, where that loses
+    // nothing: not when the pictures come one after another, nor for a page to be fetched after
+    // a --wait, nor for an item known by its address to be taken already (which is not fetched).
+    void ReadAhead(std::size_t index) {
+        if (index >= m_list.pages.size() || m_http.FetchesInTurn())
+            return;
+        const std::string& page = m_list.pages[index];
+        GalleryPageSource source;
+        try {
+            source = ParseGalleryPage(Utf8ToUtf16(page));
+        } catch (const Error&) {
+            return;  // told in its turn
+        }
+        if (source.kind == GalleryPageSource::Kind::Address) {
+            ItemPage known;
+            known.item = ItemIdOfAddress(source.address);
+            if (m_parsed.waitSeconds > 0 ||
+                (!known.item.empty() && !m_run.EarlierPage(known, Utf8ToUtf16(page)).empty()))
+                return;
+        }
+        m_ahead.Start(index, source, m_parts);
     }
 
     // True when the item was taken earlier in this run; says so. The page counts as saved when the
@@ -271,6 +306,8 @@ private:
     std::int32_t m_picturesFailed = 0;
     bool m_fetched = false;
     bool m_outFailed = false;
+    // Last, so that a page still being read ahead stops before the rest goes.
+    ItemReadAhead m_ahead{m_http};
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ std::vector<std::u16string> FetchDescription(HttpClient& http, const std::u16str
 
 }  // namespace
 
-LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts) {
+LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts,
+                    const std::function<void(const ItemPage&)>& beforeDescription) {
     const std::u16string name = PageName(source);
     LoadedItem loaded;
     {
@@ -45,6 +46,8 @@ LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts
     if (page.item.empty() && source.kind != GalleryPageSource::Kind::SavedPage)
         page.item = ItemIdOfAddress(source.address);
     if (parts.description && page.description.empty() && !page.descriptionAddress.empty()) {
+        if (beforeDescription)
+            beforeDescription(page);
         try {
             page.description = FetchDescription(http, page.descriptionAddress, page.shop);
         } catch (const Error& error) {

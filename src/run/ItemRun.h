@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,11 @@ struct LoadedItem {
 // in `descriptionFailure`, not raised. Raises Error when the page cannot be had, when it is the shop's
 // sign-in page ("PAGE is the shop's sign-in page, …"), and when it lists no gallery
 // ("no item gallery found: Fotomanta reads item pages of …").
-// The messages name the page by its address, or by its path when saved.
-LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts);
+// The messages name the page by its address, or by its path when saved. `beforeDescription`, when
+// set, is given the page once it is read and before its description is fetched, so that a front
+// end can ready the pictures' connections meanwhile.
+LoadedItem LoadItem(HttpClient& http, const GalleryPageSource& source, ItemParts parts,
+                    const std::function<void(const ItemPage&)>& beforeDescription = {});
 
 // The item id of an address's query: the first `id=` whose value is an item id by IsItemId
 // ("…item.htm?spm=a&id=605258110430" gives "605258110430"); empty when none is.
@@ -69,6 +73,9 @@ inline constexpr std::u16string_view kDescriptionFolder = u"详情";
 // every other name at the top ("1.jpg (2)", "详情 (2)"); with `parts.description` the
 // description as 详情/1, 2, ….
 std::vector<PlannedPicture> PlanItemPictures(const ItemPage& page, ItemParts parts);
+
+// The addresses of `pictures`, in their order.
+std::vector<std::u16string> AddressesOf(const std::vector<PlannedPicture>& pictures);
 
 // The files of the pictures `chosen` out of an item's plan (in its order), planned as
 // PlanItemPictures plans an item of only them: each part, and each group, numbered 1, 2, … again.

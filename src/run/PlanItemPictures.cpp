@@ -96,4 +96,12 @@ std::u16string ItemFolderName(const ItemPage& page, std::u16string_view fallback
     return NameByRule(name, fallback);
 }
 
+std::vector<std::u16string> AddressesOf(const std::vector<PlannedPicture>& pictures) {
+    std::vector<std::u16string> addresses;
+    addresses.reserve(pictures.size());
+    for (const PlannedPicture& picture : pictures)
+        addresses.push_back(picture.address);
+    return addresses;
+}
+
 }  // namespace fotomanta

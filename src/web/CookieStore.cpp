@@ -321,6 +321,13 @@ void CookieStore::Store(Cookie cookie) {
     m_cookies.push_back(std::move(cookie));
 }
 
+void CookieStore::TakeAll(const CookieStore& other) {
+    if (&other == this)
+        return;
+    for (const Cookie& cookie : other.m_cookies)
+        Store(cookie);
+}
+
 void CookieStore::RemoveExpired(Clock::time_point now) {
     std::erase_if(m_cookies, [&](const Cookie& cookie) { return cookie.expiry && *cookie.expiry <= now; });
 }

@@ -37,6 +37,9 @@ public:
     void TakeFromAnswer(const std::vector<std::string>& setCookie, const std::vector<std::string>& setCookie2,
                         const CookieOrigin& origin, Clock::time_point now);
 
+    // Takes every cookie of `other`, in its order, as if from answers that came after this store's.
+    void TakeAll(const CookieStore& other);
+
     // The Cookie header value for a request: "name=value" pairs joined by "; ", empty when none applies.
     std::string CookieList(const CookieOrigin& request, Clock::time_point now);
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,40 @@ struct KeptConnections::Held {
     std::vector<std::unique_ptr<HttpSession>> sessions;
     // The largest answer the sessions have had, as the size of each answer they are receiving.
     std::size_t largestAnswer = 0;
+    // Addresses asked for ahead of the fetch that will name them, from any thread, with the
+    // cookies of the client that asked; guarded by `askedLock`.
+    std::mutex askedLock;
+    std::deque<std::u16string> asked;
+    CookieStore askedCookies;
+    bool askedCookiesNew = false;
+    // Their requests out on the HTTP/2 connection, by stream tag (below 0), and the answers that
+    // have come whole, by address, waiting for their fetch; their bytes, counted in the budget.
+    struct Ahead {
+        std::u16string address;
+        Address target;
+    };
+    std::map<std::int32_t, Ahead> aheadOut;
+    // A connection opened ahead of the fetch that will need it: over HTTP/2 with the requests it
+    // has sent already, else as it came.
+    struct Opened {
+        std::unique_ptr<Connection> connection;
+        std::unique_ptr<Http2Connection> http2;
+        std::map<std::int32_t, Ahead> out;
+    };
+    // The one being opened, to `aheadOrigin`; it goes before the connector it opens through.
+    std::string aheadOrigin;
+    std::future<Opened> ahead;
+    std::map<std::u16string, ByteBuffer> aheadIn;
+    std::size_t aheadBytes = 0;
+    std::size_t largestAhead = 0;
+    std::int32_t nextAheadTag = -1;
+
+    // Forgets every request made ahead: their connection is gone, or another host's took its place.
+    void ForgetAhead() {
+        aheadOut.clear();
+        aheadIn.clear();
+        aheadBytes = 0;
+    }
 };
 
 KeptConnections::KeptConnections() : held(std::make_unique<Held>()) {}
@@ -350,6 +385,19 @@ void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSessi
     pool.Run(connections, std::move(first), hooks);
 }
 
+// The part of the budget for answers that came ahead of their fetch; the HTTP/2 connection's
+// windows take the rest.
+std::size_t AheadBudget(const ClientSettings& settings) {
+    return settings.inFlightBudget / 4;
+}
+
+std::size_t ConnectionBudget(const ClientSettings& settings) {
+    return settings.inFlightBudget - AheadBudget(settings);
+}
+
+// The least a request ahead is counted as before any answer has come.
+constexpr std::size_t kLeastAheadAnswer = 64 * 1024;
+
 // The most streams at once on one HTTP/2 connection of a client with `settings`.
 int StreamsFor(const ClientSettings& settings) {
     return std::min(settings.parallelMax > 0 ? settings.parallelMax : kMostStreams, kMostStreams);
@@ -368,6 +416,91 @@ std::vector<HeaderField> Http2Fields(const Address& target, HttpSession& session
     return fields;
 }
 
+// Takes for `jobs` what was asked for ahead: an answer that came is handed on at once, a request
+// still out becomes the job's; the rest wait in `waiting`, and are asked ahead no more.
+void AdoptAhead(Held& held, std::vector<Job>& jobs, std::deque<Job>& waiting,
+                std::map<std::int32_t, Job>& inFlight, const FetchHooks& hooks) {
+    std::map<std::u16string, std::int32_t> out;  // the requests out ahead, by address
+    for (const auto& [tag, ahead] : held.aheadOut)
+        out.emplace(ahead.address, tag);
+    {
+        const std::lock_guard<std::mutex> hold(held.askedLock);
+        std::erase_if(held.asked, [&](const std::u16string& address) {
+            return std::any_of(jobs.begin(), jobs.end(),
+                               [&](const Job& job) { return job.address == address; });
+        });
+    }
+    for (Job& job : jobs) {
+        if (const auto came = held.aheadIn.find(job.address); came != held.aheadIn.end()) {
+            ByteBuffer body = std::move(came->second);
+            held.aheadIn.erase(came);
+            held.aheadBytes -= static_cast<std::size_t>(body.Size());
+            Start(job, hooks);
+            hooks.ended(job.index, body, {});
+        } else if (const auto sent = out.find(job.address); sent != out.end()) {
+            held.aheadOut.erase(sent->second);
+            out.erase(sent);
+            Start(job, hooks);
+            inFlight.emplace(sent->second, std::move(job));
+        } else {
+            waiting.push_back(std::move(job));
+        }
+    }
+}
+
+// Sends, in the room the fetch's own requests leave, what was asked for ahead on this host, while
+// the answers that came ahead and those on their way stay within their part of the budget. An
+// address of another host, or one that leads nowhere, is left for its own fetch.
+void SubmitAhead(const ClientSettings& settings, HttpSession& session, Held& held, Http2Connection& h2,
+                 const std::string& origin) {
+    const std::lock_guard<std::mutex> hold(held.askedLock);
+    if (held.askedCookiesNew) {
+        session.Cookies().TakeAll(held.askedCookies);
+        held.askedCookiesNew = false;
+    }
+    const std::size_t each = std::max(held.largestAhead, kLeastAheadAnswer);
+    while (!held.asked.empty() && h2.Room() > 0 &&
+           held.aheadBytes + (held.aheadOut.size() + 1) * each <= AheadBudget(settings)) {
+        const std::u16string address = std::move(held.asked.front());
+        held.asked.pop_front();
+        Address target;
+        try {
+            target = ResolveAgainst(address, session.CurrentAddress());
+        } catch (const Error&) {
+            continue;
+        }
+        const bool out = std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
+                                     [&](const auto& entry) { return entry.second.address == address; });
+        if (!IsSecure(target) || OriginOf(target) != origin || out || held.aheadIn.count(address) != 0)
+            continue;
+        const std::int32_t tag = held.nextAheadTag--;
+        h2.Submit(tag, "https", HostHeaderValue(target), RequestTarget(target),
+                  Http2Fields(target, session, settings.userAgent));
+        held.aheadOut.emplace(tag, Held::Ahead{address, std::move(target)});
+    }
+}
+
+// Keeps the answer of a request made ahead for its fetch, when it came whole and is content; any
+// other end is left for the fetch to meet again in its turn.
+void KeepAhead(HttpSession& session, Held& held, EndedStream& ended) {
+    const auto found = held.aheadOut.find(ended.tag);
+    if (found == held.aheadOut.end())
+        return;
+    const Held::Ahead ahead = std::move(found->second);
+    held.aheadOut.erase(found);
+    if (!ended.failure.empty() || ended.sendAgain)
+        return;
+    const AnswerHead& head = ended.head;
+    session.Cookies().TakeFromAnswer(head.Values("Set-Cookie"), head.Values("Set-Cookie2"),
+                                     CookieOriginOf(ahead.target), CookieStore::Clock::now());
+    if (head.statusCode < 200 || head.statusCode > 299 || head.statusCode == 204)
+        return;
+    const auto size = static_cast<std::size_t>(ended.body.Size());
+    held.largestAhead = std::max(held.largestAhead, size);
+    held.aheadBytes += size;
+    held.aheadIn.insert_or_assign(ahead.address, std::move(ended.body));
+}
+
 // The jobs of one host over HTTP/2, starting on `connection`; what cannot go there (a redirect to
 // another host, a server that picks HTTP/1.1 on a new connection) goes on as it can.
 void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSession& session, Held& held,
@@ -377,10 +510,11 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
     const std::string host = HostForResolver(jobs.front().target.host);
     const std::uint16_t port = PortNumber(jobs.front().target.port, true);
     const Dialer dialer(settings);
-    std::deque<Job> waiting(jobs.begin(), jobs.end());
-    std::map<std::int32_t, Job> inFlight;  // by index
+    std::deque<Job> waiting;
+    std::map<std::int32_t, Job> inFlight;  // by stream tag: the job's index, or a request's made ahead
     std::vector<Job> elsewhere;            // sent on to another host
-    while (!waiting.empty() || h2->Open() > 0) {
+    AdoptAhead(held, jobs, waiting, inFlight, hooks);
+    while (!waiting.empty() || !inFlight.empty()) {
         if (!waiting.empty() && h2->Open() == 0 && h2->Room() == 0 && !h2->GoneAway()) {
             // A server whose limit of streams is 0 takes no request at all.
             for (const Job& job : waiting)
@@ -404,8 +538,9 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                 waiting.clear();
                 break;
             }
-            h2 = std::make_unique<Http2Connection>(std::move(next), settings.inFlightBudget, streams,
+            h2 = std::make_unique<Http2Connection>(std::move(next), ConnectionBudget(settings), streams,
                                                    static_cast<int>(waiting.size()));
+            held.ForgetAhead();
         }
         for (int room = h2->Room(); room > 0 && !waiting.empty(); --room) {
             Job job = std::move(waiting.front());
@@ -415,8 +550,14 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
                        Http2Fields(job.target, session, settings.userAgent));
             inFlight.emplace(job.index, std::move(job));
         }
+        if (waiting.empty())
+            SubmitAhead(settings, session, held, *h2, origin);
         for (EndedStream& ended : h2->Wait()) {
             const auto found = inFlight.find(ended.tag);
+            if (found == inFlight.end()) {
+                KeepAhead(session, held, ended);
+                continue;
+            }
             Job job = std::move(found->second);
             inFlight.erase(found);
             // A request the server did not process goes again as often as it is refused (a server
@@ -475,41 +616,69 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
     if (!h2->GoneAway()) {
         h2->ReleaseSpare();
         held.http2 = std::move(h2);
+    } else {
+        held.ForgetAhead();
     }
     FetchInTurn(session, std::move(elsewhere), hooks);
 }
 
+// The connection opened ahead for `origin`, if one was: null when none was or it could not be
+// opened (the fetch then meets the failure in its own words). One that speaks HTTP/2 becomes the
+// kept one, with its requests out. A cancel goes on up.
+std::unique_ptr<Connection> TakeAhead(Held& held, const std::string& origin) {
+    if (!held.ahead.valid() || held.aheadOrigin != origin)
+        return nullptr;
+    Held::Opened opened;
+    try {
+        opened = held.ahead.get();
+    } catch (const Error&) {
+        return nullptr;
+    }
+    if (opened.http2) {
+        held.http2 = std::move(opened.http2);
+        held.ForgetAhead();
+        held.aheadOut = std::move(opened.out);
+    }
+    return std::move(opened.connection);
+}
+
 // The jobs of one host: over HTTP/2 where the server picks it, else over HTTP/1.1 connections;
-// on the connections kept from the fetch before when it was to the same host.
+// on the connections kept from the fetch before when it was to the same host, or on the one
+// opened ahead for it.
 void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, Held& held,
                    std::vector<Job> jobs, const FetchHooks& hooks) {
     const Address& target = jobs.front().target;
-    if (const std::string origin = OriginOf(target); held.origin != origin) {
+    const std::string origin = OriginOf(target);
+    if (held.origin != origin) {
         held.http2.reset();
         held.sessions.clear();
+        held.ForgetAhead();
         held.origin = origin;
     }
+    std::unique_ptr<Connection> first = TakeAhead(held, origin);
     const int streams = StreamsFor(settings);
     if (held.http2 && !held.http2->GoneAway()) {
         FetchOverHttp2(settings, *tls, session, held, std::move(jobs), std::move(held.http2), hooks);
         return;
     }
     held.http2.reset();
+    held.ForgetAhead();
     if (!held.sessions.empty() || !IsSecure(target) || tls == nullptr || !settings.offerHttp2) {
-        FetchOverHttp1(settings, tls, session, held, std::move(jobs), nullptr, hooks);
+        FetchOverHttp1(settings, tls, session, held, std::move(jobs), std::move(first), hooks);
         return;
     }
-    std::unique_ptr<Connection> first;
-    try {
-        first =
-            tls->Open(HostForResolver(target.host), PortNumber(target.port, true), true, Dialer(settings));
-    } catch (const Error&) {
-        // Each picture then fails with its own attempt to connect, in its own words.
-        FetchOverHttp1(settings, tls, session, held, std::move(jobs), nullptr, hooks);
-        return;
+    if (!first) {
+        try {
+            first = tls->Open(HostForResolver(target.host), PortNumber(target.port, true), true,
+                              Dialer(settings));
+        } catch (const Error&) {
+            // Each picture then fails with its own attempt to connect, in its own words.
+            FetchOverHttp1(settings, tls, session, held, std::move(jobs), nullptr, hooks);
+            return;
+        }
     }
     if (first->ChosenProtocol() == "h2") {
-        auto http2 = std::make_unique<Http2Connection>(std::move(first), settings.inFlightBudget, streams,
+        auto http2 = std::make_unique<Http2Connection>(std::move(first), ConnectionBudget(settings), streams,
                                                        static_cast<int>(jobs.size()));
         FetchOverHttp2(settings, *tls, session, held, std::move(jobs), std::move(http2), hooks);
     } else {
@@ -556,6 +725,81 @@ void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& s
         else
             FetchFromHost(*settings, tls, session, *kept.held, std::move(byOrigin[origin]), hooks);
     }
+}
+
+void ConnectAhead(const ClientSettings* settings, TlsConnector* tls, HttpSession& session,
+                  KeptConnections& kept, const std::u16string& address,
+                  const std::vector<std::u16string>& requests) {
+    if (settings == nullptr || settings->parallelMax == 1 || tls == nullptr)
+        return;
+    Address target;
+    try {
+        target = ResolveAgainst(address, session.CurrentAddress());
+    } catch (const Error&) {
+        return;
+    }
+    if (!IsSecure(target))
+        return;
+    Held& held = *kept.held;
+    const std::string origin = OriginOf(target);
+    const bool keptThere =
+        held.origin == origin && ((held.http2 && !held.http2->GoneAway()) || !held.sessions.empty());
+    if (keptThere || (held.ahead.valid() && held.aheadOrigin == origin))
+        return;
+    // The requests are made here, with this thread's cookies; the connection's thread only sends them.
+    struct Request {
+        std::int32_t tag;
+        Held::Ahead ahead;
+        std::string authority, path;
+        std::vector<HeaderField> fields;
+    };
+    std::vector<Request> made;
+    const int streams = StreamsFor(*settings);
+    for (const std::u16string& asked : settings->offerHttp2 ? requests : std::vector<std::u16string>()) {
+        Address to;
+        try {
+            to = ResolveAgainst(asked, session.CurrentAddress());
+        } catch (const Error&) {
+            continue;
+        }
+        const bool again =
+            std::any_of(made.begin(), made.end(), [&](const Request& r) { return r.ahead.address == asked; });
+        if (!IsSecure(to) || OriginOf(to) != origin || again || static_cast<int>(made.size()) == streams)
+            continue;
+        made.push_back({held.nextAheadTag--,
+                        {asked, to},
+                        HostHeaderValue(to),
+                        RequestTarget(to),
+                        Http2Fields(to, session, settings->userAgent)});
+    }
+    held.aheadOrigin = origin;
+    held.ahead =
+        std::async(std::launch::async, [tls, dialer = Dialer(*settings), host = HostForResolver(target.host),
+                                        port = PortNumber(target.port, true), offer = settings->offerHttp2,
+                                        budget = ConnectionBudget(*settings), streams,
+                                        made = std::move(made)]() mutable {
+            Held::Opened opened;
+            opened.connection = tls->Open(host, port, offer, dialer);
+            if (made.empty() || opened.connection->ChosenProtocol() != "h2")
+                return opened;
+            opened.http2 = std::make_unique<Http2Connection>(std::move(opened.connection), budget, streams,
+                                                             static_cast<int>(made.size()));
+            for (Request& request : made) {
+                opened.http2->Submit(request.tag, "https", request.authority, request.path, request.fields);
+                opened.out.emplace(request.tag, std::move(request.ahead));
+            }
+            opened.http2->Send();
+            return opened;
+        });
+}
+
+void FetchAhead(KeptConnections& kept, const std::vector<std::u16string>& addresses,
+                const CookieStore& cookies) {
+    Held& held = *kept.held;
+    const std::lock_guard<std::mutex> hold(held.askedLock);
+    held.asked.insert(held.asked.end(), addresses.begin(), addresses.end());
+    held.askedCookies = cookies;
+    held.askedCookiesNew = true;
 }
 
 }  // namespace fotomanta

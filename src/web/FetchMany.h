@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "web/ClientSettings.h"
+#include "web/CookieStore.h"
 #include "web/FetchHooks.h"
 #include "web/HttpSession.h"
 
@@ -37,5 +38,24 @@ public:
 // for the next fetch. Raises Cancelled when settings.cancel is raised.
 void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& session, KeptConnections& kept,
                const std::vector<std::u16string>& addresses, const FetchHooks& hooks);
+
+// Opens, on a thread of its own, the connection that a FetchMany of `address`'s host will take,
+// so that it is ready by the time the fetch comes (an item's pictures, while its description is
+// fetched). Where the server picks HTTP/2, `requests` of that host go out on it at once, as if
+// asked for with FetchAhead. Nothing for http, for a client that fetches in turn, or where `kept`
+// holds that host's connections or one being opened already. A failure is left for the fetch to
+// meet.
+void ConnectAhead(const ClientSettings* settings, TlsConnector* tls, HttpSession& session,
+                  KeptConnections& kept, const std::u16string& address,
+                  const std::vector<std::u16string>& requests);
+
+// Asks for `addresses` ahead of the FetchMany through `kept` that will name them (the next item's
+// pictures, while this one's arrive); safe from any thread. A fetch over HTTP/2 sends them in the
+// room its own requests leave, on its connection's host only, and keeps what comes whole, within a
+// quarter of the budget, for the fetch that names them, which takes the requests still out as its
+// own. A request ahead that fails, or of another host, is made again by that fetch in its turn.
+// `cookies` (those of the client that read the next item) join the fetch's before they go.
+void FetchAhead(KeptConnections& kept, const std::vector<std::u16string>& addresses,
+                const CookieStore& cookies);
 
 }  // namespace fotomanta

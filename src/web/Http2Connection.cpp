@@ -346,6 +346,10 @@ int Http2Connection::Open() const {
     return static_cast<int>(m_engine->streams.size());
 }
 
+void Http2Connection::Send() {
+    m_engine->Flush();
+}
+
 std::vector<EndedStream> Http2Connection::Wait() {
     Engine& engine = *m_engine;
     std::array<std::uint8_t, kReadRoom> room;

@@ -70,6 +70,9 @@ public:
     std::size_t Spare() const;
     // Lets go of the bodies given back, as a connection kept idle holds no room.
     void ReleaseSpare();
+    // Sends the requests submitted so far at once, without reading; a failure ends every stream,
+    // and the next Wait gives them.
+    void Send();
     // Sends and reads until at least one stream has ended, and gives those that have. When the
     // connection ends or fails, every stream still open ends as unprocessed. Raises Cancelled
     // when the client's cancel signal is raised.

@@ -12,6 +12,7 @@
 
 namespace fotomanta {
 
+class CancelSignal;
 class Connector;
 
 // The program's one HTTP/1.1 client: plain TCP, blocking GET requests, redirects followed,
@@ -28,6 +29,11 @@ public:
     // is not numeric.
     explicit HttpClient(const ClientSettings& settings);
     ~HttpClient();
+    // A client of the same settings as `sharing` (which must be of the gallery mode) and its TLS
+    // connector, so that its connections resume the same sessions, with connections and cookies
+    // of its own; its waits watch `cancel` (which must outlive it) in place of the settings' signal.
+    // For a thread that works beside `sharing`'s.
+    HttpClient(const HttpClient& sharing, const CancelSignal* cancel);
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -42,8 +48,18 @@ public:
     // connections per host), one after another with FetchIntoBuffer otherwise or with a
     // parallelMax of 1. The hooks are called on this thread.
     void FetchMany(const std::vector<std::u16string>& addresses, const FetchHooks& hooks);
+    // Opens ahead, in the background, the connection a coming FetchMany of `address`'s host will
+    // take, with `requests` out on it over HTTP/2; nothing for a client that fetches in turn (see
+    // fotomanta::ConnectAhead).
+    void ConnectAhead(const std::u16string& address, const std::vector<std::u16string>& requests = {});
+    // Asks for `addresses` ahead of the FetchMany that will name them, with `cookiesOf`'s cookies;
+    // safe from another thread while this one fetches (see fotomanta::FetchAhead).
+    void FetchAhead(const std::vector<std::u16string>& addresses, const HttpClient& cookiesOf);
     // True when FetchMany fetches one address after another: a designed client, or a parallelMax of 1.
     bool FetchesInTurn() const;
+
+    // Takes the cookies `other` holds, as if their answers had come to this client last.
+    void TakeCookies(const HttpClient& other);
 
     // The charset named by the last answer that named one; empty before that.
     const std::string& ResponseCharset() const;
