@@ -2,7 +2,7 @@
 
 usage: Http2FaultServer.py PORT CERTIFICATE KEY FOLDER FAULT
 
-GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
+GET /p/N answers with the bytes of FOLDER/N. FAULT is one of these, or several joined by '+':
   none       every picture whole
   reset      /p/3 is reset (RST_STREAM, INTERNAL_ERROR)
   notfound   /p/2 is a 404
@@ -12,14 +12,24 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
   cut        the first connection sends half of /p/5 and closes in the middle of it
   nowindow   the server's own window is 0 and never opens: it reads no request body
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
+  ahead      /p/12, the last picture of a list's first page (/p/7 to /p/12), is held until a request
+             for one of the second page's (/p/1 to /p/6) comes, at most 5 s; FOLDER/ahead.log then
+             says "ahead /p/N" of the first such request, or "nothing came ahead"
+  holddesc   the answer of GET /desc is held until a picture is asked for over HTTP/2, at most 5 s;
+             FOLDER/desc.log then says "after /p/N" of that picture, or "no picture came"
+A connection that picks no protocol by ALPN speaks HTTP/1.1: GET /desc answers with the bytes of
+FOLDER/desc and closes, anything else is a 404.
 A request whose header fields are not those the gallery mode sends, in their order, is a 400.
-Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log.
+Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log, and each request
+one to FOLDER/requests.log: "h2 PATH" or "http/1.1 PATH", in the order they come.
 """
 import os
+import select
 import socket
 import ssl
 import sys
 import threading
+import time
 
 import h2.config
 import h2.connection
@@ -28,9 +38,22 @@ import h2.errors
 import h2.exceptions
 import h2.settings
 
-port, certificate, key, folder, fault = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+port, certificate, key, folder = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+faults = set(sys.argv[5].split('+'))
 lock = threading.Lock()
 connections = 0
+# How long a held answer waits for the request it waits for.
+HOLD_SECONDS = 5
+HELD_PICTURE = '/p/12'
+SECOND_PAGE = ['/p/' + str(n) for n in range(1, 7)]
+picture_asked = threading.Event()  # set by the first picture request over HTTP/2
+first_picture = []
+
+
+def note(log, line):
+    with lock:
+        with open(os.path.join(folder, log), 'a') as out:
+            out.write(line + '\n')
 
 
 # The request's fields as the gallery mode sends them over HTTP/2: its HTTP/1.1 header lower-cased,
@@ -56,12 +79,14 @@ class Session:
     def __init__(self, sock, number):
         self.sock = sock
         self.number = number
-        settings = {h2.settings.SettingCodes.INITIAL_WINDOW_SIZE: 0} if fault == 'nowindow' else {}
+        settings = {h2.settings.SettingCodes.INITIAL_WINDOW_SIZE: 0} if 'nowindow' in faults else {}
         self.conn = h2.connection.H2Connection(h2.config.H2Configuration(client_side=False))
         self.conn.local_settings = h2.settings.Settings(client=False, initial_values=settings)
         self.pending = {}  # stream id -> bytes still to send
         self.answered = 0
         self.over = False
+        self.held = None  # (stream id, answer fields, body) of the picture held back, while it is
+        self.held_until = 0.0
 
     def flush(self):
         data = self.conn.data_to_send()
@@ -101,37 +126,55 @@ class Session:
 
     def last_stream(self):
         """The last stream this connection answers before its GOAWAY; 0: no GOAWAY."""
-        if fault == 'goaway' and self.number == 1:
+        if 'goaway' in faults and self.number == 1:
             return 7
-        if fault == 'goawayevery':
+        if 'goawayevery' in faults:
             return 5
         return 0
+
+    def release(self, line):
+        stream_id, fields, body = self.held
+        self.held = None
+        note('ahead.log', line)
+        self.conn.send_headers(stream_id, fields)
+        self.pending[stream_id] = body
 
     def request(self, stream_id, headers):
         fields = dict(headers)
         path = fields.get(b':path', b'').decode()
+        note('requests.log', 'h2 ' + path)
+        with lock:
+            if not first_picture:
+                first_picture.append(path)
+        picture_asked.set()
+        if self.held and path in SECOND_PAGE:
+            self.release('ahead ' + path)
         if [name for name, _ in headers] != EXPECTED_FIELDS or fields[b':method'] != b'GET' or \
                 fields[b':scheme'] != b'https' or fields[b'accept-encoding'] != b'identity':
             self.conn.send_headers(stream_id, [(':status', '400')], end_stream=True)
             return
-        if fault == 'redirect' and path == '/p/6':
+        if 'redirect' in faults and path == '/p/6':
             self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
             return
         if self.last_stream() and stream_id > self.last_stream():
             return  # left out by the GOAWAY to come
         body = picture(path)
-        if body is None or (fault == 'notfound' and path == '/p/2'):
+        if body is None or ('notfound' in faults and path == '/p/2'):
             self.conn.send_headers(stream_id, [(':status', '404'), ('content-length', '9')])
             self.conn.send_data(stream_id, b'not found', end_stream=True)
             return
-        if fault == 'reset' and path == '/p/3':
+        if 'reset' in faults and path == '/p/3':
             self.conn.reset_stream(stream_id, h2.errors.ErrorCodes.INTERNAL_ERROR)
             return
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
-        if fault == 'bigheader' and path == '/p/4':
+        if 'bigheader' in faults and path == '/p/4':
             fields.append(('x-filler', 'a' * 20000))
+        if 'ahead' in faults and path == HELD_PICTURE:
+            self.held = (stream_id, fields, body)
+            self.held_until = time.monotonic() + HOLD_SECONDS
+            return
         self.conn.send_headers(stream_id, fields)
-        if fault == 'cut' and self.number == 1 and path == '/p/5':
+        if 'cut' in faults and self.number == 1 and path == '/p/5':
             self.conn.send_data(stream_id, body[:len(body) // 2])
             self.flush()
             self.sock.shutdown(socket.SHUT_RDWR)
@@ -143,6 +186,12 @@ class Session:
         self.conn.initiate_connection()
         self.flush()
         while not self.over:
+            if self.held and not self.sock.pending():
+                left = self.held_until - time.monotonic()
+                if left <= 0 or not select.select([self.sock], [], [], left)[0]:
+                    self.release('nothing came ahead')
+                    self.push()
+                    continue
             data = self.sock.recv(65536)
             if not data:
                 return
@@ -156,11 +205,37 @@ class Session:
             self.push()
 
 
+def serve_http1(sock):
+    """One request over HTTP/1.1: the description, or a 404."""
+    head = b''
+    while b'\r\n\r\n' not in head:
+        data = sock.recv(65536)
+        if not data:
+            return
+        head += data
+    path = head.split(b' ')[1].decode() if head.count(b' ') >= 2 else ''
+    note('requests.log', 'http/1.1 ' + path)
+    name = os.path.join(folder, 'desc')
+    if path != '/desc' or not os.path.isfile(name):
+        sock.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
+        return
+    if 'holddesc' in faults:
+        came = picture_asked.wait(HOLD_SECONDS)
+        with lock:
+            line = 'after ' + first_picture[0] if came else 'no picture came'
+        note('desc.log', line)
+    with open(name, 'rb') as source:
+        body = source.read()
+    sock.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ' +
+                 str(len(body)).encode() + b'\r\nConnection: close\r\n\r\n' + body)
+
+
 def serve(raw):
     global connections
     try:
         with context.wrap_socket(raw, server_side=True) as sock:
             if sock.selected_alpn_protocol() != 'h2':
+                serve_http1(sock)
                 return
             with lock:
                 connections += 1

@@ -1,0 +1,218 @@
+// fotomanta-cli --gallery over HTTP/2 against the scripted server of the tests (python's h2 over
+// TLS, the shop's host reached through --resolve), which holds an answer back until the request it
+// waits for has come: a list's next page's pictures are asked for while the last picture of the
+// page before is still on its way, and an item's pictures go out while its description is being
+// fetched. What the run shows and saves stays as when each page is fetched in its turn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "support/ChildServer.h"
+#include "support/FolderFiles.h"
+#include "support/GalleryPages.h"
+#include "support/ItemPages.h"
+#include "support/TempDir.h"
+#include "support/TestAuthority.h"
+
+namespace fotomanta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Files;
+using test::Lines;
+using test::TestAuthority;
+
+constexpr const char* kPython = "/usr/bin/python3";
+// The server's pictures: /p/7 to /p/12 are the first page's, /p/1 to /p/6 the second's.
+constexpr int kPictures = 12;
+
+class GalleryReadAheadHttp2Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
+    static void TearDownTestSuite() { s_authority.reset(); }
+
+    void SetUp() override {
+        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
+            GTEST_SKIP() << "python3-h2 is not installed";
+        for (int n = 1; n <= kPictures; ++n) {
+            m_pictures.push_back(
+                test::PictureBytes("jpg", 30'000 + 100 * static_cast<std::size_t>(n), static_cast<unsigned>(n)));
+            test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
+        }
+    }
+
+    // Starts the server, breaking as `fault` says, for the run that follows.
+    void Serve(const std::string& fault) {
+        for (const char* log : {"ahead.log", "desc.log", "requests.log", "connections.log"})
+            fs::remove(m_served.Path() / log);
+        m_port = test::FreeLoopbackPort();
+        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
+        m_server = std::make_unique<test::ChildServer>(
+            std::vector<std::string>{kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(m_port),
+                                     identity.certificate.string(), identity.key.string(),
+                                     m_served.Path().string(), fault},
+            m_port);
+        ASSERT_TRUE(m_server->Ready()) << "the HTTP/2 server did not start";
+    }
+    std::string Host() const { return std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_port); }
+    std::string Address(const std::string& path) const { return "https://" + Host() + path; }
+    std::string Picture(int n) const { return Address("/p/" + std::to_string(n)); }
+    const std::string& Bytes(int n) const { return m_pictures[static_cast<std::size_t>(n - 1)]; }
+    // Writes the page `name` in the pages' folder; gives its path.
+    std::string Page(const std::string& name, const test::ItemPageParts& parts) {
+        const fs::path path = m_pages.Path() / name;
+        test::WriteFile(path, test::ItemPageText(parts));
+        return path.string();
+    }
+    test::ProgramResult Cli(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {FOTOMANTA_CLI, "--gallery", "--cacert",
+                                             s_authority->AuthorityFile().string(), "--resolve",
+                                             Host() + ":127.0.0.1"});
+        arguments.push_back(m_save.Path().string());
+        return test::RunProgram(arguments);
+    }
+    fs::path RunFolder() const { return test::OnlyEntryIn(m_save.Path()); }
+    void EmptySaveFolder() const {
+        fs::remove_all(m_save.Path());
+        fs::create_directory(m_save.Path());
+    }
+    // The lines of one of the server's logs.
+    std::vector<std::string> Log(const std::string& name) const {
+        return Lines(test::ReadFile(m_served.Path() / name));
+    }
+    // How often the server was asked for `path` over HTTP/2.
+    long Asked(const std::string& path) const {
+        const auto lines = Log("requests.log");
+        return std::count(lines.begin(), lines.end(), "h2 " + path);
+    }
+
+    static inline std::unique_ptr<TestAuthority> s_authority;
+    test::TempDir m_served;
+    test::TempDir m_pages;
+    test::TempDir m_save;
+    std::vector<std::string> m_pictures;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<test::ChildServer> m_server;
+};
+
+// The piped lines of a page of `count` pictures that all end without a failure.
+std::string ProgressLines(int page, const std::string& name, int count) {
+    std::string lines = "page " + std::to_string(page) + "/2 " + name + "\n";
+    for (int done = 0; done <= count; ++done)
+        lines += "progress " + std::to_string(done) + "/" + std::to_string(count) + "\n";
+    return lines;
+}
+
+TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBeforeIsHeld) {
+    struct Case {
+        const char* fault;  // besides "ahead", which holds /p/12 until a picture of page 2 is asked for
+        int failed;         // the picture of page 2 that fails, 0: none
+        std::string reason;  // as the line gives it
+        std::vector<std::string> askedTwice;  // what failed ahead and went again in its turn
+    };
+    const Case cases[] = {
+        {"", 0, "", {}},
+        {"notfound", 2, "HTTP/2 404.", {"/p/2"}},
+        {"reset", 3, "the server reset the stream (INTERNAL_ERROR)", {"/p/3"}},
+        // The redirect that came ahead is followed in its turn.
+        {"redirect", 0, "", {"/p/6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("ahead+") + c.fault);
+        EmptySaveFolder();
+        Serve(std::string("ahead") + (*c.fault != '\0' ? std::string("+") + c.fault : ""));
+        std::vector<std::string> first, second;
+        for (int n = 7; n <= 12; ++n)
+            first.push_back(Picture(n));
+        for (int n = 1; n <= 6; ++n)
+            second.push_back(Picture(n));
+        const std::string a = Page("a.html", {"11", "a", first, {}, {}, {}});
+        const std::string b = Page("b.html", {"12", "b", second, {}, {}, {}});
+
+        const auto result = Cli({a, b});
+        EXPECT_EQ(result.exitCode, c.failed == 0 ? 0 : 1) << result.err;
+        const auto held = Log("ahead.log");
+        ASSERT_EQ(held.size(), 1u) << test::ReadFile(m_served.Path() / "requests.log");
+        EXPECT_EQ(held[0].rfind("ahead /p/", 0), 0u)
+            << held[0] << ": page 2's pictures were asked for only after page 1's had all come";
+
+        Files expected;
+        for (int n = 7; n <= 12; ++n)
+            expected["11 a/" + std::to_string(n - 6) + ".jpg"] = Bytes(n);
+        for (int n = 1; n <= 6; ++n) {
+            if (n != c.failed)
+                expected["12 b/" + std::to_string(n) + ".jpg"] = Bytes(n);
+        }
+        EXPECT_TRUE(test::FilesUnder(RunFolder()) == expected) << "each file whole under its own name";
+
+        // The pages' lines in the list's order; a failure on a line of its own among page 2's.
+        std::string err = result.err;
+        const std::string failure = c.failed == 0 ? std::string()
+                                                  : "fotomanta-cli: " + b + ": picture " +
+                                                        std::to_string(c.failed) + " of 6 (" +
+                                                        Picture(c.failed) + "): " + c.reason + "\n";
+        if (!failure.empty()) {
+            const auto at = err.find(failure);
+            ASSERT_NE(at, std::string::npos) << err;
+            EXPECT_GT(at, err.find("page 2/2 ")) << err;
+            err.erase(at, failure.size());
+            EXPECT_EQ(err.find(failure), std::string::npos) << "told once as it comes\n" << result.err;
+        }
+        const std::string progress = ProgressLines(1, a, 6) + ProgressLines(2, b, 6);
+        ASSERT_EQ(err.substr(0, progress.size()), progress) << result.err;
+        const auto summary = Lines(err.substr(progress.size()));
+        const std::string saved = std::string(c.failed == 0 ? "2" : "1") + " of 2 pages saved in " +
+                                  RunFolder().string() + (c.failed == 0 ? " (12 pictures)" : " (11 pictures)");
+        const std::vector<std::string> end =
+            c.failed == 0 ? std::vector<std::string>{"fotomanta-cli: " + saved}
+                          : std::vector<std::string>{"fotomanta-cli: " + saved + "; 1 failed",
+                                                     "fotomanta-cli: " + b + ": 1 of 6 pictures failed."};
+        EXPECT_EQ(summary, end) << result.err;
+
+        // What came ahead whole is not asked for again; what failed is, once.
+        for (int n = 1; n <= kPictures; ++n) {
+            const std::string path = "/p/" + std::to_string(n);
+            const bool twice = std::count(c.askedTwice.begin(), c.askedTwice.end(), path) != 0;
+            EXPECT_EQ(Asked(path), twice ? 2 : 1) << path;
+        }
+        EXPECT_EQ(Log("connections.log").size(), 1u) << "page 2 goes on page 1's connection";
+    }
+}
+
+TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched) {
+    Serve("holddesc");
+    // The description comes over HTTP/1.1 from the same host; it names pictures 4 and 5.
+    test::WriteFile(m_served.Path() / "desc",
+                    test::DescriptionAnswerText("<p><img src=\"" + Picture(4) + "\"><img src=\"" + Picture(5) +
+                                                "\"></p>"));
+    const std::string page =
+        Page("a.html", {"21", "d", {Picture(1), Picture(2)}, {{"颜色分类", {{"红色", Picture(3)}}}}, {},
+                        Address("/desc")});
+    EmptySaveFolder();
+    const auto result = Cli({"--all", page});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(test::FilesUnder(RunFolder()) == (Files{{"1.jpg", Bytes(1)},
+                                                        {"2.jpg", Bytes(2)},
+                                                        {"颜色分类/红色.jpg", Bytes(3)},
+                                                        {"详情/1.jpg", Bytes(4)},
+                                                        {"详情/2.jpg", Bytes(5)}}))
+        << result.err;
+    const auto held = Log("desc.log");
+    ASSERT_EQ(held.size(), 1u) << test::ReadFile(m_served.Path() / "requests.log");
+    EXPECT_TRUE(held[0] == "after /p/1" || held[0] == "after /p/2" || held[0] == "after /p/3")
+        << held[0] << ": the page's own pictures went out only after its description had come";
+    EXPECT_EQ(Log("connections.log").size(), 1u) << "the pictures' connection opened ahead is the one used";
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(Asked("/p/" + std::to_string(n)), 1) << n;
+    }
+}
+
+}  // namespace
+}  // namespace fotomanta
