@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ protected:
         if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
             GTEST_SKIP() << "python3-h2 is not installed";
         for (int n = 1; n <= kPictures; ++n) {
-            m_pictures.push_back(
-                test::PictureBytes("jpg", 30'000 + 100 * static_cast<std::size_t>(n), static_cast<unsigned>(n)));
+            m_pictures.push_back(test::PictureBytes("jpg", 30'000 + 100 * static_cast<std::size_t>(n),
+                                                    static_cast<unsigned>(n)));
             test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
         }
     }
@@ -72,9 +73,9 @@ protected:
         return path.string();
     }
     test::ProgramResult Cli(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {FOTOMANTA_CLI, "--gallery", "--cacert",
-                                             s_authority->AuthorityFile().string(), "--resolve",
-                                             Host() + ":127.0.0.1"});
+        arguments.insert(arguments.begin(),
+                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string(),
+                          "--resolve", Host() + ":127.0.0.1"});
         arguments.push_back(m_save.Path().string());
         return test::RunProgram(arguments);
     }
@@ -112,17 +113,22 @@ std::string ProgressLines(int page, const std::string& name, int count) {
 
 TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBeforeIsHeld) {
     struct Case {
-        const char* fault;  // besides "ahead", which holds /p/12 until a picture of page 2 is asked for
-        int failed;         // the picture of page 2 that fails, 0: none
+        const char* fault;   // besides "ahead", which holds /p/12 until a picture of page 2 is asked for
+        int failed;          // the picture of page 2 that fails, 0: none
         std::string reason;  // as the line gives it
-        std::vector<std::string> askedTwice;  // what failed ahead and went again in its turn
+        // What failed ahead and went again in its turn; none: how often each went is not known.
+        std::optional<std::vector<std::string>> askedTwice;
+        int connections;
     };
     const Case cases[] = {
-        {"", 0, "", {}},
-        {"notfound", 2, "HTTP/2 404.", {"/p/2"}},
-        {"reset", 3, "the server reset the stream (INTERNAL_ERROR)", {"/p/3"}},
+        {"", 0, "", std::vector<std::string>{}, 1},
+        {"notfound", 2, "HTTP/2 404.", std::vector<std::string>{"/p/2"}, 1},
+        {"reset", 3, "the server reset the stream (INTERNAL_ERROR)", std::vector<std::string>{"/p/3"}, 1},
         // The redirect that came ahead is followed in its turn.
-        {"redirect", 0, "", {"/p/6"}},
+        {"redirect", 0, "", std::vector<std::string>{"/p/6"}, 1},
+        // The connection closes in the middle of /p/5, asked for ahead: what it had not answered
+        // whole, of either page, goes again on a new one.
+        {"cut", 0, "", std::nullopt, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("ahead+") + c.fault);
@@ -154,10 +160,10 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
 
         // The pages' lines in the list's order; a failure on a line of its own among page 2's.
         std::string err = result.err;
-        const std::string failure = c.failed == 0 ? std::string()
-                                                  : "fotomanta-cli: " + b + ": picture " +
-                                                        std::to_string(c.failed) + " of 6 (" +
-                                                        Picture(c.failed) + "): " + c.reason + "\n";
+        const std::string failure = c.failed == 0
+                                        ? std::string()
+                                        : "fotomanta-cli: " + b + ": picture " + std::to_string(c.failed) +
+                                              " of 6 (" + Picture(c.failed) + "): " + c.reason + "\n";
         if (!failure.empty()) {
             const auto at = err.find(failure);
             ASSERT_NE(at, std::string::npos) << err;
@@ -169,7 +175,8 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
         ASSERT_EQ(err.substr(0, progress.size()), progress) << result.err;
         const auto summary = Lines(err.substr(progress.size()));
         const std::string saved = std::string(c.failed == 0 ? "2" : "1") + " of 2 pages saved in " +
-                                  RunFolder().string() + (c.failed == 0 ? " (12 pictures)" : " (11 pictures)");
+                                  RunFolder().string() +
+                                  (c.failed == 0 ? " (12 pictures)" : " (11 pictures)");
         const std::vector<std::string> end =
             c.failed == 0 ? std::vector<std::string>{"fotomanta-cli: " + saved}
                           : std::vector<std::string>{"fotomanta-cli: " + saved + "; 1 failed",
@@ -177,12 +184,13 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
         EXPECT_EQ(summary, end) << result.err;
 
         // What came ahead whole is not asked for again; what failed is, once.
-        for (int n = 1; n <= kPictures; ++n) {
+        for (int n = 1; n <= kPictures && c.askedTwice; ++n) {
             const std::string path = "/p/" + std::to_string(n);
-            const bool twice = std::count(c.askedTwice.begin(), c.askedTwice.end(), path) != 0;
+            const bool twice = std::count(c.askedTwice->begin(), c.askedTwice->end(), path) != 0;
             EXPECT_EQ(Asked(path), twice ? 2 : 1) << path;
         }
-        EXPECT_EQ(Log("connections.log").size(), 1u) << "page 2 goes on page 1's connection";
+        EXPECT_EQ(Log("connections.log").size(), static_cast<std::size_t>(c.connections))
+            << "page 2 goes on page 1's connection";
     }
 }
 
@@ -190,11 +198,11 @@ TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched
     Serve("holddesc");
     // The description comes over HTTP/1.1 from the same host; it names pictures 4 and 5.
     test::WriteFile(m_served.Path() / "desc",
-                    test::DescriptionAnswerText("<p><img src=\"" + Picture(4) + "\"><img src=\"" + Picture(5) +
-                                                "\"></p>"));
-    const std::string page =
-        Page("a.html", {"21", "d", {Picture(1), Picture(2)}, {{"颜色分类", {{"红色", Picture(3)}}}}, {},
-                        Address("/desc")});
+                    test::DescriptionAnswerText("<p><img src=\"" + Picture(4) + "\"><img src=\"" +
+                                                Picture(5) + "\"></p>"));
+    const std::string page = Page(
+        "a.html",
+        {"21", "d", {Picture(1), Picture(2)}, {{"颜色分类", {{"红色", Picture(3)}}}}, {}, Address("/desc")});
     EmptySaveFolder();
     const auto result = Cli({"--all", page});
     EXPECT_EQ(result.exitCode, 0) << result.err;

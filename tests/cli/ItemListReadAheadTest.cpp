@@ -60,8 +60,10 @@ protected:
     }
     // The list's two item pages, each with its pictures on this server, setting `cookies`.
     void AnswerPages(const std::string& firstCookie, const std::string& secondCookie) {
-        Answer(kFirst, PageReply({"11", "a", {Address("/a1.jpg"), Address("/a2.jpg")}, {}, {}, {}}, firstCookie));
-        Answer(kSecond, PageReply({"12", "b", {Address("/b1.jpg"), Address("/b2.jpg")}, {}, {}, {}}, secondCookie));
+        Answer(kFirst,
+               PageReply({"11", "a", {Address("/a1.jpg"), Address("/a2.jpg")}, {}, {}, {}}, firstCookie));
+        Answer(kSecond,
+               PageReply({"12", "b", {Address("/b1.jpg"), Address("/b2.jpg")}, {}, {}, {}}, secondCookie));
     }
     static test::Reply PageReply(const test::ItemPageParts& parts, const std::string& cookie) {
         test::Reply reply = test::Ok(test::ItemPageText(parts), "text/html; charset=utf-8");
@@ -146,8 +148,9 @@ TEST_F(ItemListReadAheadTest, EachPagesCookiesGoWithTheNextPageAndWithItsOwnPict
         NextRun();
         const auto result = Cli(c.options);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_TRUE(test::FilesUnder(RunFolder()) ==
-                    (Files{{"11 a/1.jpg", m_a1}, {"11 a/2.jpg", m_a2}, {"12 b/1.jpg", m_b1}, {"12 b/2.jpg", m_b2}}));
+        EXPECT_TRUE(
+            test::FilesUnder(RunFolder()) ==
+            (Files{{"11 a/1.jpg", m_a1}, {"11 a/2.jpg", m_a2}, {"12 b/1.jpg", m_b1}, {"12 b/2.jpg", m_b2}}));
         EXPECT_EQ(Requests().size(), 6u);
         EXPECT_EQ(CookieFor(kFirst), "");
         EXPECT_EQ(CookieFor("/a1.jpg"), "first=1");

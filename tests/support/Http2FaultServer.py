@@ -12,9 +12,9 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of these, or several j
   cut        the first connection sends half of /p/5 and closes in the middle of it
   nowindow   the server's own window is 0 and never opens: it reads no request body
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
-  ahead      /p/12, the last picture of a list's first page (/p/7 to /p/12), is held until a request
-             for one of the second page's (/p/1 to /p/6) comes, at most 5 s; FOLDER/ahead.log then
-             says "ahead /p/N" of the first such request, or "nothing came ahead"
+  ahead      on the first connection, /p/12, the last picture of a list's first page (/p/7 to /p/12),
+             is held until a request for one of the second page's (/p/1 to /p/6) comes, at most 5 s;
+             FOLDER/ahead.log then says "ahead /p/N" of the first such request, or "nothing came ahead"
   holddesc   the answer of GET /desc is held until a picture is asked for over HTTP/2, at most 5 s;
              FOLDER/desc.log then says "after /p/N" of that picture, or "no picture came"
 A connection that picks no protocol by ALPN speaks HTTP/1.1: GET /desc answers with the bytes of
@@ -169,7 +169,7 @@ class Session:
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
         if 'bigheader' in faults and path == '/p/4':
             fields.append(('x-filler', 'a' * 20000))
-        if 'ahead' in faults and path == HELD_PICTURE:
+        if 'ahead' in faults and path == HELD_PICTURE and self.number == 1:
             self.held = (stream_id, fields, body)
             self.held_until = time.monotonic() + HOLD_SECONDS
             return
