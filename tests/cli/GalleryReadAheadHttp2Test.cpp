@@ -51,7 +51,7 @@ protected:
 
     // Starts the server, breaking as `fault` says, for the run that follows.
     void Serve(const std::string& fault) {
-        for (const char* log : {"ahead.log", "desc.log", "requests.log", "connections.log"})
+        for (const char* log : {"ahead.log", "desc.log", "requests.log", "connections.log", "cookies.log"})
             fs::remove(m_served.Path() / log);
         m_port = test::FreeLoopbackPort();
         const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
@@ -192,6 +192,34 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
         EXPECT_EQ(Log("connections.log").size(), static_cast<std::size_t>(c.connections))
             << "page 2 goes on page 1's connection";
     }
+}
+
+TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhead) {
+    Serve("ahead");
+    // The pages come by address over HTTP/1.1, /item/N setting the cookie itemN=N.
+    std::vector<std::string> first, second;
+    for (int n = 7; n <= 12; ++n)
+        first.push_back(Picture(n));
+    for (int n = 1; n <= 6; ++n)
+        second.push_back(Picture(n));
+    test::WriteFile(m_served.Path() / "item-1", test::ItemPageText({"11", "a", first, {}, {}, {}}));
+    test::WriteFile(m_served.Path() / "item-2", test::ItemPageText({"12", "b", second, {}, {}, {}}));
+    EmptySaveFolder();
+    const auto result = Cli({Address("/item/1"), Address("/item/2")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 12u);
+    const auto held = Log("ahead.log");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].rfind("ahead /p/", 0), 0u) << held[0];
+    // As when page 2 is read in its turn: its pictures go with its own cookie and page 1's.
+    std::vector<std::string> expected;
+    for (int n = 1; n <= kPictures; ++n)
+        expected.push_back("/p/" + std::to_string(n) + (n >= 7 ? " item1=1" : " item1=1; item2=2"));
+    auto cookies = Log("cookies.log");
+    std::sort(cookies.begin(), cookies.end(), [](const std::string& x, const std::string& y) {
+        return std::stoi(x.substr(3)) < std::stoi(y.substr(3));
+    });
+    EXPECT_EQ(cookies, expected);
 }
 
 TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched) {

@@ -17,11 +17,14 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of these, or several j
              FOLDER/ahead.log then says "ahead /p/N" of the first such request, or "nothing came ahead"
   holddesc   the answer of GET /desc is held until a picture is asked for over HTTP/2, at most 5 s;
              FOLDER/desc.log then says "after /p/N" of that picture, or "no picture came"
-A connection that picks no protocol by ALPN speaks HTTP/1.1: GET /desc answers with the bytes of
-FOLDER/desc and closes, anything else is a 404.
-A request whose header fields are not those the gallery mode sends, in their order, is a 400.
+A connection that picks no protocol by ALPN speaks HTTP/1.1, one request a connection: GET /desc
+answers with the bytes of FOLDER/desc, GET /item/N with those of FOLDER/item-N as a page that sets
+the cookie itemN=N; anything else is a 404.
+A request whose header fields are not those the gallery mode sends, with or without its cookies,
+in their order, is a 400.
 Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log, and each request
-one to FOLDER/requests.log: "h2 PATH" or "http/1.1 PATH", in the order they come.
+one to FOLDER/requests.log: "h2 PATH" or "http/1.1 PATH", in the order they come. FOLDER/cookies.log
+has "PATH COOKIE" for each request over HTTP/2 that carries cookies.
 """
 import os
 import select
@@ -60,6 +63,7 @@ def note(log, line):
 # after the pseudo-headers, without Host.
 EXPECTED_FIELDS = [b':method', b':scheme', b':authority', b':path', b'content-type', b'accept',
                    b'accept-encoding', b'user-agent']
+COOKIE_FIELDS = [b'cookie', b'cookie2']
 
 
 def picture(path):
@@ -149,10 +153,16 @@ class Session:
         picture_asked.set()
         if self.held and path in SECOND_PAGE:
             self.release('ahead ' + path)
-        if [name for name, _ in headers] != EXPECTED_FIELDS or fields[b':method'] != b'GET' or \
-                fields[b':scheme'] != b'https' or fields[b'accept-encoding'] != b'identity':
+        # The server's library moves the cookie field behind the others as it joins its pieces.
+        names = [name for name, _ in headers if name not in COOKIE_FIELDS]
+        cookies = {name for name, _ in headers if name in COOKIE_FIELDS}
+        if names != EXPECTED_FIELDS or cookies not in (set(), set(COOKIE_FIELDS)) or \
+                fields[b':method'] != b'GET' or fields[b':scheme'] != b'https' or \
+                fields[b'accept-encoding'] != b'identity':
             self.conn.send_headers(stream_id, [(':status', '400')], end_stream=True)
             return
+        if b'cookie' in fields:
+            note('cookies.log', path + ' ' + fields[b'cookie'].decode())
         if 'redirect' in faults and path == '/p/6':
             self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
             return
@@ -206,7 +216,7 @@ class Session:
 
 
 def serve_http1(sock):
-    """One request over HTTP/1.1: the description, or a 404."""
+    """One request over HTTP/1.1: the description, an item page, or a 404."""
     head = b''
     while b'\r\n\r\n' not in head:
         data = sock.recv(65536)
@@ -215,19 +225,28 @@ def serve_http1(sock):
         head += data
     path = head.split(b' ')[1].decode() if head.count(b' ') >= 2 else ''
     note('requests.log', 'http/1.1 ' + path)
-    name = os.path.join(folder, 'desc')
-    if path != '/desc' or not os.path.isfile(name):
+    fields = 'Content-Type: text/plain; charset=utf-8\r\n'
+    if path == '/desc':
+        name = os.path.join(folder, 'desc')
+    elif path.startswith('/item/') and path[6:].isdigit():
+        number = path[6:]
+        name = os.path.join(folder, 'item-' + number)
+        fields = 'Content-Type: text/html; charset=utf-8\r\n'
+        fields += 'Set-Cookie: item%s=%s; Path=/\r\n' % (number, number)
+    else:
+        name = ''
+    if not os.path.isfile(name):
         sock.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
         return
-    if 'holddesc' in faults:
+    if path == '/desc' and 'holddesc' in faults:
         came = picture_asked.wait(HOLD_SECONDS)
         with lock:
             line = 'after ' + first_picture[0] if came else 'no picture came'
         note('desc.log', line)
     with open(name, 'rb') as source:
         body = source.read()
-    sock.sendall(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ' +
-                 str(len(body)).encode() + b'\r\nConnection: close\r\n\r\n' + body)
+    sock.sendall(('HTTP/1.1 200 OK\r\n%sContent-Length: %d\r\nConnection: close\r\n\r\n' %
+                  (fields, len(body))).encode() + body)
 
 
 def serve(raw):
