@@ -186,7 +186,10 @@ private:
                 (!known.item.empty() && !m_run.EarlierPage(known, Utf8ToUtf16(page)).empty()))
                 return;
         }
-        m_ahead.Start(index, source, m_parts);
+        // The run's items change only once this page is taken, so the reading thread may read them.
+        m_ahead.Start(index, source, m_parts, [this, name = Utf8ToUtf16(page)](const ItemPage& item) {
+            return m_run.EarlierPage(item, name).empty();
+        });
     }
 
     // True when the item was taken earlier in this run; says so. The page counts as saved when the

@@ -16,7 +16,8 @@ void ItemReadAhead::Finish() {
         m_thread.join();
 }
 
-void ItemReadAhead::Start(std::size_t index, const GalleryPageSource& source, ItemParts parts) {
+void ItemReadAhead::Start(std::size_t index, const GalleryPageSource& source, ItemParts parts,
+                          std::function<bool(const ItemPage&)> fetched) {
     Finish();
     if (!m_companion)
         m_companion = std::make_unique<HttpClient>(m_http, &m_stop);
@@ -25,14 +26,16 @@ void ItemReadAhead::Start(std::size_t index, const GalleryPageSource& source, It
     m_index = index;
     m_loaded.reset();
     m_failure = nullptr;
-    m_thread = std::thread([this, source, parts] {
+    m_thread = std::thread([this, source, parts, fetched = std::move(fetched)] {
         try {
             // Its pictures go out while the last ones of the page before arrive: those the page
             // names while its description is fetched, then the description's.
-            m_loaded = LoadItem(*m_companion, source, parts, [&](const ItemPage& page) {
-                m_http.FetchAhead(AddressesOf(PlanItemPictures(page, parts)), *m_companion);
-            });
-            m_http.FetchAhead(AddressesOf(PlanItemPictures(m_loaded->page, parts)), *m_companion);
+            const auto askAhead = [&](const ItemPage& page) {
+                if (fetched(page))
+                    m_http.FetchAhead(AddressesOf(PlanItemPictures(page, parts)), *m_companion);
+            };
+            m_loaded = LoadItem(*m_companion, source, parts, askAhead);
+            askAhead(m_loaded->page);
         } catch (...) {
             m_failure = std::current_exception();
         }

@@ -222,6 +222,33 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhea
     EXPECT_EQ(cookies, expected);
 }
 
+TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
+    // The repeat's description, which names no picture, comes only once page 1's pictures are on
+    // their way: its own pictures are known to the read-ahead after page 1's fetch began.
+    Serve("holddesc");
+    test::WriteFile(m_served.Path() / "desc", test::DescriptionAnswerText("<p>same</p>"));
+    std::vector<std::string> first, second;
+    for (int n = 7; n <= 12; ++n)
+        first.push_back(Picture(n));
+    for (int n = 1; n <= 6; ++n)
+        second.push_back(Picture(n));
+    const std::string a = Page("a.html", {"11", "a", first, {}, {}, {}});
+    const std::string again = Page("again.html", {"11", "a", first, {}, {}, Address("/desc")});
+    const std::string c = Page("c.html", {"12", "c", second, {}, {}, {}});
+    EmptySaveFolder();
+    const auto result = Cli({"--details", a, again, c});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 12u);
+    EXPECT_NE(result.err.find("fotomanta-cli: " + again + " is item 11 again, saved from " + a +
+                              "; not saved twice\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Log("desc.log").size(), 1u);
+    for (int n = 1; n <= kPictures; ++n) {
+        EXPECT_EQ(Asked("/p/" + std::to_string(n)), 1) << "the repeat's pictures are not fetched: " << n;
+    }
+}
+
 TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched) {
     Serve("holddesc");
     // The description comes over HTTP/1.1 from the same host; it names pictures 4 and 5.
