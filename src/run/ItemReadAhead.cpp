@@ -1,5 +1,9 @@
 #include "run/ItemReadAhead.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "web/HttpClient.h"
 
 namespace fotomanta {
@@ -29,10 +33,17 @@ void ItemReadAhead::Start(std::size_t index, const GalleryPageSource& source, It
     m_thread = std::thread([this, source, parts, fetched = std::move(fetched)] {
         try {
             // Its pictures go out while the last ones of the page before arrive: those the page
-            // names while its description is fetched, then the description's.
+            // names while its description is fetched, then the description's. Each is asked for
+            // once: one whose answer ahead failed is fetched again in its turn only.
+            std::set<std::u16string> asked;
             const auto askAhead = [&](const ItemPage& page) {
-                if (fetched(page))
-                    m_http.FetchAhead(AddressesOf(PlanItemPictures(page, parts)), *m_companion);
+                if (!fetched(page))
+                    return;
+                std::vector<std::u16string> addresses = AddressesOf(PlanItemPictures(page, parts));
+                std::erase_if(addresses,
+                              [&](const std::u16string& address) { return asked.count(address) != 0; });
+                asked.insert(addresses.begin(), addresses.end());
+                m_http.FetchAhead(addresses, *m_companion);
             };
             m_loaded = LoadItem(*m_companion, source, parts, askAhead);
             askAhead(m_loaded->page);

@@ -47,6 +47,8 @@ protected:
                                                     static_cast<unsigned>(n)));
             test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
         }
+        // A description that names no picture, at Address("/desc").
+        test::WriteFile(m_served.Path() / "desc", test::DescriptionAnswerText("<p>说明</p>"));
     }
 
     // Starts the server, breaking as `fault` says, for the run that follows.
@@ -140,9 +142,10 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
         for (int n = 1; n <= 6; ++n)
             second.push_back(Picture(n));
         const std::string a = Page("a.html", {"11", "a", first, {}, {}, {}});
-        const std::string b = Page("b.html", {"12", "b", second, {}, {}, {}});
+        // Once page 2's description is asked for, its pictures are known to the read-ahead.
+        const std::string b = Page("b.html", {"12", "b", second, {}, {}, Address("/desc")});
 
-        const auto result = Cli({a, b});
+        const auto result = Cli({"--details", a, b});
         EXPECT_EQ(result.exitCode, c.failed == 0 ? 0 : 1) << result.err;
         const auto held = Log("ahead.log");
         ASSERT_EQ(held.size(), 1u) << test::ReadFile(m_served.Path() / "requests.log");
@@ -203,9 +206,10 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhea
     for (int n = 1; n <= 6; ++n)
         second.push_back(Picture(n));
     test::WriteFile(m_served.Path() / "item-1", test::ItemPageText({"11", "a", first, {}, {}, {}}));
-    test::WriteFile(m_served.Path() / "item-2", test::ItemPageText({"12", "b", second, {}, {}, {}}));
+    test::WriteFile(m_served.Path() / "item-2",
+                    test::ItemPageText({"12", "b", second, {}, {}, Address("/desc")}));
     EmptySaveFolder();
-    const auto result = Cli({Address("/item/1"), Address("/item/2")});
+    const auto result = Cli({"--details", Address("/item/1"), Address("/item/2")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 12u);
     const auto held = Log("ahead.log");

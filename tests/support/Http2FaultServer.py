@@ -14,7 +14,10 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of these, or several j
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
   ahead      on the first connection, /p/12, the last picture of a list's first page (/p/7 to /p/12),
              is held until a request for one of the second page's (/p/1 to /p/6) comes, at most 5 s;
-             FOLDER/ahead.log then says "ahead /p/N" of the first such request, or "nothing came ahead"
+             FOLDER/ahead.log then says "ahead /p/N" of the first such request, or "nothing came ahead".
+             /p/11 is held until GET /desc comes (the second page's description, which the client
+             asks for once it knows that page's pictures), at most 5 s, so that the client does
+             not wait for /p/12 alone before it knows what it could ask for ahead
   holddesc   the answer of GET /desc is held until a picture is asked for over HTTP/2, at most 5 s;
              FOLDER/desc.log then says "after /p/N" of that picture, or "no picture came"
 A connection that picks no protocol by ALPN speaks HTTP/1.1, one request a connection: GET /desc
@@ -50,6 +53,7 @@ HOLD_SECONDS = 5
 HELD_PICTURE = '/p/12'
 SECOND_PAGE = ['/p/' + str(n) for n in range(1, 7)]
 picture_asked = threading.Event()  # set by the first picture request over HTTP/2
+description_asked = threading.Event()  # set by the first GET /desc
 first_picture = []
 
 
@@ -89,8 +93,8 @@ class Session:
         self.pending = {}  # stream id -> bytes still to send
         self.answered = 0
         self.over = False
-        self.held = None  # (stream id, answer fields, body) of the picture held back, while it is
-        self.held_until = 0.0
+        self.held = {}  # path -> (stream id, answer fields, body, until when) of an answer held back
+        self.ahead = None  # the first request of the second page while /p/12 is held
 
     def flush(self):
         data = self.conn.data_to_send()
@@ -136,12 +140,24 @@ class Session:
             return 5
         return 0
 
-    def release(self, line):
-        stream_id, fields, body = self.held
-        self.held = None
-        note('ahead.log', line)
-        self.conn.send_headers(stream_id, fields)
-        self.pending[stream_id] = body
+    def released(self, path):
+        """Whether what the held answer of `path` waits for has come."""
+        if path == HELD_PICTURE:
+            return self.ahead is not None
+        return description_asked.is_set()
+
+    def release_due(self):
+        """Sends on the held answers whose wait is over."""
+        for path in list(self.held):
+            stream_id, fields, body, until = self.held[path]
+            came = self.released(path)
+            if not came and time.monotonic() < until:
+                continue
+            del self.held[path]
+            if path == HELD_PICTURE and not came:
+                note('ahead.log', 'nothing came ahead')
+            self.conn.send_headers(stream_id, fields)
+            self.pending[stream_id] = body
 
     def request(self, stream_id, headers):
         fields = dict(headers)
@@ -151,8 +167,9 @@ class Session:
             if not first_picture:
                 first_picture.append(path)
         picture_asked.set()
-        if self.held and path in SECOND_PAGE:
-            self.release('ahead ' + path)
+        if HELD_PICTURE in self.held and path in SECOND_PAGE and self.ahead is None:
+            self.ahead = path
+            note('ahead.log', 'ahead ' + path)
         # The server's library moves the cookie field behind the others as it joins its pieces.
         names = [name for name, _ in headers if name not in COOKIE_FIELDS]
         cookies = {name for name, _ in headers if name in COOKIE_FIELDS}
@@ -179,9 +196,8 @@ class Session:
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
         if 'bigheader' in faults and path == '/p/4':
             fields.append(('x-filler', 'a' * 20000))
-        if 'ahead' in faults and path == HELD_PICTURE and self.number == 1:
-            self.held = (stream_id, fields, body)
-            self.held_until = time.monotonic() + HOLD_SECONDS
+        if 'ahead' in faults and path in (HELD_PICTURE, '/p/11') and self.number == 1:
+            self.held[path] = (stream_id, fields, body, time.monotonic() + HOLD_SECONDS)
             return
         self.conn.send_headers(stream_id, fields)
         if 'cut' in faults and self.number == 1 and path == '/p/5':
@@ -196,12 +212,11 @@ class Session:
         self.conn.initiate_connection()
         self.flush()
         while not self.over:
-            if self.held and not self.sock.pending():
-                left = self.held_until - time.monotonic()
-                if left <= 0 or not select.select([self.sock], [], [], left)[0]:
-                    self.release('nothing came ahead')
-                    self.push()
-                    continue
+            # While answers are held, what they wait for is looked at now and then.
+            if self.held and not self.sock.pending() and not select.select([self.sock], [], [], 0.02)[0]:
+                self.release_due()
+                self.push()
+                continue
             data = self.sock.recv(65536)
             if not data:
                 return
@@ -212,6 +227,7 @@ class Session:
                         return
                 elif isinstance(event, h2.events.ConnectionTerminated):
                     return
+            self.release_due()
             self.push()
 
 
@@ -238,6 +254,8 @@ def serve_http1(sock):
     if not os.path.isfile(name):
         sock.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
         return
+    if path == '/desc':
+        description_asked.set()
     if path == '/desc' and 'holddesc' in faults:
         came = picture_asked.wait(HOLD_SECONDS)
         with lock:
