@@ -227,10 +227,12 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhea
 }
 
 TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
-    // The repeat's description, which names no picture, comes only once page 1's pictures are on
-    // their way: its own pictures are known to the read-ahead after page 1's fetch began.
+    // The repeat's description names picture 13, and comes only once page 1's pictures are on
+    // their way: the read-ahead learns of picture 13 while a fetch could still send it.
     Serve("holddesc");
-    test::WriteFile(m_served.Path() / "desc", test::DescriptionAnswerText("<p>same</p>"));
+    test::WriteFile(m_served.Path() / "13", test::PictureBytes("jpg", 30'000, 13));
+    test::WriteFile(m_served.Path() / "desc",
+                    test::DescriptionAnswerText("<p><img src=\"" + Picture(13) + "\"></p>"));
     std::vector<std::string> first, second;
     for (int n = 7; n <= 12; ++n)
         first.push_back(Picture(n));
@@ -247,9 +249,10 @@ TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
                               "; not saved twice\n"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(Log("desc.log").size(), 1u);
-    for (int n = 1; n <= kPictures; ++n) {
-        EXPECT_EQ(Asked("/p/" + std::to_string(n)), 1) << "the repeat's pictures are not fetched: " << n;
+    EXPECT_EQ(Log("desc.log"), std::vector<std::string>{"after /p/7"});
+    for (int n = 1; n <= 13; ++n) {
+        EXPECT_EQ(Asked("/p/" + std::to_string(n)), n == 13 ? 0 : 1)
+            << "the repeat's pictures are not fetched: " << n;
     }
 }
 
