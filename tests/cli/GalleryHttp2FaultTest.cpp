@@ -4,77 +4,52 @@
 // request the server did not answer whole goes again on a new connection, a redirect is followed,
 // and no file is cut. The server answers 400 to a request whose fields are not the gallery mode's.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "Http2FaultServerTest.h"
 #include "RunProgram.h"
-#include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/TempDir.h"
-#include "support/TestAuthority.h"
 
 namespace fotomanta {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TestAuthority;
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr int kPictures = 8;
 
-class GalleryHttp2FaultTest : public ::testing::Test {
+class GalleryHttp2FaultTest : public test::Http2FaultServerTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
-            GTEST_SKIP() << "python3-h2 is not installed";
+        Http2FaultServerTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int n = 1; n <= kPictures; ++n) {
             // Picture 5 is large, so that half of it is a stretch of its own.
             const std::size_t size = n == 5 ? 300'000 : 30'000 + 100 * static_cast<std::size_t>(n);
             m_pictures.push_back(test::PictureBytes("jpg", size, static_cast<unsigned>(n)));
-            test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
+            test::WriteFile(Served() / std::to_string(n), m_pictures.back());
         }
     }
 
     // Runs the gallery mode over every picture of a server that breaks as `fault` says.
     test::ProgramResult RunAgainst(const std::string& fault) {
-        const std::uint16_t port = test::FreeLoopbackPort();
-        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
-        const test::ChildServer server(
-            {kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(port), identity.certificate.string(),
-             identity.key.string(), m_served.Path().string(), fault},
-            port);
-        EXPECT_TRUE(server.Ready()) << "the HTTP/2 server did not start";
-        const std::string host = std::string(TestAuthority::kShopHost) + ":" + std::to_string(port);
+        Serve(fault);
         m_addresses.clear();
         for (int n = 1; n <= kPictures; ++n)
-            m_addresses.push_back("https://" + host + "/p/" + std::to_string(n));
+            m_addresses.push_back(Address("/p/" + std::to_string(n)));
         const fs::path page = m_files.Path() / "item.html";
         test::WriteFile(page, test::GalleryPage(m_addresses));
-        return test::RunProgram({FOTOMANTA_CLI, "--gallery", "--cacert",
-                                 s_authority->AuthorityFile().string(), "--resolve", host + ":127.0.0.1",
-                                 page.string(), m_save.Path().string()});
+        return Cli({page.string(), m_save.Path().string()});
     }
 
     // The HTTP/2 connections the server took.
-    int Connections() const {
-        std::ifstream log(m_served.Path() / "connections.log");
-        int lines = 0;
-        for (std::string line; std::getline(log, line);)
-            ++lines;
-        return lines;
-    }
+    int Connections() const { return static_cast<int>(Log("connections.log").size()); }
 
-    static inline std::unique_ptr<TestAuthority> s_authority;
-    test::TempDir m_served;
     test::TempDir m_files;
     test::TempDir m_save;
     std::vector<std::string> m_pictures;
@@ -104,7 +79,6 @@ TEST_F(GalleryHttp2FaultTest, EachFaultEndsWithTheRestSavedWholeAndNothingCut) {
         SCOPED_TRACE(c.fault);
         fs::remove_all(m_save.Path());
         fs::create_directory(m_save.Path());
-        fs::remove(m_served.Path() / "connections.log");
         const auto result = RunAgainst(c.fault);
         EXPECT_EQ(result.exitCode, c.failedPicture == 0 ? 0 : 1) << result.err;
         test::Files expected;

@@ -4,23 +4,20 @@
 // page before is still on its way, and an item's pictures go out while its description is being
 // fetched. What the run shows and saves stays as when each page is fetched in its turn.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Http2FaultServerTest.h"
 #include "RunProgram.h"
-#include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/ItemPages.h"
 #include "support/TempDir.h"
-#include "support/TestAuthority.h"
 
 namespace fotomanta {
 namespace {
@@ -28,45 +25,33 @@ namespace {
 namespace fs = std::filesystem;
 using test::Files;
 using test::Lines;
-using test::TestAuthority;
 
-constexpr const char* kPython = "/usr/bin/python3";
 // The server's pictures: /p/7 to /p/12 are the first page's, /p/1 to /p/6 the second's.
 constexpr int kPictures = 12;
 
-class GalleryReadAheadHttp2Test : public ::testing::Test {
+class GalleryReadAheadHttp2Test : public test::Http2FaultServerTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
-            GTEST_SKIP() << "python3-h2 is not installed";
+        Http2FaultServerTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int n = 1; n <= kPictures; ++n) {
             m_pictures.push_back(test::PictureBytes("jpg", 30'000 + 100 * static_cast<std::size_t>(n),
                                                     static_cast<unsigned>(n)));
-            test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
+            test::WriteFile(Served() / std::to_string(n), m_pictures.back());
         }
         // A description that names no picture, at Address("/desc").
-        test::WriteFile(m_served.Path() / "desc", test::DescriptionAnswerText("<p>说明</p>"));
+        test::WriteFile(Served() / "desc", test::DescriptionAnswerText("<p>说明</p>"));
     }
 
-    // Starts the server, breaking as `fault` says, for the run that follows.
-    void Serve(const std::string& fault) {
-        for (const char* log : {"ahead.log", "desc.log", "requests.log", "connections.log", "cookies.log"})
-            fs::remove(m_served.Path() / log);
-        m_port = test::FreeLoopbackPort();
-        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
-        m_server = std::make_unique<test::ChildServer>(
-            std::vector<std::string>{kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(m_port),
-                                     identity.certificate.string(), identity.key.string(),
-                                     m_served.Path().string(), fault},
-            m_port);
-        ASSERT_TRUE(m_server->Ready()) << "the HTTP/2 server did not start";
-    }
-    std::string Host() const { return std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_port); }
-    std::string Address(const std::string& path) const { return "https://" + Host() + path; }
     std::string Picture(int n) const { return Address("/p/" + std::to_string(n)); }
+    // The addresses of pictures `from` to `to`, in that order.
+    std::vector<std::string> Pictures(int from, int to) const {
+        std::vector<std::string> addresses;
+        for (int n = from; n <= to; ++n)
+            addresses.push_back(Picture(n));
+        return addresses;
+    }
     const std::string& Bytes(int n) const { return m_pictures[static_cast<std::size_t>(n - 1)]; }
     // Writes the page `name` in the pages' folder; gives its path.
     std::string Page(const std::string& name, const test::ItemPageParts& parts) {
@@ -74,21 +59,15 @@ protected:
         test::WriteFile(path, test::ItemPageText(parts));
         return path.string();
     }
-    test::ProgramResult Cli(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string(),
-                          "--resolve", Host() + ":127.0.0.1"});
+    // Runs the list of `arguments` into the save folder.
+    test::ProgramResult SaveList(std::vector<std::string> arguments) const {
         arguments.push_back(m_save.Path().string());
-        return test::RunProgram(arguments);
+        return Cli(arguments);
     }
     fs::path RunFolder() const { return test::OnlyEntryIn(m_save.Path()); }
     void EmptySaveFolder() const {
         fs::remove_all(m_save.Path());
         fs::create_directory(m_save.Path());
-    }
-    // The lines of one of the server's logs.
-    std::vector<std::string> Log(const std::string& name) const {
-        return Lines(test::ReadFile(m_served.Path() / name));
     }
     // How often the server was asked for `path` over HTTP/2.
     long Asked(const std::string& path) const {
@@ -96,13 +75,10 @@ protected:
         return std::count(lines.begin(), lines.end(), "h2 " + path);
     }
 
-    static inline std::unique_ptr<TestAuthority> s_authority;
-    test::TempDir m_served;
+private:
     test::TempDir m_pages;
     test::TempDir m_save;
     std::vector<std::string> m_pictures;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<test::ChildServer> m_server;
 };
 
 // The piped lines of a page of `count` pictures that all end without a failure.
@@ -136,19 +112,15 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
         SCOPED_TRACE(std::string("ahead+") + c.fault);
         EmptySaveFolder();
         Serve(std::string("ahead") + (*c.fault != '\0' ? std::string("+") + c.fault : ""));
-        std::vector<std::string> first, second;
-        for (int n = 7; n <= 12; ++n)
-            first.push_back(Picture(n));
-        for (int n = 1; n <= 6; ++n)
-            second.push_back(Picture(n));
+        const std::vector<std::string> first = Pictures(7, 12), second = Pictures(1, 6);
         const std::string a = Page("a.html", {"11", "a", first, {}, {}, {}});
         // Once page 2's description is asked for, its pictures are known to the read-ahead.
         const std::string b = Page("b.html", {"12", "b", second, {}, {}, Address("/desc")});
 
-        const auto result = Cli({"--details", a, b});
+        const auto result = SaveList({"--details", a, b});
         EXPECT_EQ(result.exitCode, c.failed == 0 ? 0 : 1) << result.err;
         const auto held = Log("ahead.log");
-        ASSERT_EQ(held.size(), 1u) << test::ReadFile(m_served.Path() / "requests.log");
+        ASSERT_EQ(held.size(), 1u) << test::ReadFile(Served() / "requests.log");
         EXPECT_EQ(held[0].rfind("ahead /p/", 0), 0u)
             << held[0] << ": page 2's pictures were asked for only after page 1's had all come";
 
@@ -200,16 +172,10 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesPicturesGoOutWhileTheLastOfThePageBef
 TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhead) {
     Serve("ahead");
     // The pages come by address over HTTP/1.1, /item/N setting the cookie itemN=N.
-    std::vector<std::string> first, second;
-    for (int n = 7; n <= 12; ++n)
-        first.push_back(Picture(n));
-    for (int n = 1; n <= 6; ++n)
-        second.push_back(Picture(n));
-    test::WriteFile(m_served.Path() / "item-1", test::ItemPageText({"11", "a", first, {}, {}, {}}));
-    test::WriteFile(m_served.Path() / "item-2",
-                    test::ItemPageText({"12", "b", second, {}, {}, Address("/desc")}));
-    EmptySaveFolder();
-    const auto result = Cli({"--details", Address("/item/1"), Address("/item/2")});
+    const std::vector<std::string> first = Pictures(7, 12), second = Pictures(1, 6);
+    test::WriteFile(Served() / "item-1", test::ItemPageText({"11", "a", first, {}, {}, {}}));
+    test::WriteFile(Served() / "item-2", test::ItemPageText({"12", "b", second, {}, {}, Address("/desc")}));
+    const auto result = SaveList({"--details", Address("/item/1"), Address("/item/2")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 12u);
     const auto held = Log("ahead.log");
@@ -230,19 +196,14 @@ TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
     // The repeat's description names picture 13, and comes only once page 1's pictures are on
     // their way: the read-ahead learns of picture 13 while a fetch could still send it.
     Serve("holddesc");
-    test::WriteFile(m_served.Path() / "13", test::PictureBytes("jpg", 30'000, 13));
-    test::WriteFile(m_served.Path() / "desc",
+    test::WriteFile(Served() / "13", test::PictureBytes("jpg", 30'000, 13));
+    test::WriteFile(Served() / "desc",
                     test::DescriptionAnswerText("<p><img src=\"" + Picture(13) + "\"></p>"));
-    std::vector<std::string> first, second;
-    for (int n = 7; n <= 12; ++n)
-        first.push_back(Picture(n));
-    for (int n = 1; n <= 6; ++n)
-        second.push_back(Picture(n));
+    const std::vector<std::string> first = Pictures(7, 12), second = Pictures(1, 6);
     const std::string a = Page("a.html", {"11", "a", first, {}, {}, {}});
     const std::string again = Page("again.html", {"11", "a", first, {}, {}, Address("/desc")});
     const std::string c = Page("c.html", {"12", "c", second, {}, {}, {}});
-    EmptySaveFolder();
-    const auto result = Cli({"--details", a, again, c});
+    const auto result = SaveList({"--details", a, again, c});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 12u);
     EXPECT_NE(result.err.find("fotomanta-cli: " + again + " is item 11 again, saved from " + a +
@@ -259,14 +220,13 @@ TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
 TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched) {
     Serve("holddesc");
     // The description comes over HTTP/1.1 from the same host; it names pictures 4 and 5.
-    test::WriteFile(m_served.Path() / "desc",
+    test::WriteFile(Served() / "desc",
                     test::DescriptionAnswerText("<p><img src=\"" + Picture(4) + "\"><img src=\"" +
                                                 Picture(5) + "\"></p>"));
     const std::string page = Page(
         "a.html",
         {"21", "d", {Picture(1), Picture(2)}, {{"颜色分类", {{"红色", Picture(3)}}}}, {}, Address("/desc")});
-    EmptySaveFolder();
-    const auto result = Cli({"--all", page});
+    const auto result = SaveList({"--all", page});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(test::FilesUnder(RunFolder()) == (Files{{"1.jpg", Bytes(1)},
                                                         {"2.jpg", Bytes(2)},
@@ -275,7 +235,7 @@ TEST_F(GalleryReadAheadHttp2Test, ItemsPicturesGoOutWhileItsDescriptionIsFetched
                                                         {"详情/2.jpg", Bytes(5)}}))
         << result.err;
     const auto held = Log("desc.log");
-    ASSERT_EQ(held.size(), 1u) << test::ReadFile(m_served.Path() / "requests.log");
+    ASSERT_EQ(held.size(), 1u) << test::ReadFile(Served() / "requests.log");
     EXPECT_TRUE(held[0] == "after /p/1" || held[0] == "after /p/2" || held[0] == "after /p/3")
         << held[0] << ": the page's own pictures went out only after its description had come";
     EXPECT_EQ(Log("connections.log").size(), 1u) << "the pictures' connection opened ahead is the one used";
