@@ -54,9 +54,9 @@ protected:
     std::string Address(const std::string& path) const { return "https://" + Host() + path; }
     // Runs fotomanta-cli --gallery trusting the authority, the shop's host dialled on 127.0.0.1.
     ProgramResult Cli(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {FOTOMANTA_CLI, "--gallery", "--cacert",
-                                             s_authority->AuthorityFile().string(), "--resolve",
-                                             Host() + ":127.0.0.1"});
+        arguments.insert(arguments.begin(),
+                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string(),
+                          "--resolve", Host() + ":127.0.0.1"});
         return RunProgram(arguments);
     }
     // The lines of the server's log `name`.

@@ -58,7 +58,8 @@ protected:
     void Answer(const std::string& path, const test::Reply& reply) {
         Answer(path, [bytes = reply.bytes](ScriptedConnection& connection) { connection.Send(bytes); });
     }
-    // The list's two item pages, each with its pictures on this server, setting `cookies`.
+    // The list's two item pages, each with its pictures on this server, setting the cookie given
+    // (none where it is empty).
     void AnswerPages(const std::string& firstCookie, const std::string& secondCookie) {
         Answer(kFirst,
                PageReply({"11", "a", {Address("/a1.jpg"), Address("/a2.jpg")}, {}, {}, {}}, firstCookie));
@@ -126,8 +127,7 @@ private:
 
     test::TempDir m_save;
     std::size_t m_earlier = 0;
-
-protected:
+    // Last, so that its threads end before the answers they use go.
     ScriptedServer m_server{[this](ScriptedConnection& connection) { Serve(connection); }};
 };
 
