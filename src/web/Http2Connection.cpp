@@ -116,6 +116,13 @@ struct Http2Connection::Engine {
                 nghttp2_session_consume(session.get(), id, oldest.unconsumed);
                 oldest.unconsumed = 0;
             }
+            // The streams held back may fill the connection's window before half of it is used,
+            // when there are more of them than the windows were shared by, or their windows are at
+            // the least: the oldest then gets room on the connection for what its own window takes.
+            const std::int32_t wanted = nghttp2_session_get_stream_local_window_size(session.get(), id);
+            const std::int32_t room = nghttp2_session_get_local_window_size(session.get());
+            if (!oldest.whole && wanted > room)
+                nghttp2_submit_window_update(session.get(), NGHTTP2_FLAG_NONE, 0, wanted - room);
         }
     }
 

@@ -13,13 +13,17 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
   nowindow   the server's own window is 0 and never opens: it reads no request body
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
 A request whose header fields are not those the gallery mode sends, in their order, is a 400.
-Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log.
+Whatever the fault, GET /p/N?after=PATH is answered only once PATH has been answered on the same
+connection (or when nothing has come for 10 s), so that a test knows which answer came first.
+Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log, and each request
+a line "CONNECTION PATH" to FOLDER/requests.log as it arrives.
 """
 import os
 import socket
 import ssl
 import sys
 import threading
+import urllib.parse
 
 import h2.config
 import h2.connection
@@ -45,7 +49,7 @@ def picture(path):
             break
     else:
         return None
-    name = os.path.join(folder, path[len(prefix):])
+    name = os.path.join(folder, path[len(prefix):].partition('?')[0])
     if not os.path.isfile(name):
         return None
     with open(name, 'rb') as source:
@@ -60,7 +64,11 @@ class Session:
         self.conn = h2.connection.H2Connection(h2.config.H2Configuration(client_side=False))
         self.conn.local_settings = h2.settings.Settings(client=False, initial_values=settings)
         self.pending = {}  # stream id -> bytes still to send
+        self.paths = {}  # stream id -> the path it asked for
         self.answered = 0
+        self.answered_paths = set()
+        self.held = []  # (stream id, header fields) of the requests waiting for their after=
+        self.patient = True
         self.over = False
 
     def flush(self):
@@ -69,20 +77,25 @@ class Session:
             self.sock.sendall(data)
 
     def push(self):
-        for stream_id in list(self.pending):
-            body = self.pending[stream_id]
-            while body:
-                room = min(self.conn.local_flow_control_window(stream_id), self.conn.max_outbound_frame_size)
-                if room <= 0:
-                    break
-                self.conn.send_data(stream_id, body[:room])
-                body = body[room:]
-            if body:
-                self.pending[stream_id] = body
-            else:
-                del self.pending[stream_id]
-                self.conn.end_stream(stream_id)
-                self.answered += 1
+        while True:
+            for stream_id in list(self.pending):
+                body = self.pending[stream_id]
+                while body:
+                    room = min(self.conn.local_flow_control_window(stream_id),
+                               self.conn.max_outbound_frame_size)
+                    if room <= 0:
+                        break
+                    self.conn.send_data(stream_id, body[:room])
+                    body = body[room:]
+                if body:
+                    self.pending[stream_id] = body
+                else:
+                    del self.pending[stream_id]
+                    self.conn.end_stream(stream_id)
+                    self.answered += 1
+                    self.answered_paths.add(self.paths.pop(stream_id))
+            if not self.release():
+                break
         self.flush()
         if self.last_stream() and self.answered >= (self.last_stream() + 1) // 2 and not self.pending:
             self.conn.close_connection(last_stream_id=self.last_stream())
@@ -99,6 +112,20 @@ class Session:
         except OSError:
             pass
 
+    def release(self):
+        """Answers the held requests whose after= has been answered; true when there were any."""
+        ready = [(stream_id, headers) for stream_id, headers in self.held if not self.waits(headers)]
+        self.held = [entry for entry in self.held if entry not in ready]
+        for stream_id, headers in ready:
+            self.request(stream_id, headers)
+        return bool(ready)
+
+    def waits(self, headers):
+        """True when the request names an after= that has not been answered yet."""
+        query = urllib.parse.urlsplit(dict(headers).get(b':path', b'').decode()).query
+        after = urllib.parse.parse_qs(query).get('after')
+        return self.patient and after is not None and after[0] not in self.answered_paths
+
     def last_stream(self):
         """The last stream this connection answers before its GOAWAY; 0: no GOAWAY."""
         if fault == 'goaway' and self.number == 1:
@@ -114,8 +141,12 @@ class Session:
                 fields[b':scheme'] != b'https' or fields[b'accept-encoding'] != b'identity':
             self.conn.send_headers(stream_id, [(':status', '400')], end_stream=True)
             return
+        if self.waits(headers):
+            self.held.append((stream_id, headers))
+            return
         if fault == 'redirect' and path == '/p/6':
             self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
+            self.answered_paths.add(path)
             return
         if self.last_stream() and stream_id > self.last_stream():
             return  # left out by the GOAWAY to come
@@ -123,9 +154,11 @@ class Session:
         if body is None or (fault == 'notfound' and path == '/p/2'):
             self.conn.send_headers(stream_id, [(':status', '404'), ('content-length', '9')])
             self.conn.send_data(stream_id, b'not found', end_stream=True)
+            self.answered_paths.add(path)
             return
         if fault == 'reset' and path == '/p/3':
             self.conn.reset_stream(stream_id, h2.errors.ErrorCodes.INTERNAL_ERROR)
+            self.answered_paths.add(path)
             return
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
         if fault == 'bigheader' and path == '/p/4':
@@ -138,16 +171,26 @@ class Session:
             self.over = True
             return
         self.pending[stream_id] = body
+        self.paths[stream_id] = path
 
     def run(self):
         self.conn.initiate_connection()
         self.flush()
         while not self.over:
-            data = self.sock.recv(65536)
+            self.sock.settimeout(10 if self.held else None)
+            try:
+                data = self.sock.recv(65536)
+            except TimeoutError:
+                self.patient = False
+                self.push()
+                continue
             if not data:
                 return
             for event in self.conn.receive_data(data):
                 if isinstance(event, h2.events.RequestReceived):
+                    with lock:
+                        with open(os.path.join(folder, 'requests.log'), 'a') as log:
+                            log.write('%d %s\n' % (self.number, dict(event.headers)[b':path'].decode()))
                     self.request(event.stream_id, event.headers)
                     if self.over:
                         return
