@@ -438,10 +438,11 @@ void AdoptAhead(Held& held, std::vector<Job>& jobs, std::deque<Job>& waiting,
             Start(job, hooks);
             hooks.ended(job.index, body, {});
         } else if (const auto sent = out.find(job.address); sent != out.end()) {
-            held.aheadOut.erase(sent->second);
+            const std::int32_t tag = sent->second;
+            held.aheadOut.erase(tag);
             out.erase(sent);
             Start(job, hooks);
-            inFlight.emplace(sent->second, std::move(job));
+            inFlight.emplace(tag, std::move(job));
         } else {
             waiting.push_back(std::move(job));
         }

@@ -60,7 +60,8 @@ Fetched Fetch(HttpClient& client, const std::vector<std::u16string>& addresses,
     };
     hooks.ended = [&](std::int32_t index, ByteBuffer& body, const std::u16string& failure) {
         EXPECT_TRUE(started[index]) << "ended before it started: " << index;
-        EXPECT_EQ(fetched.bodies.count(index) + fetched.failures.count(index), 0u) << "ended twice: " << index;
+        EXPECT_EQ(fetched.bodies.count(index) + fetched.failures.count(index), 0u)
+            << "ended twice: " << index;
         if (failure.empty())
             fetched.bodies[index] = std::string(body.Bytes().begin(), body.Bytes().end());
         else
@@ -76,7 +77,8 @@ Fetched Fetch(HttpClient& client, const std::vector<std::u16string>& addresses,
 // before it sends anything, so that they go with its own requests; then `more` at once, while it
 // runs, without waiting for anything.
 Fetched FetchWhileAsking(HttpClient& client, const std::vector<std::u16string>& first,
-                         const std::vector<std::u16string>& ahead, const std::vector<std::u16string>& more = {}) {
+                         const std::vector<std::u16string>& ahead,
+                         const std::vector<std::u16string>& more = {}) {
     CancelSignal stop;
     const HttpClient companion(client, &stop);
     test::Latch started;
@@ -235,10 +237,11 @@ TEST_F(FetchAheadTest, WhatIsAskedAheadFromAnotherThreadComesWholeToTheNextFetch
     // its way when that one starts. 7 to 9 are asked for while the fetch runs, as it may be.
     const std::vector<std::string> ahead = {"/p/2", "/p/3", "/p/4", "/p/5", "/p/6?after=/p/10"};
     const std::vector<std::string> more = {"/p/7", "/p/8", "/p/9"};
-    ExpectWhole(FetchWhileAsking(client, Addresses({"/p/0", "/p/1?after=/p/4"}), Addresses(ahead), Addresses(more)),
-                {0, 1});
-    const std::vector<std::string> next = {"/p/10",        "/p/2", "/p/3", "/p/4", "/p/5",
-                                           "/p/6?after=/p/10", "/p/7", "/p/8", "/p/9"};
+    ExpectWhole(
+        FetchWhileAsking(client, Addresses({"/p/0", "/p/1?after=/p/4"}), Addresses(ahead), Addresses(more)),
+        {0, 1});
+    const std::vector<std::string> next = {"/p/10", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6?after=/p/10",
+                                           "/p/7",  "/p/8", "/p/9"};
     ExpectWhole(Fetch(client, Addresses(next)), {10, 2, 3, 4, 5, 6, 7, 8, 9});
 
     const std::vector<std::string> requested = Requested();
@@ -258,7 +261,8 @@ TEST_F(FetchAheadTest, RequestsSentOnAConnectionOpenedAheadAreTheFetchsOwnAndGoO
     Serve(6, 30'000);
     const std::string otherHost =
         "https://" + std::string(TestAuthority::kImageHost) + ":" + std::to_string(m_port) + "/p/2";
-    const std::string plain = "http://" + std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_port) + "/p/3";
+    const std::string plain =
+        "http://" + std::string(TestAuthority::kShopHost) + ":" + std::to_string(m_port) + "/p/3";
     struct Case {
         const char* name;
         std::vector<std::u16string> ahead;  // the requests ConnectAhead is given
@@ -282,7 +286,8 @@ TEST_F(FetchAheadTest, RequestsSentOnAConnectionOpenedAheadAreTheFetchsOwnAndGoO
         ForgetRequests();
         HttpClient client(Settings());
         client.ConnectAhead(Address("/p/0"), c.ahead);
-        ExpectWhole(Fetch(client, Addresses({"/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5"})), {0, 1, 2, 3, 4, 5});
+        ExpectWhole(Fetch(client, Addresses({"/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5"})),
+                    {0, 1, 2, 3, 4, 5});
         EXPECT_EQ(Requested(), c.sent);
         EXPECT_EQ(Connections(), 1);
     }
@@ -304,14 +309,18 @@ TEST_F(FetchAheadTest, AnAnswerAheadThatIsNotContentIsAskedForAgainByTheFetchTha
          u"the server reset the stream (INTERNAL_ERROR)",
          {{"/p/0", 1}, {"/p/1?after=/p/3", 1}, {"/p/3", 2}, {"/p/7", 1}}},
         // A redirect is followed by the fetch, in its turn.
-        {"redirect", "/p/6", u"", {{"/p/0", 1}, {"/p/1?after=/p/6", 1}, {"/p/6", 2}, {"/moved/6", 1}, {"/p/7", 1}}},
+        {"redirect",
+         "/p/6",
+         u"",
+         {{"/p/0", 1}, {"/p/1?after=/p/6", 1}, {"/p/6", 2}, {"/moved/6", 1}, {"/p/7", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         Serve(8, 20'000, c.fault);
         HttpClient client(Settings());
-        ExpectWhole(FetchWhileAsking(client, Addresses({"/p/0", "/p/1?after=" + c.ahead}), Addresses({c.ahead})),
-                    {0, 1});
+        ExpectWhole(
+            FetchWhileAsking(client, Addresses({"/p/0", "/p/1?after=" + c.ahead}), Addresses({c.ahead})),
+            {0, 1});
         // Two addresses, as one alone is fetched over HTTP/1.1.
         const Fetched next = Fetch(client, Addresses({c.ahead, "/p/7"}));
         EXPECT_EQ(next.bodies.at(1), m_pictures[7]);
