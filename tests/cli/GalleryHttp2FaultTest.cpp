@@ -16,6 +16,7 @@
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
+#include "support/Http2FaultTest.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
 
@@ -25,17 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestAuthority;
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr int kPictures = 8;
 
-class GalleryHttp2FaultTest : public ::testing::Test {
+class GalleryHttp2FaultTest : public test::Http2FaultTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
     void SetUp() override {
-        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
-            GTEST_SKIP() << "python3-h2 is not installed";
+        Http2FaultTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int n = 1; n <= kPictures; ++n) {
             // Picture 5 is large, so that half of it is a stretch of its own.
             const std::size_t size = n == 5 ? 300'000 : 30'000 + 100 * static_cast<std::size_t>(n);
@@ -47,7 +45,7 @@ protected:
     // Runs the gallery mode over every picture of a server that breaks as `fault` says.
     test::ProgramResult RunAgainst(const std::string& fault) {
         const std::uint16_t port = test::FreeLoopbackPort();
-        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
+        const auto identity = Authority().Server(TestAuthority::Certificate::ShopHost);
         const test::ChildServer server(
             {kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(port), identity.certificate.string(),
              identity.key.string(), m_served.Path().string(), fault},
@@ -59,21 +57,13 @@ protected:
             m_addresses.push_back("https://" + host + "/p/" + std::to_string(n));
         const fs::path page = m_files.Path() / "item.html";
         test::WriteFile(page, test::GalleryPage(m_addresses));
-        return test::RunProgram({FOTOMANTA_CLI, "--gallery", "--cacert",
-                                 s_authority->AuthorityFile().string(), "--resolve", host + ":127.0.0.1",
-                                 page.string(), m_save.Path().string()});
+        return test::RunProgram({FOTOMANTA_CLI, "--gallery", "--cacert", Authority().AuthorityFile().string(),
+                                 "--resolve", host + ":127.0.0.1", page.string(), m_save.Path().string()});
     }
 
     // The HTTP/2 connections the server took.
-    int Connections() const {
-        std::ifstream log(m_served.Path() / "connections.log");
-        int lines = 0;
-        for (std::string line; std::getline(log, line);)
-            ++lines;
-        return lines;
-    }
+    int Connections() const { return static_cast<int>(LogLines(m_served.Path() / "connections.log").size()); }
 
-    static inline std::unique_ptr<TestAuthority> s_authority;
     test::TempDir m_served;
     test::TempDir m_files;
     test::TempDir m_save;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
+#include "support/Http2FaultTest.h"
 #include "support/Latch.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
@@ -36,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TestAuthority;
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 // What one fetch of many gave: each address's bytes or its failure, by index.
 struct Fetched {
@@ -105,16 +103,8 @@ Fetched FetchWhileAsking(HttpClient& client, const std::vector<std::u16string>& 
     return fetched;
 }
 
-class FetchAheadTest : public ::testing::Test {
+class FetchAheadTest : public test::Http2FaultTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
-    void SetUp() override {
-        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
-            GTEST_SKIP() << "python3-h2 is not installed";
-    }
-
     // Serves pictures 0 … count-1, each of `size` bytes and bytes of its own, breaking as `fault`
     // says (see Http2FaultServer.py); the logs start empty.
     void Serve(int count, std::size_t size, const std::string& fault = "none") {
@@ -127,7 +117,7 @@ protected:
             test::WriteFile(m_served.Path() / std::to_string(n), m_pictures.back());
         }
         m_port = test::FreeLoopbackPort();
-        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
+        const auto identity = Authority().Server(TestAuthority::Certificate::ShopHost);
         m_server = std::make_unique<test::ChildServer>(
             std::vector<std::string>{kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(m_port),
                                      identity.certificate.string(), identity.key.string(),
@@ -145,7 +135,7 @@ protected:
     ClientSettings Settings() const {
         ClientSettings settings;
         settings.allowHttps = true;
-        settings.extraAuthorityFile = s_authority->AuthorityFile().string();
+        settings.extraAuthorityFile = Authority().AuthorityFile().string();
         settings.offerHttp2 = true;
         settings.resolve.push_back({TestAuthority::kShopHost, m_port, "127.0.0.1"});
         return settings;
@@ -185,8 +175,7 @@ protected:
     // The requests the server had, each with its connection's number, in the order they came.
     std::vector<std::pair<int, std::string>> Requests() const {
         std::vector<std::pair<int, std::string>> requests;
-        std::ifstream log(m_served.Path() / "requests.log");
-        for (std::string line; std::getline(log, line);) {
+        for (const std::string& line : LogLines(m_served.Path() / "requests.log")) {
             std::istringstream fields(line);
             int connection = 0;
             std::string path;
@@ -196,13 +185,7 @@ protected:
         return requests;
     }
     // The HTTP/2 connections the server took, and those that carried requests.
-    int Connections() const {
-        std::ifstream log(m_served.Path() / "connections.log");
-        int lines = 0;
-        for (std::string line; std::getline(log, line);)
-            ++lines;
-        return lines;
-    }
+    int Connections() const { return static_cast<int>(LogLines(m_served.Path() / "connections.log").size()); }
     int ConnectionsAsked() const {
         std::map<int, int> asked;
         for (const auto& [connection, path] : Requests())
@@ -210,7 +193,6 @@ protected:
         return static_cast<int>(asked.size());
     }
 
-    static inline std::unique_ptr<TestAuthority> s_authority;
     test::TempDir m_served;
     std::uint16_t m_port = 0;
     std::unique_ptr<test::ChildServer> m_server;

@@ -57,7 +57,10 @@ ClientSettings GallerySettings() {
 TEST(ItemReadAheadTest, TakeGivesWhatLoadItemGivesForThePageOrRaisesWhatItRaised) {
     test::TempDir dir;
     const std::filesystem::path saved = dir.Path() / "item.html";
-    test::WriteFile(saved, test::ItemPageText({"605258110430", "宝贝", {"https://img.test/g1.jpg", "https://img.test/g2.jpg"}, {}, {}, {}}));
+    test::WriteFile(
+        saved,
+        test::ItemPageText(
+            {"605258110430", "宝贝", {"https://img.test/g1.jpg", "https://img.test/g2.jpg"}, {}, {}, {}}));
     // Each page is asked for twice: once read ahead, once by LoadItem.
     test::ScriptedServer server(test::ScriptedServer::Replies(
         {test::NotFound(), test::NotFound(),
@@ -73,7 +76,9 @@ TEST(ItemReadAheadTest, TakeGivesWhatLoadItemGivesForThePageOrRaisesWhatItRaised
         {"a saved page that does not exist",
          {GalleryPageSource::Kind::SavedPage, {}, Utf8ToUtf16((dir.Path() / "none.html").string())},
          true},
-        {"a page the server does not have", {GalleryPageSource::Kind::Address, Utf8ToUtf16(server.Url("/a")), {}}, true},
+        {"a page the server does not have",
+         {GalleryPageSource::Kind::Address, Utf8ToUtf16(server.Url("/a")), {}},
+         true},
         {"a page fetched", {GalleryPageSource::Kind::Address, Utf8ToUtf16(server.Url("/b")), {}}, false},
     };
     HttpClient http(GallerySettings());
