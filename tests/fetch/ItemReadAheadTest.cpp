@@ -120,5 +120,38 @@ TEST(ItemReadAheadTest, GoingWhileThePageIsOnItsWayEndsItsWaitAtOnce) {
     going.join();
 }
 
+// A 200 answer of an HTML page that sets `cookie`.
+test::Reply SettingCookie(const std::string& page, const std::string& cookie) {
+    return {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: " + cookie +
+            "\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page};
+}
+
+// The Cookie header of a request head; empty when it has none.
+std::string CookieOf(const std::string& head) {
+    const std::string name = "\r\nCookie: ";
+    const std::size_t at = head.find(name);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + name.size();
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+TEST(ItemReadAheadTest, ThePageGoesWithTheRunsCookiesAndTheRunTakesThePagesBack) {
+    const std::string page = test::ItemPageText({"7", "页", {"https://img.test/g3.jpg"}, {}, {}, {}});
+    test::ScriptedServer server(
+        test::ScriptedServer::Replies({SettingCookie("<p>start</p>", "run=1"), SettingCookie(page, "page=2"),
+                                       test::Ok("<p>after</p>", "text/html")}));
+    HttpClient http(GallerySettings());
+    http.FetchPageText(Utf8ToUtf16(server.Url("/start")));
+    ItemReadAhead ahead(http);
+    ahead.Start(1, {GalleryPageSource::Kind::Address, Utf8ToUtf16(server.Url("/page")), {}}, {});
+    EXPECT_EQ(ahead.Take().page.item, u"7");
+    http.FetchPageText(Utf8ToUtf16(server.Url("/after")));
+    const std::vector<test::RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(CookieOf(requests[1].head), "run=1");
+    EXPECT_EQ(CookieOf(requests[2].head), "run=1; page=2");
+}
+
 }  // namespace
 }  // namespace fotomanta
