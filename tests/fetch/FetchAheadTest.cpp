@@ -22,10 +22,13 @@
 #include "common/Error.h"
 #include "common/Utf.h"
 #include "platform/CancelSignal.h"
+#include "run/ItemReadAhead.h"
+#include "run/ItemRun.h"
 #include "support/ChildServer.h"
 #include "support/FolderFiles.h"
 #include "support/GalleryPages.h"
 #include "support/Http2FaultTest.h"
+#include "support/ItemPages.h"
 #include "support/Latch.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
@@ -347,6 +350,32 @@ TEST_F(FetchAheadTest, AnswersKeptAheadStayWithinAQuarterOfTheBudget) {
         EXPECT_EQ(Counted(requested), once);
         EXPECT_EQ(Connections(), 1);
     }
+}
+
+TEST_F(FetchAheadTest, TheNextPageReadAheadHasItsPicturesAskedForWhileThisOnesArrive) {
+    Serve(4, 30'000);
+    const fs::path saved = m_served.Path() / "next.html";
+    test::WriteFile(
+        saved,
+        test::ItemPageText(
+            {"7", "下一个", {Utf16ToUtf8(Address("/p/2")), Utf16ToUtf8(Address("/p/3"))}, {}, {}, {}}));
+    HttpClient client(Settings());
+    ItemReadAhead ahead(client);
+    ahead.Start(1, {GalleryPageSource::Kind::SavedPage, {}, Utf8ToUtf16(saved.string())}, {});
+    // This item's picture 1 is answered only after the next one's picture 3. The next page is
+    // taken once this item's first picture has started: its pictures have been asked for by then.
+    std::optional<LoadedItem> next;
+    ExpectWhole(Fetch(client, Addresses({"/p/0", "/p/1?after=/p/3"}),
+                      [&](std::int32_t index) {
+                          if (index == 0)
+                              next = ahead.Take();
+                      }),
+                {0, 1});
+    ASSERT_TRUE(next.has_value());
+    ExpectWhole(Fetch(client, AddressesOf(PlanItemPictures(next->page, {}))), {2, 3});
+    EXPECT_EQ(Counted(Requested()),
+              (std::map<std::string, int>{{"/p/0", 1}, {"/p/1?after=/p/3", 1}, {"/p/2", 1}, {"/p/3", 1}}));
+    EXPECT_EQ(Connections(), 1);
 }
 
 TEST(FetchAheadRefusedTest, AHostThatRefusesFailsEachPictureAsWithoutConnectingAhead) {

@@ -14,7 +14,8 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of:
   redirect   /p/6 is a 302 to /moved/6, which answers with picture 6
 A request whose header fields are not those the gallery mode sends, in their order, is a 400.
 Whatever the fault, GET /p/N?after=PATH is answered only once PATH has been answered on the same
-connection (or when nothing has come for 10 s), so that a test knows which answer came first.
+connection, so that a test knows which answer came first; when nothing has come for 10 s it is
+answered all the same, and "!waited-in-vain" logged as if it were a request.
 Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log, and each request
 a line "CONNECTION PATH" to FOLDER/requests.log as it arrives.
 """
@@ -112,6 +113,11 @@ class Session:
         except OSError:
             pass
 
+    def log(self, what):
+        with lock:
+            with open(os.path.join(folder, 'requests.log'), 'a') as log:
+                log.write('%d %s\n' % (self.number, what))
+
     def release(self):
         """Answers the held requests whose after= has been answered; true when there were any."""
         ready = [(stream_id, headers) for stream_id, headers in self.held if not self.waits(headers)]
@@ -181,6 +187,7 @@ class Session:
             try:
                 data = self.sock.recv(65536)
             except TimeoutError:
+                self.log('!waited-in-vain')
                 self.patient = False
                 self.push()
                 continue
@@ -188,9 +195,7 @@ class Session:
                 return
             for event in self.conn.receive_data(data):
                 if isinstance(event, h2.events.RequestReceived):
-                    with lock:
-                        with open(os.path.join(folder, 'requests.log'), 'a') as log:
-                            log.write('%d %s\n' % (self.number, dict(event.headers)[b':path'].decode()))
+                    self.log(dict(event.headers)[b':path'].decode())
                     self.request(event.stream_id, event.headers)
                     if self.over:
                         return
