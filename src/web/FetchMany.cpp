@@ -687,6 +687,17 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
     }
 }
 
+// True when one of `jobs` was asked for ahead: its answer came, its request is out, or a connection
+// is being opened ahead to its host.
+bool AskedAhead(const Held& held, const std::vector<Job>& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
+        const bool out = std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
+                                     [&](const auto& entry) { return entry.second.address == job.address; });
+        return out || held.aheadIn.count(job.address) != 0 ||
+               (held.ahead.valid() && IsSecure(job.target) && held.aheadOrigin == OriginOf(job.target));
+    });
+}
+
 }  // namespace
 
 void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& session, KeptConnections& kept,
@@ -703,7 +714,9 @@ void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& s
         }
         jobs.push_back(std::move(job));
     }
-    if (settings == nullptr || settings->parallelMax == 1 || jobs.size() <= 1) {
+    // One address alone goes through the client's own connection, unless it was asked for ahead.
+    if (settings == nullptr || settings->parallelMax == 1 ||
+        (jobs.size() <= 1 && !AskedAhead(*kept.held, jobs))) {
         FetchInTurn(session, std::move(jobs), hooks);
         return;
     }

@@ -278,6 +278,29 @@ TEST_F(FetchAheadTest, RequestsSentOnAConnectionOpenedAheadAreTheFetchsOwnAndGoO
     }
 }
 
+TEST_F(FetchAheadTest, AFetchOfOnePictureTakesWhatWasAskedAheadForIt) {
+    // One address alone is otherwise fetched over the client's own connection.
+    Serve(3, 30'000);
+    struct Case {
+        const char* name;
+        bool connectAhead;  // else asked while a fetch runs, and come whole by its end
+    };
+    for (const Case& c :
+         {Case{"sent on a connection opened ahead", true}, Case{"asked while a fetch ran", false}}) {
+        SCOPED_TRACE(c.name);
+        ForgetRequests();
+        HttpClient client(Settings());
+        if (c.connectAhead)
+            client.ConnectAhead(Address("/p/2"), Addresses({"/p/2"}));
+        else
+            ExpectWhole(FetchWhileAsking(client, Addresses({"/p/0", "/p/1?after=/p/2"}), Addresses({"/p/2"})),
+                        {0, 1});
+        ExpectWhole(Fetch(client, Addresses({"/p/2"})), {2});
+        EXPECT_EQ(Counted(Requested())["/p/2"], 1);
+        EXPECT_EQ(Connections(), 1);
+    }
+}
+
 TEST_F(FetchAheadTest, AnAnswerAheadThatIsNotContentIsAskedForAgainByTheFetchThatNamesIt) {
     // Picture 1 of the fetch is answered only after the one asked ahead, which is thus over while
     // the fetch runs.
@@ -389,31 +412,36 @@ TEST(FetchAheadRefusedTest, AHostThatRefusesFailsEachPictureAsWithoutConnectingA
     for (const char* path : {"/p/0", "/p/1", "/p/2"})
         addresses.push_back(Utf8ToUtf16("https://" + std::string(TestAuthority::kShopHost) + ":" +
                                         std::to_string(port) + path));
-    std::map<std::int32_t, std::u16string> without;
-    {
-        HttpClient client(settings);
-        without = Fetch(client, addresses).failures;
-    }
-    ASSERT_EQ(without.size(), addresses.size());
-    for (const auto& [index, failure] : without)
-        EXPECT_FALSE(failure.empty()) << index;
-    struct Case {
-        const char* name;
-        std::vector<std::u16string> ahead;
-    };
-    const Case cases[] = {{"the connection alone", {}}, {"with requests", addresses}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Many pictures, and one alone, which goes otherwise than many.
+    for (const std::vector<std::u16string>& pictures :
+         {addresses, std::vector<std::u16string>{addresses.front()}}) {
+        SCOPED_TRACE(pictures.size());
+        std::map<std::int32_t, std::u16string> without;
         {
             HttpClient client(settings);
-            client.ConnectAhead(addresses.front(), c.ahead);
-            const Fetched fetched = Fetch(client, addresses);
-            EXPECT_TRUE(fetched.bodies.empty());
-            EXPECT_EQ(fetched.failures, without);
+            without = Fetch(client, pictures).failures;
         }
-        // One never taken by a fetch goes with its client.
-        HttpClient unused(settings);
-        unused.ConnectAhead(addresses.front(), c.ahead);
+        ASSERT_EQ(without.size(), pictures.size());
+        for (const auto& [index, failure] : without)
+            EXPECT_FALSE(failure.empty()) << index;
+        struct Case {
+            const char* name;
+            std::vector<std::u16string> ahead;
+        };
+        const Case cases[] = {{"the connection alone", {}}, {"with requests", pictures}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            {
+                HttpClient client(settings);
+                client.ConnectAhead(pictures.front(), c.ahead);
+                const Fetched fetched = Fetch(client, pictures);
+                EXPECT_TRUE(fetched.bodies.empty());
+                EXPECT_EQ(fetched.failures, without);
+            }
+            // One never taken by a fetch goes with its client.
+            HttpClient unused(settings);
+            unused.ConnectAhead(pictures.front(), c.ahead);
+        }
     }
 }
 
