@@ -3,9 +3,10 @@
 // through the resolve table), which logs each request as it arrives and can hold an answer until
 // another has gone: what is asked for ahead from another thread while a fetch runs, or sent on a
 // connection opened ahead, comes whole to the fetch that names it and is asked for once, on one
-// connection; an answer ahead that is not content is asked for again; what is kept ahead stays
-// within its part of the budget; a host that refuses fails each picture as it would without. These
-// tests run under ThreadSanitizer too: the fetch runs on one thread while another asks ahead.
+// connection, by a fetch of one address too; an answer ahead that is not content is asked for again;
+// what is kept ahead stays within its part of the budget; the next page read ahead has its pictures
+// asked for while this item's arrive; a host that refuses fails each picture as it would without.
+// These tests run under ThreadSanitizer too: the fetch runs on one thread while another asks ahead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
