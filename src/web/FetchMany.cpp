@@ -218,9 +218,11 @@ public:
         for (int i = 0; i < count; ++i) {
             HttpSession& session = *sessions[static_cast<std::size_t>(i)];
             session.Cookies() = m_cookies;
-            // Over TLS the other connections wait for the first answer, by which the first connection
-            // has its session to resume: one full handshake per host.
-            const bool waitForFirst = i > 0 && !kept && m_tls != nullptr && IsSecure(target);
+            // Over TLS, unless a session of the host is kept already, the other connections wait
+            // for the first answer, by which the first connection has its session to resume: one
+            // full handshake per host.
+            const bool waitForFirst =
+                i > 0 && !kept && m_tls != nullptr && IsSecure(target) && !m_tls->HasSession(host, port);
             threads.emplace_back([this, waitForFirst, &session] { Work(session, waitForFirst); });
         }
         try {
