@@ -80,6 +80,8 @@ using Held = KeptConnections::Held;
 constexpr int kHttp1Connections = 6;
 // The most streams at once on one HTTP/2 connection.
 constexpr int kMostStreams = 64;
+// The bodies an HTTP/2 fetch keeps, once handed on, for the next answers.
+constexpr std::size_t kSpareBodies = 2;
 // How often one request may be refused by the server (or left out by its GOAWAY) and go again.
 constexpr int kMostRefusals = 16;
 // How often a wait for the pool's connections looks at the cancel signal.
@@ -610,8 +612,9 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             if (head.statusCode == 204)
                 ended.body.SetSize(0);
             hooks.ended(job.index, ended.body, {});
-            // One kept for the next oldest stream; more would hold memory against the budget.
-            if (h2->Spare() == 0 && (!waiting.empty() || h2->Open() > 0))
+            // Kept for the next streams, whose answers then land in memory in use already; more
+            // would hold memory against the budget.
+            if (h2->Spare() < kSpareBodies && (!waiting.empty() || h2->Open() > 0))
                 h2->GiveBack(std::move(ended.body));
         }
     }
