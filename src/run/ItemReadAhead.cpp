@@ -37,7 +37,7 @@ void ItemReadAhead::Start(std::size_t index, const GalleryPageSource& source, It
             // once: one whose answer ahead failed is fetched again in its turn only.
             std::set<std::u16string> asked;
             const auto askAhead = [&](const ItemPage& page) {
-                if (!fetched(page))
+                if (fetched && !fetched(page))
                     return;
                 std::vector<std::u16string> addresses = AddressesOf(PlanItemPictures(page, parts));
                 std::erase_if(addresses,

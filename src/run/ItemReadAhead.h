@@ -29,10 +29,10 @@ public:
     ItemReadAhead& operator=(const ItemReadAhead&) = delete;
 
     // Begins to read `source`, page `index` of the list, as LoadItem reads it, and asks for its
-    // pictures ahead where `fetched` says they will be fetched (not of an item taken already); a
-    // page read ahead before must have been taken. `fetched` is called on the reading thread.
+    // pictures ahead unless `fetched` (called on the reading thread) says they will not be fetched,
+    // as those of an item taken already; a page read ahead before must have been taken.
     void Start(std::size_t index, const GalleryPageSource& source, ItemParts parts,
-               std::function<bool(const ItemPage&)> fetched);
+               std::function<bool(const ItemPage&)> fetched = {});
     // True when page `index` is the one being read ahead, or read and not yet taken.
     bool Holds(std::size_t index) const { return m_index && *m_index == index; }
     // Waits for the page and gives it, or raises what LoadItem raised for it.

@@ -80,6 +80,8 @@ using Held = KeptConnections::Held;
 constexpr int kHttp1Connections = 6;
 // The most streams at once on one HTTP/2 connection.
 constexpr int kMostStreams = 64;
+// The bodies an HTTP/2 fetch keeps, once handed on, for the next answers.
+constexpr std::size_t kSpareBodies = 2;
 // How often one request may be refused by the server (or left out by its GOAWAY) and go again.
 constexpr int kMostRefusals = 16;
 // How often a wait for the pool's connections looks at the cancel signal.
@@ -218,9 +220,11 @@ public:
         for (int i = 0; i < count; ++i) {
             HttpSession& session = *sessions[static_cast<std::size_t>(i)];
             session.Cookies() = m_cookies;
-            // Over TLS the other connections wait for the first answer, by which the first connection
-            // has its session to resume: one full handshake per host.
-            const bool waitForFirst = i > 0 && !kept && m_tls != nullptr && IsSecure(target);
+            // Over TLS, unless a session of the host is kept already, the other connections wait
+            // for the first answer, by which the first connection has its session to resume: one
+            // full handshake per host.
+            const bool waitForFirst =
+                i > 0 && !kept && m_tls != nullptr && IsSecure(target) && !m_tls->HasSession(host, port);
             threads.emplace_back([this, waitForFirst, &session] { Work(session, waitForFirst); });
         }
         try {
@@ -609,8 +613,9 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
             if (head.statusCode == 204)
                 ended.body.SetSize(0);
             hooks.ended(job.index, ended.body, {});
-            // One kept for the next oldest stream; more would hold memory against the budget.
-            if (h2->Spare() == 0 && (!waiting.empty() || h2->Open() > 0))
+            // Kept for the next streams, whose answers then land in memory in use already; more
+            // would hold memory against the budget.
+            if (h2->Spare() < kSpareBodies && (!waiting.empty() || h2->Open() > 0))
                 h2->GiveBack(std::move(ended.body));
         }
     }
@@ -687,6 +692,17 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
     }
 }
 
+// True when one of `jobs` was asked for ahead: its answer came, its request is out, or a connection
+// is being opened ahead to its host.
+bool AskedAhead(const Held& held, const std::vector<Job>& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
+        const bool out = std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
+                                     [&](const auto& entry) { return entry.second.address == job.address; });
+        return out || held.aheadIn.count(job.address) != 0 ||
+               (held.ahead.valid() && IsSecure(job.target) && held.aheadOrigin == OriginOf(job.target));
+    });
+}
+
 }  // namespace
 
 void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& session, KeptConnections& kept,
@@ -703,7 +719,9 @@ void FetchMany(const ClientSettings* settings, TlsConnector* tls, HttpSession& s
         }
         jobs.push_back(std::move(job));
     }
-    if (settings == nullptr || settings->parallelMax == 1 || jobs.size() <= 1) {
+    // One address alone goes through the client's own connection, unless it was asked for ahead.
+    if (settings == nullptr || settings->parallelMax == 1 ||
+        (jobs.size() <= 1 && !AskedAhead(*kept.held, jobs))) {
         FetchInTurn(session, std::move(jobs), hooks);
         return;
     }

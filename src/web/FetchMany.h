@@ -29,7 +29,8 @@ public:
 
 // Fetches every one of `addresses` and tells `hooks` of each as it ends, in whatever order they
 // end, host by host in the order the hosts first appear. With settings.parallelMax 1, or without
-// `settings`, each goes through `session` one after another. Otherwise, where an https server picks
+// `settings`, each goes through `session` one after another, as one address alone does unless it
+// was asked for ahead. Otherwise, where an https server picks
 // "h2" (offered with settings.offerHttp2) the requests go as streams at once on one connection, up
 // to the server's limit and parallelMax (64 at most); elsewhere over up to parallelMax (by default
 // 6) kept connections, each resuming the TLS session of the first through `tls`. A request whose

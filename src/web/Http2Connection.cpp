@@ -57,11 +57,13 @@ struct Http2Connection::Engine {
         std::size_t unconsumed = 0;  // body bytes not yet given back to the windows
         std::int64_t announced = 0;  // the answer's Content-Length, 0 when none came
         bool reserved = false;       // room for the whole body has been made, as the oldest stream
+        bool roomMade = false;       // the body has room for its first bytes
     };
 
     std::unique_ptr<Connection> connection;
     std::unique_ptr<nghttp2_session, SessionFree> session;
     int ourStreams = 1;
+    std::size_t streamWindow = 0;            // what a stream's answer may send before it is the oldest
     std::map<std::int32_t, Stream> streams;  // by stream id: the first is the oldest
     std::vector<EndedStream> ended;
     std::size_t closedUnconsumed = 0;  // bytes of ended streams not yet given back to the connection window
@@ -94,13 +96,33 @@ struct Http2Connection::Engine {
         if (oldest.reserved || oldest.announced <= 0)
             return;
         oldest.reserved = true;
+        oldest.roomMade = true;
         ByteBuffer& body = oldest.answer.body;
         const auto wanted = static_cast<std::int32_t>(std::min(oldest.announced, kMostReservedAhead));
-        if (body.Size() == 0 && !spare.empty()) {
+        if (!spare.empty() && body.Size() < wanted) {
+            // A body given back is in memory already: what came so far moves into it, which costs
+            // less than the fresh pages of a larger room.
+            ByteBuffer room = std::move(spare.back());
+            spare.pop_back();
+            room.Reserve(wanted);
+            room.Write(body.Bytes());
+            body = std::move(room);
+        }
+        body.Reserve(wanted);
+    }
+
+    // Room for the first bytes of a stream's answer: a body given back, whose pages are in memory
+    // already, else room for what its window lets in, so that the body does not grow by copies.
+    void MakeRoom(Stream& stream) {
+        stream.roomMade = true;
+        ByteBuffer& body = stream.answer.body;
+        if (!spare.empty()) {
             body = std::move(spare.back());
             spare.pop_back();
         }
-        body.Reserve(wanted);
+        if (stream.announced > 0)
+            body.Reserve(static_cast<std::int32_t>(
+                std::min<std::int64_t>(stream.announced, static_cast<std::int64_t>(streamWindow))));
     }
 
     // Gives back to the windows what ended streams held, and what the oldest stream has read.
@@ -116,6 +138,13 @@ struct Http2Connection::Engine {
                 nghttp2_session_consume(session.get(), id, oldest.unconsumed);
                 oldest.unconsumed = 0;
             }
+            // The streams held back may fill the connection's window before half of it is used,
+            // when there are more of them than the windows were shared by, or their windows are at
+            // the least: the oldest then gets room on the connection for what its own window takes.
+            const std::int32_t wanted = nghttp2_session_get_stream_local_window_size(session.get(), id);
+            const std::int32_t room = nghttp2_session_get_local_window_size(session.get());
+            if (!oldest.whole && wanted > room)
+                nghttp2_submit_window_update(session.get(), NGHTTP2_FLAG_NONE, 0, wanted - room);
         }
     }
 
@@ -193,6 +222,8 @@ struct Http2Connection::Engine {
             stream->answer.failure = u"the answer is larger than 2 GiB";
             return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;
         }
+        if (!stream->roomMade)
+            Of(user).MakeRoom(*stream);
         stream->answer.body.Write({data, length});
         stream->unconsumed += length;
         return 0;
@@ -275,6 +306,7 @@ Http2Connection::Http2Connection(std::unique_ptr<Connection> connection, std::si
     const std::size_t streamWindow =
         std::clamp(budget / 2 / static_cast<std::size_t>(std::clamp(sharing, 1, engine.ourStreams)),
                    kSmallestWindow, kLargestWindow);
+    engine.streamWindow = streamWindow;
     const std::array<nghttp2_settings_entry, 3> settings{{
         {NGHTTP2_SETTINGS_ENABLE_PUSH, 0},
         {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<std::uint32_t>(streamWindow)},

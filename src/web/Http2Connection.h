@@ -39,8 +39,9 @@ struct EndedStream {
 // several at once, their answers read as they come. The answers held at any time stay within
 // `budget` bytes, besides the oldest stream's, which always goes on: the connection's window is
 // the budget, each stream's window half the budget shared by the streams expected at once, and only
-// the oldest stream's window is opened again as its bytes come. Only the oldest stream gets room for
-// its whole body ahead of its bytes, from its Content-Length. Used by one thread.
+// the oldest stream's window is opened again as its bytes come; should the streams held back fill
+// the connection's window, the oldest gets room on it all the same. Only the oldest stream gets room
+// for its whole body ahead of its bytes, from its Content-Length. Used by one thread.
 class Http2Connection {
 public:
     // The most bytes of one answer head.

@@ -487,6 +487,11 @@ TlsConnector::TlsConnector(const std::string& extraAuthorityFile, Dialer dialer)
 
 TlsConnector::~TlsConnector() = default;
 
+bool TlsConnector::HasSession(const std::string& host, std::uint16_t port) const {
+    const std::lock_guard<std::mutex> hold(m_context->lock);
+    return m_context->sessions.count(LowerCase(host) + ":" + std::to_string(port)) != 0;
+}
+
 std::unique_ptr<Connection> TlsConnector::Open(const std::string& host, std::uint16_t port) {
     return Connect(host, m_dialer.Connect(host, port), port, false);
 }

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<Connection> Open(const std::string& host, std::uint16_t port, bool offerHttp2,
                                      const Dialer& dialer);
 
+    // True when a session of `host` and `port` is kept for the next connection there to resume.
+    bool HasSession(const std::string& host, std::uint16_t port) const;
+
 private:
     std::unique_ptr<Connection> Connect(const std::string& host, Socket socket, std::uint16_t port,
                                         bool offerHttp2);

@@ -69,10 +69,12 @@ protected:
         fs::remove_all(m_save.Path());
         fs::create_directory(m_save.Path());
     }
-    // How often the server was asked for `path` over HTTP/2.
+    // How often the server was asked for `path` over HTTP/2 (its lines are "CONNECTION PATH").
     long Asked(const std::string& path) const {
         const auto lines = Log("requests.log");
-        return std::count(lines.begin(), lines.end(), "h2 " + path);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("http/1.1 ", 0) != 0 && line.substr(line.find(' ') + 1) == path;
+        });
     }
 
 private:

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,26 +7,17 @@
 
 #include "RunProgram.h"
 #include "support/ChildServer.h"
-#include "support/FolderFiles.h"
+#include "support/Http2FaultTest.h"
 #include "support/TempDir.h"
 #include "support/TestAuthority.h"
 
 namespace fotomanta::test {
 
-// A suite of fotomanta-cli --gallery tests against the scripted HTTP/2 server of the tests
-// (python's h2 over TLS with ALPN), which serves the files of a folder and breaks as each run
-// asks; its certificate, of the suite's authority, names the shop's host, which --resolve dials on
-// 127.0.0.1. Each test is skipped where python3-h2 is not installed.
-class Http2FaultServerTest : public ::testing::Test {
+// A suite of fotomanta-cli --gallery tests against the scripted HTTP/2 server of the tests, which
+// serves the files of a folder and breaks as each run asks; its certificate, of the suite's
+// authority, names the shop's host, which --resolve dials on 127.0.0.1.
+class Http2FaultServerTest : public Http2FaultTest {
 protected:
-    static void SetUpTestSuite() { s_authority = std::make_unique<TestAuthority>(); }
-    static void TearDownTestSuite() { s_authority.reset(); }
-
-    void SetUp() override {
-        if (::access("/usr/lib/python3/dist-packages/h2", F_OK) != 0)
-            GTEST_SKIP() << "python3-h2 is not installed";
-    }
-
     // Starts the server anew, breaking as `fault` says, with its logs emptied.
     void Serve(const std::string& fault) {
         for (const auto& entry : std::filesystem::directory_iterator(Served())) {
@@ -38,9 +26,9 @@ protected:
         }
         m_server.reset();
         m_port = FreeLoopbackPort();
-        const auto identity = s_authority->Server(TestAuthority::Certificate::ShopHost);
+        const auto identity = Authority().Server(TestAuthority::Certificate::ShopHost);
         m_server = std::make_unique<ChildServer>(
-            std::vector<std::string>{"/usr/bin/python3", FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(m_port),
+            std::vector<std::string>{kPython, FOTOMANTA_HTTP2_FAULT_SERVER, std::to_string(m_port),
                                      identity.certificate.string(), identity.key.string(), Served().string(),
                                      fault},
             m_port);
@@ -55,15 +43,14 @@ protected:
     // Runs fotomanta-cli --gallery trusting the authority, the shop's host dialled on 127.0.0.1.
     ProgramResult Cli(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(),
-                         {FOTOMANTA_CLI, "--gallery", "--cacert", s_authority->AuthorityFile().string(),
+                         {FOTOMANTA_CLI, "--gallery", "--cacert", Authority().AuthorityFile().string(),
                           "--resolve", Host() + ":127.0.0.1"});
         return RunProgram(arguments);
     }
     // The lines of the server's log `name`.
-    std::vector<std::string> Log(const std::string& name) const { return Lines(ReadFile(Served() / name)); }
+    std::vector<std::string> Log(const std::string& name) const { return LogLines(Served() / name); }
 
 private:
-    static inline std::unique_ptr<TestAuthority> s_authority;
     TempDir m_served;
     std::uint16_t m_port = 0;
     std::unique_ptr<ChildServer> m_server;

@@ -141,6 +141,39 @@ TEST_F(FetchManyTest, OverHttp1TheAnswersHeldAndBeingReceivedStayWithinTheBudget
     }
 }
 
+TEST_F(FetchManyTest, OverHttp2ABudgetOfFewPicturesStillBringsThemAllWhole) {
+    // The streams' windows are at their least, 64 KiB, and more of them are open than the
+    // connection's window holds: pictures held back must not keep the oldest from coming. Again on a
+    // connection kept from a fetch of two, whose windows were shared by two.
+    ClientSettings settings = Settings(true);
+    settings.inFlightBudget = 256 << 10;
+    std::vector<std::u16string> addresses;
+    std::vector<std::string> pictures;
+    for (int n = 0; n < 8; ++n) {
+        pictures.push_back(test::PictureBytes("jpg", 100'000, static_cast<unsigned>(100 + n)));
+        test::WriteFile(m_nginx->Root() / "big" / std::to_string(n), pictures.back());
+        addresses.push_back(Utf8ToUtf16(m_nginx->HttpsUrl("/big/" + std::to_string(n))));
+    }
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept connection" : "new connection");
+        HttpClient client(settings);
+        if (kept)
+            client.FetchMany({addresses[0], addresses[1]},
+                             {[](std::int32_t) {}, [](std::int32_t, ByteBuffer&, const std::u16string&) {}});
+        std::map<std::int32_t, std::string> bodies;
+        FetchHooks hooks;
+        hooks.started = [](std::int32_t) {};
+        hooks.ended = [&](std::int32_t index, ByteBuffer& body, const std::u16string& failure) {
+            EXPECT_EQ(failure, u"") << index;
+            bodies[index] = std::string(body.Bytes().begin(), body.Bytes().end());
+        };
+        client.FetchMany(addresses, hooks);
+        ASSERT_EQ(bodies.size(), pictures.size());
+        for (const auto& [index, bytes] : bodies)
+            EXPECT_TRUE(bytes == pictures[static_cast<std::size_t>(index)]) << index;
+    }
+}
+
 TEST_F(FetchManyTest, AHookThatRaisesStopsTheFetchAndNothingIsToldAfterIt) {
     struct Case {
         const char* name;

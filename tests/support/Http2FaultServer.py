@@ -25,9 +25,12 @@ answers with the bytes of FOLDER/desc, GET /item/N with those of FOLDER/item-N a
 the cookie itemN=N; anything else is a 404.
 A request whose header fields are not those the gallery mode sends, with or without its cookies,
 in their order, is a 400.
+Whatever the fault, GET /p/N?after=PATH is answered only once PATH has been answered on the same
+connection, so that a test knows which answer came first; when nothing has come for 10 s it is
+answered all the same, and "!waited-in-vain" logged as if it were a request.
 Each connection that gets as far as HTTP/2 adds a line to FOLDER/connections.log, and each request
-one to FOLDER/requests.log: "h2 PATH" or "http/1.1 PATH", in the order they come. FOLDER/cookies.log
-has "PATH COOKIE" for each request over HTTP/2 that carries cookies.
+a line "CONNECTION PATH" to FOLDER/requests.log as it arrives ("http/1.1 PATH" over HTTP/1.1).
+FOLDER/cookies.log has "PATH COOKIE" for each request over HTTP/2 that carries cookies.
 """
 import os
 import select
@@ -36,6 +39,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 import h2.config
 import h2.connection
@@ -48,7 +52,7 @@ port, certificate, key, folder = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv
 faults = set(sys.argv[5].split('+'))
 lock = threading.Lock()
 connections = 0
-# How long a held answer waits for the request it waits for.
+# How long an answer that a fault holds back waits for what it waits for.
 HOLD_SECONDS = 5
 HELD_PICTURE = '/p/12'
 SECOND_PAGE = ['/p/' + str(n) for n in range(1, 7)]
@@ -76,7 +80,7 @@ def picture(path):
             break
     else:
         return None
-    name = os.path.join(folder, path[len(prefix):])
+    name = os.path.join(folder, path[len(prefix):].partition('?')[0])
     if not os.path.isfile(name):
         return None
     with open(name, 'rb') as source:
@@ -91,10 +95,14 @@ class Session:
         self.conn = h2.connection.H2Connection(h2.config.H2Configuration(client_side=False))
         self.conn.local_settings = h2.settings.Settings(client=False, initial_values=settings)
         self.pending = {}  # stream id -> bytes still to send
+        self.paths = {}  # stream id -> the path it asked for
         self.answered = 0
+        self.answered_paths = set()
+        self.held = []  # (stream id, header fields) of the requests waiting for their after=
+        self.withheld = {}  # path -> (stream id, answer fields, body, until when) held by a fault
+        self.ahead = None  # the first request of the second page while /p/12 is withheld
+        self.patient = True
         self.over = False
-        self.held = {}  # path -> (stream id, answer fields, body, until when) of an answer held back
-        self.ahead = None  # the first request of the second page while /p/12 is held
 
     def flush(self):
         data = self.conn.data_to_send()
@@ -102,20 +110,25 @@ class Session:
             self.sock.sendall(data)
 
     def push(self):
-        for stream_id in list(self.pending):
-            body = self.pending[stream_id]
-            while body:
-                room = min(self.conn.local_flow_control_window(stream_id), self.conn.max_outbound_frame_size)
-                if room <= 0:
-                    break
-                self.conn.send_data(stream_id, body[:room])
-                body = body[room:]
-            if body:
-                self.pending[stream_id] = body
-            else:
-                del self.pending[stream_id]
-                self.conn.end_stream(stream_id)
-                self.answered += 1
+        while True:
+            for stream_id in list(self.pending):
+                body = self.pending[stream_id]
+                while body:
+                    room = min(self.conn.local_flow_control_window(stream_id),
+                               self.conn.max_outbound_frame_size)
+                    if room <= 0:
+                        break
+                    self.conn.send_data(stream_id, body[:room])
+                    body = body[room:]
+                if body:
+                    self.pending[stream_id] = body
+                else:
+                    del self.pending[stream_id]
+                    self.conn.end_stream(stream_id)
+                    self.answered += 1
+                    self.answered_paths.add(self.paths.pop(stream_id))
+            if not self.release():
+                break
         self.flush()
         if self.last_stream() and self.answered >= (self.last_stream() + 1) // 2 and not self.pending:
             self.conn.close_connection(last_stream_id=self.last_stream())
@@ -132,6 +145,58 @@ class Session:
         except OSError:
             pass
 
+    def log(self, what):
+        note('requests.log', '%d %s' % (self.number, what))
+
+    def arrived(self, headers):
+        """Notes a request as it comes, before it is answered or held."""
+        fields = dict(headers)
+        path = fields[b':path'].decode()
+        self.log(path)
+        with lock:
+            if not first_picture:
+                first_picture.append(path)
+        picture_asked.set()
+        if HELD_PICTURE in self.withheld and path in SECOND_PAGE and self.ahead is None:
+            self.ahead = path
+            note('ahead.log', 'ahead ' + path)
+        if b'cookie' in fields:
+            note('cookies.log', path + ' ' + fields[b'cookie'].decode())
+
+    def released(self, path):
+        """Whether what the withheld answer of `path` waits for has come."""
+        if path == HELD_PICTURE:
+            return self.ahead is not None
+        return description_asked.is_set()
+
+    def release_withheld(self):
+        """Sends on the withheld answers whose wait is over."""
+        for path in list(self.withheld):
+            stream_id, fields, body, until = self.withheld[path]
+            came = self.released(path)
+            if not came and time.monotonic() < until:
+                continue
+            del self.withheld[path]
+            if path == HELD_PICTURE and not came:
+                note('ahead.log', 'nothing came ahead')
+            self.conn.send_headers(stream_id, fields)
+            self.pending[stream_id] = body
+            self.paths[stream_id] = path
+
+    def release(self):
+        """Answers the held requests whose after= has been answered; true when there were any."""
+        ready = [(stream_id, headers) for stream_id, headers in self.held if not self.waits(headers)]
+        self.held = [entry for entry in self.held if entry not in ready]
+        for stream_id, headers in ready:
+            self.request(stream_id, headers)
+        return bool(ready)
+
+    def waits(self, headers):
+        """True when the request names an after= that has not been answered yet."""
+        query = urllib.parse.urlsplit(dict(headers).get(b':path', b'').decode()).query
+        after = urllib.parse.parse_qs(query).get('after')
+        return self.patient and after is not None and after[0] not in self.answered_paths
+
     def last_stream(self):
         """The last stream this connection answers before its GOAWAY; 0: no GOAWAY."""
         if 'goaway' in faults and self.number == 1:
@@ -140,36 +205,9 @@ class Session:
             return 5
         return 0
 
-    def released(self, path):
-        """Whether what the held answer of `path` waits for has come."""
-        if path == HELD_PICTURE:
-            return self.ahead is not None
-        return description_asked.is_set()
-
-    def release_due(self):
-        """Sends on the held answers whose wait is over."""
-        for path in list(self.held):
-            stream_id, fields, body, until = self.held[path]
-            came = self.released(path)
-            if not came and time.monotonic() < until:
-                continue
-            del self.held[path]
-            if path == HELD_PICTURE and not came:
-                note('ahead.log', 'nothing came ahead')
-            self.conn.send_headers(stream_id, fields)
-            self.pending[stream_id] = body
-
     def request(self, stream_id, headers):
         fields = dict(headers)
         path = fields.get(b':path', b'').decode()
-        note('requests.log', 'h2 ' + path)
-        with lock:
-            if not first_picture:
-                first_picture.append(path)
-        picture_asked.set()
-        if HELD_PICTURE in self.held and path in SECOND_PAGE and self.ahead is None:
-            self.ahead = path
-            note('ahead.log', 'ahead ' + path)
         # The server's library moves the cookie field behind the others as it joins its pieces.
         names = [name for name, _ in headers if name not in COOKIE_FIELDS]
         cookies = {name for name, _ in headers if name in COOKIE_FIELDS}
@@ -178,10 +216,12 @@ class Session:
                 fields[b'accept-encoding'] != b'identity':
             self.conn.send_headers(stream_id, [(':status', '400')], end_stream=True)
             return
-        if b'cookie' in fields:
-            note('cookies.log', path + ' ' + fields[b'cookie'].decode())
+        if self.waits(headers):
+            self.held.append((stream_id, headers))
+            return
         if 'redirect' in faults and path == '/p/6':
             self.conn.send_headers(stream_id, [(':status', '302'), ('location', '/moved/6')], end_stream=True)
+            self.answered_paths.add(path)
             return
         if self.last_stream() and stream_id > self.last_stream():
             return  # left out by the GOAWAY to come
@@ -189,15 +229,17 @@ class Session:
         if body is None or ('notfound' in faults and path == '/p/2'):
             self.conn.send_headers(stream_id, [(':status', '404'), ('content-length', '9')])
             self.conn.send_data(stream_id, b'not found', end_stream=True)
+            self.answered_paths.add(path)
             return
         if 'reset' in faults and path == '/p/3':
             self.conn.reset_stream(stream_id, h2.errors.ErrorCodes.INTERNAL_ERROR)
+            self.answered_paths.add(path)
             return
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
         if 'bigheader' in faults and path == '/p/4':
             fields.append(('x-filler', 'a' * 20000))
         if 'ahead' in faults and path in (HELD_PICTURE, '/p/11') and self.number == 1:
-            self.held[path] = (stream_id, fields, body, time.monotonic() + HOLD_SECONDS)
+            self.withheld[path] = (stream_id, fields, body, time.monotonic() + HOLD_SECONDS)
             return
         self.conn.send_headers(stream_id, fields)
         if 'cut' in faults and self.number == 1 and path == '/p/5':
@@ -207,27 +249,36 @@ class Session:
             self.over = True
             return
         self.pending[stream_id] = body
+        self.paths[stream_id] = path
 
     def run(self):
         self.conn.initiate_connection()
         self.flush()
         while not self.over:
-            # While answers are held, what they wait for is looked at now and then.
-            if self.held and not self.sock.pending() and not select.select([self.sock], [], [], 0.02)[0]:
-                self.release_due()
+            # While a fault holds answers back, what they wait for is looked at now and then.
+            if self.withheld and not self.sock.pending() and not select.select([self.sock], [], [], 0.02)[0]:
+                self.release_withheld()
                 self.push()
                 continue
-            data = self.sock.recv(65536)
+            self.sock.settimeout(10 if self.held else None)
+            try:
+                data = self.sock.recv(65536)
+            except TimeoutError:
+                self.log('!waited-in-vain')
+                self.patient = False
+                self.push()
+                continue
             if not data:
                 return
             for event in self.conn.receive_data(data):
                 if isinstance(event, h2.events.RequestReceived):
+                    self.arrived(event.headers)
                     self.request(event.stream_id, event.headers)
                     if self.over:
                         return
                 elif isinstance(event, h2.events.ConnectionTerminated):
                     return
-            self.release_due()
+            self.release_withheld()
             self.push()
 
 

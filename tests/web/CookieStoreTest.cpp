@@ -240,5 +240,43 @@ TEST(CookieStore, EmptyValueReplacesButIsNotSent) {
     EXPECT_EQ(store.CookieList(kShop, kNow), "b=2");
 }
 
+TEST(CookieStore, TakeAllAddsNewCookiesAndReplacesThoseOfTheSameDomainAndNameInPlace) {
+    const CookieOrigin wide{"img.taobao.com", "80", "/"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> mine;    // this store's, from one answer of kShop
+        std::vector<std::string> theirs;  // the other store's, from one answer of kShop
+        std::string sent;                 // the Cookie list for kShop afterwards
+        std::string sentWide;             // for another host of the domain
+    };
+    const Case cases[] = {
+        {"new ones go last, in their order", {"a=1", "b=2"}, {"d=4", "c=3"}, "a=1; b=2; d=4; c=3", ""},
+        {"same domain and name: replaced in place", {"a=1", "b=2", "c=3"}, {"b=new"}, "a=1; b=new; c=3", ""},
+        {"into an empty store", {}, {"b=2", "a=1"}, "b=2; a=1", ""},
+        {"from an empty store", {"a=1"}, {}, "a=1", ""},
+        {"same name on another domain: both kept",
+         {"a=host"},
+         {"a=wide; Domain=.taobao.com"},
+         "a=host; a=wide",
+         "a=wide"},
+        // An expired one replaces the stored one and then goes, as from an answer.
+        {"an expired one removes", {"a=1", "b=2"}, {"a=x; Max-Age=0"}, "b=2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CookieStore mine;
+        CookieStore theirs;
+        mine.TakeFromAnswer(c.mine, {}, kShop, kNow);
+        theirs.TakeFromAnswer(c.theirs, {}, kShop, kNow);
+        mine.TakeAll(theirs);
+        EXPECT_EQ(mine.CookieList(kShop, kNow), c.sent);
+        EXPECT_EQ(mine.CookieList(wide, kNow), c.sentWide);
+        // The other store is left as it was.
+        CookieStore fresh;
+        fresh.TakeFromAnswer(c.theirs, {}, kShop, kNow);
+        EXPECT_EQ(theirs.CookieList(kShop, kNow), fresh.CookieList(kShop, kNow));
+    }
+}
+
 }  // namespace
 }  // namespace fotomanta
