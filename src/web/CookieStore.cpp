@@ -1,6 +1,7 @@
 #include "web/CookieStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "web/AsciiText.h"
@@ -311,10 +312,22 @@ void CookieStore::TakeFromAnswer(const std::vector<std::string>& setCookie,
     }
 }
 
+std::uint64_t CookieStore::NextArrival() {
+    // Stores on other threads count from the same clock, so that a copy handed over stays older.
+    static std::atomic<std::uint64_t> arrivals{0};
+    return ++arrivals;
+}
+
 void CookieStore::Store(Cookie cookie) {
+    cookie.arrival = NextArrival();
+    Keep(std::move(cookie));
+}
+
+void CookieStore::Keep(Cookie cookie) {
     for (Cookie& stored : m_cookies) {
         if (stored.domain == cookie.domain && stored.name == cookie.name) {
-            stored = std::move(cookie);
+            if (stored.arrival < cookie.arrival)
+                stored = std::move(cookie);
             return;
         }
     }
@@ -325,7 +338,7 @@ void CookieStore::TakeAll(const CookieStore& other) {
     if (&other == this)
         return;
     for (const Cookie& cookie : other.m_cookies)
-        Store(cookie);
+        Keep(cookie);
 }
 
 void CookieStore::RemoveExpired(Clock::time_point now) {

@@ -194,6 +194,25 @@ TEST_F(GalleryReadAheadHttp2Test, NextPagesCookieGoesWithItsPicturesAskedForAhea
     EXPECT_EQ(cookies, expected);
 }
 
+TEST_F(GalleryReadAheadHttp2Test, CookieThePageBeforeSetsWhileTheNextIsReadIsNotUndone) {
+    // Page 1's last picture sets item1 anew once page 2 has been read with the older item1, and
+    // picture 2 of page 2, a 404 ahead, goes again in its turn after page 1's pictures.
+    Serve("ahead+recookie+notfound");
+    test::WriteFile(Served() / "item-1", test::ItemPageText({"11", "a", Pictures(7, 12), {}, {}, {}}));
+    test::WriteFile(Served() / "item-2",
+                    test::ItemPageText({"12", "b", Pictures(1, 6), {}, {}, Address("/desc")}));
+    const auto result = SaveList({"--details", Address("/item/1"), Address("/item/2")});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(test::FilesUnder(RunFolder()).size(), 11u);
+    std::vector<std::string> again;
+    for (const std::string& line : Log("cookies.log")) {
+        if (line.rfind("/p/2 ", 0) == 0)
+            again.push_back(line);
+    }
+    ASSERT_EQ(again.size(), 2u) << "ahead, and in its turn";
+    EXPECT_EQ(again.back(), "/p/2 item1=again; item2=2") << "as when page 2 is read after page 1's pictures";
+}
+
 TEST_F(GalleryReadAheadHttp2Test, ItemTakenEarlierIsNotAskedForAhead) {
     // The repeat's description names picture 13, and comes only once page 1's pictures are on
     // their way: the read-ahead learns of picture 13 while a fetch could still send it.

@@ -18,6 +18,7 @@ GET /p/N answers with the bytes of FOLDER/N. FAULT is one of these, or several j
              /p/11 is held until GET /desc comes (the second page's description, which the client
              asks for once it knows that page's pictures), at most 5 s, so that the client does
              not wait for /p/12 alone before it knows what it could ask for ahead
+  recookie   /p/12's answer sets the cookie item1=again (GET /item/1 set item1=1)
   holddesc   the answer of GET /desc is held until a picture is asked for over HTTP/2, at most 5 s;
              FOLDER/desc.log then says "after /p/N" of that picture, or "no picture came"
 A connection that picks no protocol by ALPN speaks HTTP/1.1, one request a connection: GET /desc
@@ -238,6 +239,8 @@ class Session:
         fields = [(':status', '200'), ('content-type', 'image/jpeg'), ('content-length', str(len(body)))]
         if 'bigheader' in faults and path == '/p/4':
             fields.append(('x-filler', 'a' * 20000))
+        if 'recookie' in faults and path == HELD_PICTURE:
+            fields.append(('set-cookie', 'item1=again; Path=/'))
         if 'ahead' in faults and path in (HELD_PICTURE, '/p/11') and self.number == 1:
             self.withheld[path] = (stream_id, fields, body, time.monotonic() + HOLD_SECONDS)
             return

@@ -278,5 +278,30 @@ TEST(CookieStore, TakeAllAddsNewCookiesAndReplacesThoseOfTheSameDomainAndNameInP
     }
 }
 
+TEST(CookieStore, TakeAllLeavesACookieOfALaterAnswerInPlaceOfAnOlderCopy) {
+    struct Case {
+        const char* name;
+        bool theirsAnew;  // the other store's own answer sets a again, after this store's
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"their copy of a=1 leaves the later a=2", false, "a=2; b=1; c=3"},
+        {"their own later a=3 replaces a=2", true, "a=3; b=1; c=3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CookieStore mine;
+        CookieStore theirs;
+        mine.TakeFromAnswer({"a=1", "b=1"}, {}, kShop, kNow);
+        theirs.TakeAll(mine);
+        theirs.TakeFromAnswer({"c=3"}, {}, kShop, kNow);
+        mine.TakeFromAnswer({"a=2"}, {}, kShop, kNow);
+        if (c.theirsAnew)
+            theirs.TakeFromAnswer({"a=3"}, {}, kShop, kNow);
+        mine.TakeAll(theirs);
+        EXPECT_EQ(mine.CookieList(kShop, kNow), c.sent);
+    }
+}
+
 }  // namespace
 }  // namespace fotomanta
