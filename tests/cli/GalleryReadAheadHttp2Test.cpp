@@ -1,8 +1,10 @@
 // fotomanta-cli --gallery over HTTP/2 against the scripted server of the tests (python's h2 over
-// TLS, the shop's host reached through --resolve), which holds an answer back until the request it
-// waits for has come: a list's next page's pictures are asked for while the last picture of the
-// page before is still on its way, and an item's pictures go out while its description is being
-// fetched. What the run shows and saves stays as when each page is fetched in its turn.
+// TLS, the shop's host reached through --resolve; pages and descriptions over HTTP/1.1 from the
+// same server), which holds an answer back until the request it waits for has come: a list's next
+// page's pictures are asked for while the last picture of the page before is still on its way,
+// with the cookies either page set, and none of an item taken already; an item's pictures go out
+// while its description is being fetched. What the run shows and saves stays as when each page is
+// fetched in its turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
