@@ -456,6 +456,15 @@ void AdoptAhead(Held& held, std::vector<Job>& jobs, std::deque<Job>& waiting,
 // Sends, in the room the fetch's own requests leave, what was asked for ahead on this host, while
 // the answers that came ahead and those on their way stay within their part of the budget. An
 // address of another host, or one that leads nowhere, is left for its own fetch.
+// Whether one more request asked for ahead may go, with held.askedLock held: one is asked, the
+// connection has room, and the answers that came ahead and those on their way stay within their
+// part of the budget.
+bool MaySubmitAhead(const ClientSettings& settings, const Held& held, const Http2Connection& h2) {
+    const std::size_t each = std::max(held.largestAhead, kLeastAheadAnswer);
+    return !held.asked.empty() && h2.Room() > 0 &&
+           held.aheadBytes + (held.aheadOut.size() + 1) * each <= AheadBudget(settings);
+}
+
 void SubmitAhead(const ClientSettings& settings, HttpSession& session, Held& held, Http2Connection& h2,
                  const std::string& origin) {
     const std::lock_guard<std::mutex> hold(held.askedLock);
@@ -463,9 +472,7 @@ void SubmitAhead(const ClientSettings& settings, HttpSession& session, Held& hel
         session.Cookies().TakeAll(held.askedCookies);
         held.askedCookiesNew = false;
     }
-    const std::size_t each = std::max(held.largestAhead, kLeastAheadAnswer);
-    while (!held.asked.empty() && h2.Room() > 0 &&
-           held.aheadBytes + (held.aheadOut.size() + 1) * each <= AheadBudget(settings)) {
+    while (MaySubmitAhead(settings, held, h2)) {
         const std::u16string address = std::move(held.asked.front());
         held.asked.pop_front();
         Address target;
@@ -557,7 +564,14 @@ void FetchOverHttp2(const ClientSettings& settings, TlsConnector& tls, HttpSessi
         }
         if (waiting.empty())
             SubmitAhead(settings, session, held, *h2, origin);
-        for (EndedStream& ended : h2->Wait()) {
+        // While only this fetch's last answers are awaited, what is asked ahead meanwhile goes at once.
+        const auto askedMeanwhile = [&] {
+            if (!waiting.empty())
+                return false;
+            const std::lock_guard<std::mutex> hold(held.askedLock);
+            return MaySubmitAhead(settings, held, *h2);
+        };
+        for (EndedStream& ended : h2->Wait(askedMeanwhile)) {
             const auto found = inFlight.find(ended.tag);
             if (found == inFlight.end()) {
                 KeepAhead(session, held, ended);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <map>
 
@@ -16,6 +17,8 @@ namespace {
 
 // Room for several TLS records per read.
 constexpr std::size_t kReadRoom = 64 * 1024;
+// How often a wait that may be woken looks whether it is.
+constexpr std::chrono::milliseconds kWakeLook{2};
 // RFC 9113, section 6.5.2: a window is at most 2^31 - 1 bytes, and a stream's may not be smaller
 // than the protocol's default.
 constexpr std::size_t kLargestWindow = std::numeric_limits<std::int32_t>::max();
@@ -382,7 +385,7 @@ void Http2Connection::Send() {
     m_engine->Flush();
 }
 
-std::vector<EndedStream> Http2Connection::Wait() {
+std::vector<EndedStream> Http2Connection::Wait(const std::function<bool()>& wake) {
     Engine& engine = *m_engine;
     std::array<std::uint8_t, kReadRoom> room;
     for (;;) {
@@ -391,6 +394,13 @@ std::vector<EndedStream> Http2Connection::Wait() {
             break;
         std::size_t got = 0;
         try {
+            if (wake) {
+                bool woken = false;
+                while (!woken && !engine.connection->WaitReadable(kWakeLook))
+                    woken = wake();
+                if (woken)
+                    break;
+            }
             got = engine.connection->Read(room);
         } catch (const Error& error) {
             engine.EndAll(error.Message());

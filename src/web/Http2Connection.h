@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,8 +77,9 @@ public:
     void Send();
     // Sends and reads until at least one stream has ended, and gives those that have. When the
     // connection ends or fails, every stream still open ends as unprocessed. Raises Cancelled
-    // when the client's cancel signal is raised.
-    std::vector<EndedStream> Wait();
+    // when the client's cancel signal is raised. With `wake`, returns early, with none, once
+    // `wake` (asked every few milliseconds while nothing arrives) says there is more to send.
+    std::vector<EndedStream> Wait(const std::function<bool()>& wake = {});
 
     struct Engine;
 
