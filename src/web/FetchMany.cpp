@@ -152,6 +152,14 @@ void FetchInTurn(HttpSession& session, std::vector<Job> jobs, const FetchHooks& 
     }
 }
 
+// Takes `jobs` off what is asked for ahead: they are fetched now.
+void ForgetAsked(Held& held, const std::vector<Job>& jobs) {
+    const std::lock_guard<std::mutex> hold(held.askedLock);
+    std::erase_if(held.asked, [&](const std::u16string& address) {
+        return std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.address == address; });
+    });
+}
+
 // Opens the pool's connections: the first one given, already open, then new ones through `tls`
 // with the pool's dialer, which watches the pool's own stop signal.
 class PoolConnector : public Connector {
@@ -385,6 +393,9 @@ private:
 void FetchOverHttp1(const ClientSettings& settings, TlsConnector* tls, HttpSession& session, Held& held,
                     std::vector<Job> jobs, std::unique_ptr<Connection> first, const FetchHooks& hooks) {
     const int connections = settings.parallelMax > 0 ? settings.parallelMax : kHttp1Connections;
+    // Nothing goes ahead over HTTP/1.1: what was asked ahead for these goes now, and the rest waits
+    // for its own fetch.
+    ForgetAsked(held, jobs);
     Http1Pool pool(settings, tls, session.Cookies(), held, std::move(jobs));
     pool.Run(connections, std::move(first), hooks);
 }
@@ -427,13 +438,7 @@ void AdoptAhead(Held& held, std::vector<Job>& jobs, std::deque<Job>& waiting,
     std::map<std::u16string, std::int32_t> out;  // the requests out ahead, by address
     for (const auto& [tag, ahead] : held.aheadOut)
         out.emplace(ahead.address, tag);
-    {
-        const std::lock_guard<std::mutex> hold(held.askedLock);
-        std::erase_if(held.asked, [&](const std::u16string& address) {
-            return std::any_of(jobs.begin(), jobs.end(),
-                               [&](const Job& job) { return job.address == address; });
-        });
-    }
+    ForgetAsked(held, jobs);
     for (Job& job : jobs) {
         if (const auto came = held.aheadIn.find(job.address); came != held.aheadIn.end()) {
             ByteBuffer body = std::move(came->second);
