@@ -72,8 +72,7 @@ private:
             const GalleryPageSource source = ParseGalleryPage(Utf8ToUtf16(page));
             if (source.kind == GalleryPageSource::Kind::Address) {
                 // The same item by its address: not even its page is fetched again.
-                ItemPage known;
-                known.item = ItemIdOfAddress(source.address);
+                const ItemPage known = KnownByAddress(source);
                 if (!known.item.empty() && Repeated(index, known, page))
                     return;
                 if (m_fetched && m_parsed.waitSeconds > 0) {
@@ -166,6 +165,13 @@ private:
                                          " pictures failed"));
     }
 
+    // The item a page address names by its id= parameter, before its page is read; no id when none.
+    static ItemPage KnownByAddress(const GalleryPageSource& source) {
+        ItemPage known;
+        known.item = ItemIdOfAddress(source.address);
+        return known;
+    }
+
     // Begins to read page `index` while the pictures of the page before arrive, where that loses
     // nothing: not when the pictures come one after another, nor for a page to be fetched after
     // a --wait, nor for an item known by its address to be taken already (which is not fetched).
@@ -180,8 +186,7 @@ private:
             return;  // told in its turn
         }
         if (source.kind == GalleryPageSource::Kind::Address) {
-            ItemPage known;
-            known.item = ItemIdOfAddress(source.address);
+            const ItemPage known = KnownByAddress(source);
             if (m_parsed.waitSeconds > 0 ||
                 (!known.item.empty() && !m_run.EarlierPage(known, Utf8ToUtf16(page)).empty()))
                 return;

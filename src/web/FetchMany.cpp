@@ -86,9 +86,12 @@ void AdoptAhead(Held& held, std::vector<Job>& jobs, std::deque<Job>& waiting,
     }
 }
 
-// Sends, in the room the fetch's own requests leave, what was asked for ahead on this host, while
-// the answers that came ahead and those on their way stay within their part of the budget. An
-// address of another host, or one that leads nowhere, is left for its own fetch.
+// True when a request for `address` is out ahead.
+bool OutAhead(const Held& held, const std::u16string& address) {
+    return std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
+                       [&](const auto& entry) { return entry.second.address == address; });
+}
+
 // Whether one more request asked for ahead may go, with held.askedLock held: one is asked, the
 // connection has room, and the answers that came ahead and those on their way stay within their
 // part of the budget.
@@ -98,6 +101,9 @@ bool MaySubmitAhead(const ClientSettings& settings, const Held& held, const Http
            held.aheadBytes + (held.aheadOut.size() + 1) * each <= AheadBudget(settings);
 }
 
+// Sends, in the room the fetch's own requests leave, what was asked for ahead on this host, while
+// the answers that came ahead and those on their way stay within their part of the budget. An
+// address of another host, or one that leads nowhere, is left for its own fetch.
 void SubmitAhead(const ClientSettings& settings, HttpSession& session, Held& held, Http2Connection& h2,
                  const std::string& origin) {
     const std::lock_guard<std::mutex> hold(held.askedLock);
@@ -114,9 +120,8 @@ void SubmitAhead(const ClientSettings& settings, HttpSession& session, Held& hel
         } catch (const Error&) {
             continue;
         }
-        const bool out = std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
-                                     [&](const auto& entry) { return entry.second.address == address; });
-        if (!IsSecure(target) || OriginOf(target) != origin || out || held.aheadIn.count(address) != 0)
+        if (!IsSecure(target) || OriginOf(target) != origin || OutAhead(held, address) ||
+            held.aheadIn.count(address) != 0)
             continue;
         const std::int32_t tag = held.nextAheadTag--;
         h2.Submit(tag, "https", HostHeaderValue(target), RequestTarget(target),
@@ -343,9 +348,7 @@ void FetchFromHost(const ClientSettings& settings, TlsConnector* tls, HttpSessio
 // is being opened ahead to its host.
 bool AskedAhead(const Held& held, const std::vector<Job>& jobs) {
     return std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
-        const bool out = std::any_of(held.aheadOut.begin(), held.aheadOut.end(),
-                                     [&](const auto& entry) { return entry.second.address == job.address; });
-        return out || held.aheadIn.count(job.address) != 0 ||
+        return OutAhead(held, job.address) || held.aheadIn.count(job.address) != 0 ||
                (held.ahead.valid() && IsSecure(job.target) && held.aheadOrigin == OriginOf(job.target));
     });
 }
